@@ -1,0 +1,88 @@
+#pragma once
+/// Position, rotation and scale of a scene object, relative to its parent.
+/// Axes: +Z forward, +X right, +Y up. Angles in degrees; euler angles apply Z, then X, then Y.
+
+#include <string_view>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+namespace engine {
+
+class GameObject;
+
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& GetGameObject() const { return owner_; }
+
+    /// Pose relative to the parent (the world when there is none).
+    const glm::vec3& LocalPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& position) { localPosition_ = position; }
+    const glm::quat& LocalRotation() const { return localRotation_; }
+    void SetLocalRotation(const glm::quat& rotation);
+    const glm::vec3& LocalScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& scale) { localScale_ = scale; }
+    /// Local rotation as euler angles in degrees, each in [0, 360).
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    /// Pose in the world.
+    glm::vec3 Position() const;
+    void SetPosition(const glm::vec3& position);
+    glm::quat Rotation() const;
+    void SetRotation(const glm::quat& rotation);
+    glm::vec3 EulerAngles() const;
+    void SetEulerAngles(const glm::vec3& degrees);
+    /// World scale, approximated as the product of the local scales.
+    glm::vec3 LossyScale() const;
+    void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
+
+    /// Unit axes of the world rotation.
+    glm::vec3 Forward() const;
+    glm::vec3 Right() const;
+    glm::vec3 Up() const;
+
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorldMatrix() const;
+    glm::mat4 WorldToLocalMatrix() const;
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const;
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const;
+
+    /// Moves by `offset` in world space (or in the object's own axes when `selfSpace`).
+    void Translate(const glm::vec3& offset, bool selfSpace = false);
+    /// Rotates by euler degrees about the object's own axes (or the world's).
+    void Rotate(const glm::vec3& degrees, bool selfSpace = true);
+    /// Turns so that forward points at `target`.
+    void LookAt(const glm::vec3& target, const glm::vec3& worldUp = {0, 1, 0});
+
+    /// Hierarchy. Changing the parent keeps the world pose when `worldPositionStays`, the
+    /// local pose otherwise. A null parent makes the object a root of its scene.
+    Transform* Parent() const;
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    Transform& Root();
+    int ChildCount() const;
+    Transform* GetChild(int index) const;
+    /// Finds a descendant by a slash-separated path of names ("LoadingBar/Fill"), or nullptr.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& ancestor) const;
+    int SiblingIndex() const;
+
+private:
+    GameObject& owner_;
+    glm::vec3 localPosition_{0.f};
+    glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 localScale_{1.f};
+};
+
+/// Quaternion from euler degrees (Z, then X, then Y) and back.
+glm::quat EulerToQuat(const glm::vec3& degrees);
+glm::vec3 QuatToEuler(const glm::quat& rotation);
+
+}  // namespace engine

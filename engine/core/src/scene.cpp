@@ -1,0 +1,156 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+
+namespace engine {
+
+Scene::~Scene() = default;
+
+std::vector<GameObject*> Scene::RootObjects() const {
+    std::vector<GameObject*> roots;
+    roots.reserve(roots_.size());
+    for (const auto& root : roots_) roots.push_back(root.get());
+    return roots;
+}
+
+void Scene::AddRoot(std::unique_ptr<GameObject> root) {
+    root->scene_ = this;
+    root->parent_ = nullptr;
+    roots_.push_back(std::move(root));
+}
+
+std::unique_ptr<GameObject> Scene::TakeRoot(GameObject& root) {
+    for (auto it = roots_.begin(); it != roots_.end(); ++it) {
+        if (it->get() == &root) {
+            auto taken = std::move(*it);
+            roots_.erase(it);
+            taken->scene_ = nullptr;
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+SceneManager::SceneManager(Engine& engine)
+    : engine_(engine), persistent_(std::make_unique<Scene>("DontDestroyOnLoad", 0)) {}
+
+SceneManager::~SceneManager() = default;
+
+void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) { LoadSceneAsync(name, mode); }
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+    auto operation = std::make_shared<AsyncOperation>();
+    if (!source_ || !source_->HasScene(name)) {
+        Log::Error("Scene \"" + std::string(name) + "\" cannot be loaded: there is no such scene");
+        operation->done_ = true;
+        operation->failed_ = true;
+        return operation;
+    }
+    pending_.push_back({Request::Kind::Load, std::string(name), mode, operation});
+    return operation;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view name) {
+    auto operation = std::make_shared<AsyncOperation>();
+    if (!GetSceneByName(name)) {
+        Log::Warning("Scene \"" + std::string(name) + "\" cannot be unloaded: it is not loaded");
+        operation->done_ = true;
+        operation->failed_ = true;
+        return operation;
+    }
+    pending_.push_back({Request::Kind::Unload, std::string(name), LoadSceneMode::Additive, operation});
+    return operation;
+}
+
+Scene* SceneManager::GetSceneAt(int index) const {
+    if (index < 0 || index >= SceneCount()) return nullptr;
+    return loaded_[static_cast<std::size_t>(index)].get();
+}
+
+Scene* SceneManager::GetSceneByName(std::string_view name) const {
+    for (const auto& scene : loaded_) {
+        if (scene->Name() == name) return scene.get();
+    }
+    return nullptr;
+}
+
+void SceneManager::DontDestroyOnLoad(GameObject& object) {
+    GameObject* root = &object;
+    while (root->Parent()) root = root->Parent();
+    Scene* scene = root->GetScene();
+    if (!scene || scene == persistent_.get()) return;
+    auto taken = scene->TakeRoot(*root);
+    if (taken) persistent_->AddRoot(std::move(taken));
+}
+
+void SceneManager::AddLoadedListener(std::function<void(Scene&)> listener) {
+    loadedListeners_.push_back(std::move(listener));
+}
+
+void SceneManager::AddUnloadedListener(std::function<void(const std::string&)> listener) {
+    unloadedListeners_.push_back(std::move(listener));
+}
+
+void SceneManager::ProcessPending() {
+    auto requests = std::move(pending_);
+    pending_.clear();
+    for (const auto& request : requests) {
+        if (request.kind == Request::Kind::Load) {
+            Load(request);
+        } else if (Scene* scene = GetSceneByName(request.name)) {
+            Unload(*scene);
+        }
+        request.operation->done_ = true;
+    }
+}
+
+Scene& SceneManager::SceneForNewObjects() {
+    if (!active_) {
+        loaded_.push_back(std::make_unique<Scene>("Untitled", nextHandle_++));
+        active_ = loaded_.back().get();
+    }
+    return *active_;
+}
+
+void SceneManager::Load(const Request& request) {
+    if (request.mode == LoadSceneMode::Single) {
+        while (!loaded_.empty()) Unload(*loaded_.front());
+    }
+    loaded_.push_back(std::make_unique<Scene>(request.name, nextHandle_++));
+    Scene& scene = *loaded_.back();
+    if (request.mode == LoadSceneMode::Single || !active_) active_ = &scene;
+    engine_.BeginBuild();
+    source_->BuildScene(request.name, scene, engine_);
+    engine_.EndBuild();
+    for (auto& listener : loadedListeners_) listener(scene);
+}
+
+void SceneManager::Unload(Scene& scene) {
+    auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& s) { return s.get() == &scene; });
+    if (it == loaded_.end()) return;
+    std::unique_ptr<Scene> owned = std::move(*it);
+    loaded_.erase(it);
+    if (active_ == owned.get()) active_ = loaded_.empty() ? nullptr : loaded_.front().get();
+    const std::string name = owned->Name();
+    DestroyScene(std::move(owned));
+    for (auto& listener : unloadedListeners_) listener(name);
+}
+
+void SceneManager::DestroyScene(std::unique_ptr<Scene> scene) {
+    // Hooks run while every object of the scene still exists; then the objects go at once.
+    for (GameObject* root : scene->RootObjects()) engine_.TearDown(*root);
+    scene.reset();
+}
+
+void SceneManager::UnloadEverything() {
+    while (!loaded_.empty()) Unload(*loaded_.front());
+    for (GameObject* root : persistent_->RootObjects()) engine_.TearDown(*root);
+    persistent_->roots_.clear();
+    active_ = nullptr;
+}
+
+}  // namespace engine

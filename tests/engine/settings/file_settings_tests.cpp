@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Names in `folder`, sorted: shows stray temporary files and moved-aside copies.
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+fs::path WithSuffix(fs::path path, const std::string& suffix) {
+    path += suffix;
+    return path;
+}
+
+// Each test works in a fresh folder of its own, removed afterwards.
+class FileSettingsTest : public ::testing::Test {
+protected:
+    FileSettingsTest() {
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
+        folder_ = fs::temp_directory_path() /
+                  ("engine_settings_tests-" + std::to_string(::getpid()) + "-" + name);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        file_ = folder_ / "settings.json";
+    }
+    ~FileSettingsTest() override {
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    fs::path folder_;
+    fs::path file_;
+};
+
+TEST_F(FileSettingsTest, ValuesSurviveSaveAndReload) {
+    const std::string unicode = "Zo\xc3\xab \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8f\x83";
+    const std::string awkward = "say \"hi\"\n\tback\\slash";
+    LogCapture log;
+    {
+        FileSettings settings(file_);
+        settings.SetString("name", unicode);
+        settings.SetString("motto", awkward);
+        settings.SetString("empty", "");
+        settings.SetInt("coins", 1234);
+        settings.SetInt("lowest", std::numeric_limits<int>::min());
+        settings.SetInt("highest", std::numeric_limits<int>::max());
+        settings.SetFloat("volume", 0.1f);
+        settings.SetFloat("whole", 2.0f);
+        settings.SetFloat("tiny", -1.17549435e-38f);
+        settings.SetFloat("huge", std::numeric_limits<float>::max());
+        settings.SetInt("Level", 1);
+        settings.SetInt("level", 2);
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"settings.json"});
+
+    const FileSettings loaded(file_);
+    EXPECT_EQ(loaded.Path(), file_);
+    EXPECT_EQ(loaded.Count(), 12u);
+    EXPECT_EQ(loaded.GetString("name"), unicode);
+    EXPECT_EQ(loaded.GetString("motto"), awkward);
+    EXPECT_TRUE(loaded.HasKey("empty"));
+    EXPECT_EQ(loaded.GetString("empty", "fallback"), "");
+    EXPECT_EQ(loaded.GetInt("coins"), 1234);
+    EXPECT_EQ(loaded.GetInt("lowest"), std::numeric_limits<int>::min());
+    EXPECT_EQ(loaded.GetInt("highest"), std::numeric_limits<int>::max());
+    EXPECT_EQ(loaded.GetFloat("volume"), 0.1f);
+    EXPECT_EQ(loaded.GetFloat("tiny"), -1.17549435e-38f);
+    EXPECT_EQ(loaded.GetFloat("huge"), std::numeric_limits<float>::max());
+    // 2.0 must come back as a float, not an int.
+    EXPECT_EQ(loaded.GetFloat("whole"), 2.0f);
+    EXPECT_EQ(loaded.GetInt("whole", -1), -1);
+    EXPECT_EQ(loaded.GetInt("Level"), 1);
+    EXPECT_EQ(loaded.GetInt("level"), 2);
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(FileSettingsTest, FileIsOneSortedIndentedObjectThatSavesTheSameEachTime) {
+    FileSettings settings(file_);
+    settings.SetInt("b", 1);
+    settings.SetString("a", "x");
+    settings.SetFloat("c", 2.0f);
+    settings.SetFloat("d", 0.1f);
+    ASSERT_TRUE(settings.Save());
+    const std::string expected =
+        "{\n  \"a\": \"x\",\n  \"b\": 1,\n  \"c\": 2.0,\n  \"d\": 0.1\n}\n";
+    EXPECT_EQ(ReadText(file_), expected);
+
+    ASSERT_TRUE(FileSettings(file_).Save());
+    EXPECT_EQ(ReadText(file_), expected);
+}
+
+TEST_F(FileSettingsTest, DeletionsAreSaved) {
+    {
+        FileSettings settings(file_);
+        settings.SetInt("coins", 1);
+        settings.SetInt("best", 2);
+        ASSERT_TRUE(settings.Save());
+    }
+    {
+        FileSettings settings(file_);
+        settings.DeleteKey("coins");
+        ASSERT_TRUE(settings.Save());
+    }
+    {
+        FileSettings settings(file_);
+        EXPECT_EQ(settings.Keys(), std::vector<std::string>{"best"});
+        settings.DeleteAll();
+        ASSERT_TRUE(settings.Save());
+    }
+    EXPECT_EQ(FileSettings(file_).Count(), 0u);
+    EXPECT_EQ(ReadText(file_), "{}\n");
+}
+
+TEST_F(FileSettingsTest, AbsentFileLoadsEmptyQuietlyAndSaveMakesItsFolder) {
+    const fs::path nested = folder_ / "new" / "deeper" / "settings.json";
+    LogCapture log;
+    FileSettings settings(nested);
+    EXPECT_EQ(settings.Count(), 0u);
+    EXPECT_FALSE(fs::exists(nested.parent_path()));  // Loading alone writes nothing.
+
+    settings.SetInt("coins", 5);
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(FileSettings(nested).GetInt("coins"), 5);
+    EXPECT_EQ(FilesIn(nested.parent_path()), std::vector<std::string>{"settings.json"});
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+struct DamagedCase {
+    const char* name;
+    std::string content;
+    const char* problem;  // what the error must say was wrong
+};
+
+void PrintTo(const DamagedCase& damaged, std::ostream* out) {
+    *out << damaged.name;
+}
+
+std::string Nested(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"a\": ";
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += "}";
+    return text;
+}
+
+class DamagedFileTest : public FileSettingsTest,
+                        public ::testing::WithParamInterface<DamagedCase> {};
+
+TEST_P(DamagedFileTest, IsMovedAsideReportedAndReplacedByAFreshFile) {
+    const DamagedCase& damaged = GetParam();
+    WriteText(file_, damaged.content);
+    const fs::path aside = WithSuffix(file_, ".damaged-1");
+
+    LogCapture log;
+    FileSettings settings(file_);
+    EXPECT_EQ(settings.Count(), 0u);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_EQ(ReadText(aside), damaged.content);
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file_.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + aside.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, damaged.problem)) << log.Entries()[0].text;
+
+    settings.SetInt("coins", 5);
+    ASSERT_TRUE(settings.Save());
+    log.Clear();
+    EXPECT_EQ(FileSettings(file_).GetInt("coins"), 5);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_EQ(ReadText(aside), damaged.content);
+    EXPECT_EQ(FilesIn(folder_),
+              (std::vector<std::string>{"settings.json", "settings.json.damaged-1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DamagedFileTest,
+    ::testing::Values(
+        DamagedCase{"Garbage", "coins = 12\n\x01\xfe\xff", "cannot be read as JSON"},
+        DamagedCase{"Truncated", "{\n  \"coins\": 12,\n  \"name\": \"Zo", "cannot be read as JSON"},
+        DamagedCase{"Empty", "", "cannot be read as JSON"},
+        DamagedCase{"BadUtf8", "{\"name\": \"Zo\xeb\"}", "cannot be read as JSON"},
+        DamagedCase{"ArrayAtTopLevel", "[1, 2, 3]", "top level is an array"},
+        DamagedCase{"NestedObjectValue", "{\"coins\": 3, \"player\": {\"name\": \"x\"}}",
+                    "\"player\" is an object"},
+        DamagedCase{"BooleanValue", "{\"sound\": true}", "\"sound\" is a boolean"},
+        DamagedCase{"NullValue", "{\"sound\": null}", "\"sound\" is null"},
+        DamagedCase{"IntTooLarge", "{\"coins\": 2147483648}", "\"coins\" is out of the int range"},
+        DamagedCase{"IntTooSmall", "{\"coins\": -2147483649}", "\"coins\" is out of the int range"},
+        DamagedCase{"FloatTooLarge", "{\"speed\": 1e39}", "number overflow"},
+        DamagedCase{"HundredDeep", Nested(100), "nested deeper than 64 levels"},
+        // Deep enough to overflow the stack of anything that recursed per level.
+        DamagedCase{"HostileDepth", std::string(200000, '['), "nested deeper than 64 levels"}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return info.param.name; });
+
+TEST_F(FileSettingsTest, EachDamagedLoadKeepsItsOwnCopy) {
+    LogCapture log;
+    WriteText(file_, "first damage");
+    FileSettings first(file_);
+    WriteText(file_, "[\"second damage\"]");
+    FileSettings second(file_);
+
+    EXPECT_EQ(ReadText(WithSuffix(file_, ".damaged-1")), "first damage");
+    EXPECT_EQ(ReadText(WithSuffix(file_, ".damaged-2")), "[\"second damage\"]");
+    EXPECT_EQ(log.Count(".damaged-1\""), 1);
+    EXPECT_EQ(log.Count(".damaged-2\""), 1);
+}
+
+TEST_F(FileSettingsTest, SomethingOtherThanAFileIsMovedAsideWithoutHanging) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path&);
+    };
+    const Case cases[] = {
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+        // Opening a pipe for reading would wait for a writer that never comes.
+        {"pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        c.make(file_);
+
+        LogCapture log;
+        FileSettings settings(file_);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "not a regular file"));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(WithSuffix(file_, ".damaged-1"))));
+        settings.SetInt("coins", 1);
+        EXPECT_TRUE(settings.Save());
+    }
+}
+
+TEST_F(FileSettingsTest, SaveFailsWhenItsFolderCannotBeMade) {
+    const fs::path blocker = folder_ / "blocker";
+    WriteText(blocker, "not a folder");
+    const fs::path file = blocker / "settings.json";
+
+    LogCapture log;
+    FileSettings settings(file);
+    settings.SetInt("coins", 5);
+    EXPECT_FALSE(settings.Save());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file.string() + "\""));
+    EXPECT_EQ(ReadText(blocker), "not a folder");
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"blocker"});
+}
+
+// Lowers the largest file this process may write, the way a full disk would stop a save
+// part-way. Holds even for root, unlike permissions.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        // Past the limit writes fail with EFBIG instead of the process being killed.
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
+    FileSettings settings(file_);
+    settings.SetInt("coins", 1);
+    ASSERT_TRUE(settings.Save());
+    const std::string earlier = ReadText(file_);
+
+    settings.SetString("name", std::string(100, 'x'));
+    LogCapture log;
+    {
+        ScopedFileSizeLimit limit(16);
+        EXPECT_FALSE(settings.Save());
+    }
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file_.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write"));
+    EXPECT_EQ(ReadText(file_), earlier);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"settings.json"});
+
+    // The values are still held, so the next save once there is room writes them.
+    ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(FileSettings(file_).GetString("name"), std::string(100, 'x'));
+}
+
+}  // namespace
+}  // namespace engine

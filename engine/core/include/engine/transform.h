@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "engine/object.h"
+
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -12,7 +14,8 @@ namespace engine {
 
 class GameObject;
 
-class Transform {
+/// Shares its object's lifetime; a `Ref<Transform>` tests empty once the object is gone.
+class Transform : public Object {
 public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
     Transform(const Transform&) = delete;

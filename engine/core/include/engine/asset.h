@@ -1,0 +1,42 @@
+#pragma once
+/// Data assets: immutable records loaded from content files by resource path.
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+/// Base of every data asset. Assets are owned by the engine's resource cache (or by whoever
+/// made them, in tests) and live as long as it.
+class Asset : public std::enable_shared_from_this<Asset> {
+public:
+    virtual ~Asset() = default;
+    /// The resource path it was loaded from ("datas/worlds/World 01"); empty when made in code.
+    const std::string& ResourcePath() const { return resourcePath_; }
+    void SetResourcePath(std::string path) { resourcePath_ = std::move(path); }
+
+private:
+    std::string resourcePath_;
+};
+
+/// A reference from one asset (or component) to another that does not own it, so assets may
+/// refer to each other in cycles. Tests empty when the target is gone.
+template <class T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(std::nullptr_t) {}
+    AssetRef(const std::shared_ptr<T>& target) : target_(target) {}
+
+    /// The target, or nullptr.
+    T* Get() const { return target_.lock().get(); }
+    std::shared_ptr<T> Lock() const { return target_.lock(); }
+    explicit operator bool() const { return !target_.expired(); }
+    T* operator->() const { return Get(); }
+    friend bool operator==(const AssetRef& a, const AssetRef& b) { return a.Get() == b.Get(); }
+
+private:
+    std::weak_ptr<T> target_;
+};
+
+}  // namespace engine

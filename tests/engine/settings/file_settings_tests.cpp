@@ -41,6 +41,13 @@ std::vector<std::string> FilesIn(const fs::path& folder) {
     return names;
 }
 
+// How the log names a file.
+std::string Quoted(const fs::path& path) {
+    std::string quoted = "\"";
+    quoted.append(path.string()).append("\"");
+    return quoted;
+}
+
 fs::path WithSuffix(fs::path path, const std::string& suffix) {
     path += suffix;
     return path;
@@ -193,8 +200,8 @@ TEST_P(DamagedFileTest, IsMovedAsideReportedAndReplacedByAFreshFile) {
     EXPECT_FALSE(fs::exists(file_));
     EXPECT_EQ(ReadText(aside), damaged.content);
     ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file_.string() + "\""));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + aside.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file_)));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(aside)));
     EXPECT_TRUE(log.Contains(LogLevel::Error, damaged.problem)) << log.Entries()[0].text;
 
     settings.SetInt("coins", 5);
@@ -274,7 +281,7 @@ TEST_F(FileSettingsTest, SaveFailsWhenItsFolderCannotBeMade) {
     FileSettings settings(file);
     settings.SetInt("coins", 5);
     EXPECT_FALSE(settings.Save());
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file)));
     EXPECT_EQ(ReadText(blocker), "not a folder");
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"blocker"});
 }
@@ -315,7 +322,7 @@ TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
         ScopedFileSizeLimit limit(16);
         EXPECT_FALSE(settings.Save());
     }
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"" + file_.string() + "\""));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file_)));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write"));
     EXPECT_EQ(ReadText(file_), earlier);
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"settings.json"});

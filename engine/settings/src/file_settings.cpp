@@ -1,0 +1,321 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Floats are single precision in the file too, so a saved value comes back as the very same
+// float and the file shows its shortest form ("0.1", not "0.10000000149011612").
+using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                  std::uint64_t, float>;
+
+std::string ErrorText(int error) {
+    return std::generic_category().message(error);
+}
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
+    return quoted;
+}
+std::string Quoted(const fs::path& path) {
+    return Quoted(path.string());
+}
+
+enum class ReadStatus { Absent, Read, Failed };
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::Absent;
+    std::string text;
+    std::string error;
+};
+
+ReadResult ReadWholeFile(const fs::path& path) {
+    ReadResult result;
+    // Non-blocking so that a pipe left at the path cannot hang the game at start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return result;
+        result.status = ReadStatus::Failed;
+        result.error = "cannot open it: " + ErrorText(errno);
+        return result;
+    }
+    result.status = ReadStatus::Failed;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.error = "cannot inspect it: " + ErrorText(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.error = "it is not a regular file";
+    } else {
+        char buffer[16 * 1024];
+        while (true) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                result.error = "cannot read it: " + ErrorText(errno);
+                break;
+            }
+            if (got == 0) {
+                result.status = ReadStatus::Read;
+                break;
+            }
+            if (result.text.size() + static_cast<std::size_t>(got) > FileSettings::kMaxFileBytes) {
+                result.error =
+                    "it is larger than " + std::to_string(FileSettings::kMaxFileBytes) + " bytes";
+                break;
+            }
+            result.text.append(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// Finds where a text stops being JSON, for the log. Builds nothing, so depth costs nothing.
+class SyntaxErrorFinder : public nlohmann::json_sax<Json> {
+public:
+    std::string message;
+
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
+        message = error.what();
+        const auto tagEnd = message.find("] ");
+        if (tagEnd != std::string::npos) message.erase(0, tagEnd + 2);
+        // The quoted input may be any bytes; keep the log line plain text.
+        for (char& c : message) {
+            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+        }
+        return false;
+    }
+};
+
+std::string DescribeSyntaxError(const std::string& text) {
+    SyntaxErrorFinder finder;
+    Json::sax_parse(text, &finder);
+    return "it cannot be read as JSON" + (finder.message.empty() ? "" : ": " + finder.message);
+}
+
+std::string Describe(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::boolean:
+            return "a boolean";
+        default:
+            return value.type_name();
+    }
+}
+
+std::string BadValue(const std::string& key, std::string_view what) {
+    return "the value of " + Quoted(key) + " " + std::string(what);
+}
+
+// Fills `values` from the file's text; returns what is wrong with it, or "" when it is fine.
+// Any bad value condemns the whole file: loading half of it would hide the damage.
+std::string ParseSettings(const std::string& text, SettingsStore::ValueMap& values) {
+    bool tooDeep = false;
+    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+        if (depth <= FileSettings::kMaxDepth) return true;
+        tooDeep = true;
+        return false;  // Drop it instead of building it: copying and dumping recurse per level.
+    };
+    const Json root = Json::parse(text, limitDepth, false);
+    if (tooDeep) {
+        return "it is nested deeper than " + std::to_string(FileSettings::kMaxDepth) + " levels";
+    }
+    if (root.is_discarded()) return DescribeSyntaxError(text);
+    if (!root.is_object()) {
+        return "its top level is " + Describe(root) + ", not an object";
+    }
+    for (auto entry = root.begin(); entry != root.end(); ++entry) {
+        const std::string& key = entry.key();
+        const Json& value = entry.value();
+        switch (value.type()) {
+            case Json::value_t::string:
+                values.emplace(key, value.get_ref<const std::string&>());
+                break;
+            case Json::value_t::number_integer: {
+                const auto number = value.get<std::int64_t>();
+                if (number < std::numeric_limits<int>::min() ||
+                    number > std::numeric_limits<int>::max()) {
+                    return BadValue(key, "is out of the int range");
+                }
+                values.emplace(key, static_cast<int>(number));
+                break;
+            }
+            case Json::value_t::number_unsigned: {
+                const auto number = value.get<std::uint64_t>();
+                if (number > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+                    return BadValue(key, "is out of the int range");
+                }
+                values.emplace(key, static_cast<int>(number));
+                break;
+            }
+            case Json::value_t::number_float:
+                // The parser already refused numbers that overflow a float.
+                values.emplace(key, value.get<float>());
+                break;
+            default:
+                return BadValue(key, "is " + Describe(value) + ", not a string, integer or float");
+        }
+    }
+    return {};
+}
+
+std::string Serialize(const SettingsStore::ValueMap& values) {
+    Json root = Json::object();
+    for (const auto& [key, value] : values) {
+        std::visit([&root, &key = key](const auto& stored) { root[key] = stored; }, value);
+    }
+    // Sorted keys and a fixed indent keep the file stable from save to save and easy to diff.
+    // Strings were checked to be UTF-8 when set; "replace" only guarantees dump cannot throw.
+    return root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+// Writes all of `text` to `fd`, flushes it to the disk and closes `fd`; returns why that
+// failed, or "".
+std::string WriteSyncAndClose(int fd, const std::string& text) {
+    std::string error;
+    const char* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            error = "cannot write the temporary file: " + ErrorText(written < 0 ? errno : EIO);
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (error.empty() && ::fsync(fd) != 0) {
+        error = "cannot flush the temporary file: " + ErrorText(errno);
+    }
+    if (::close(fd) != 0 && error.empty()) {
+        error = "cannot close the temporary file: " + ErrorText(errno);
+    }
+    return error;
+}
+
+// Makes the rename itself survive a power cut.
+std::string SyncFolder(const fs::path& folder) {
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return "written, but cannot open its folder to flush it: " + ErrorText(errno);
+    const int result = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    // EINVAL: this file system cannot sync folders, so the rename is as durable as it gets.
+    if (result != 0 && error != EINVAL) {
+        return "written, but flushing its folder failed: " + ErrorText(error);
+    }
+    return {};
+}
+
+// Replaces `file` with `text` so that a crash at any moment leaves either the old or the new
+// file, never a mix; returns why that failed, or "".
+std::string WriteFileAtomically(const fs::path& file, const std::string& text) {
+    const fs::path folder = file.parent_path();
+    if (!folder.empty()) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error) return "cannot create the folder " + Quoted(folder) + ": " + error.message();
+    }
+    // A unique name, so two saves can never write into one temporary file. mkstemp makes it
+    // readable by the owner only, which suits the player's own settings.
+    std::string temp = file.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return "cannot create a temporary file next to it: " + ErrorText(errno);
+    std::string error = WriteSyncAndClose(fd, text);
+    if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
+        error = "cannot replace it with the temporary file: " + ErrorText(errno);
+    }
+    if (!error.empty()) {
+        ::unlink(temp.c_str());
+        return error;
+    }
+    return SyncFolder(folder);
+}
+
+}  // namespace
+
+FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) {
+    Load();
+}
+
+void FileSettings::Load() {
+    const ReadResult read = ReadWholeFile(path_);
+    if (read.status == ReadStatus::Absent) return;
+    ValueMap values;
+    const std::string problem =
+        read.status == ReadStatus::Failed ? read.error : ParseSettings(read.text, values);
+    if (problem.empty()) {
+        ReplaceValues(std::move(values));
+        return;
+    }
+    MoveDamagedFileAside(problem);
+}
+
+void FileSettings::MoveDamagedFileAside(const std::string& problem) {
+    const std::string report = "Settings file " + Quoted(path_) + " is damaged (" + problem + ")";
+    // Number the copies so that an earlier damaged file is never overwritten.
+    constexpr int kMostCopies = 100000;
+    int error = EEXIST;
+    for (int number = 1; number <= kMostCopies; ++number) {
+        fs::path aside = path_;
+        aside += ".damaged-" + std::to_string(number);
+        struct stat info {};
+        if (::lstat(aside.c_str(), &info) == 0) continue;
+        if (errno != ENOENT || ::rename(path_.c_str(), aside.c_str()) != 0) {
+            error = errno;
+            break;
+        }
+        Log::Error(report + "; moved it to " + Quoted(aside) + " and started with empty settings");
+        return;
+    }
+    damagedFileInPlace_ = true;
+    Log::Error(report + " and could not be moved aside (" + ErrorText(error) +
+               "); started with empty settings and will not save over it");
+}
+
+bool FileSettings::Save() {
+    if (damagedFileInPlace_) {
+        Log::Error("Could not save settings to " + Quoted(path_) +
+                   ": the damaged file there could not be moved aside and would be lost");
+        return false;
+    }
+    const std::string error = WriteFileAtomically(path_, Serialize(Values()));
+    if (error.empty()) return true;
+    Log::Error("Could not save settings to " + Quoted(path_) + ": " + error);
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#pragma once
+/// HTTP downloads for the game: a blocking GET for quick checks, and text and picture
+/// downloads on worker threads whose results are handed over on the main thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine::net {
+
+/// Limits every request of one client obeys.
+struct HttpOptions {
+    /// Seconds to wait for the connection to open (real time).
+    float connectTimeoutSeconds = 3;
+    /// Seconds the whole request may take, connecting included (real time).
+    float totalTimeoutSeconds = 8;
+    /// Longest body accepted; a longer one is cut off and the request fails.
+    std::size_t maxBodyBytes = 1 << 20;
+    /// Widest and tallest picture decoded, in pixels; larger ones fail before decoding.
+    int maxPictureSide = 4096;
+};
+
+/// What a blocking GET got back.
+struct HttpResponse {
+    /// HTTP status, 0 when no response arrived.
+    int status = 0;
+    /// The body, or as much of it as was asked for.
+    std::string body;
+    /// Why the transfer failed ("body larger than N bytes", a connection error...); empty when
+    /// it did not. A non-2xx status is not a transfer error.
+    std::string error;
+    /// True when a response arrived and its body was read whole (or up to the asked limit).
+    bool transportOk = false;
+};
+
+/// A decoded picture: `width` × `height` pixels, 4 bytes (RGBA) each, rows top to bottom.
+struct Picture {
+    /// Pixels across; 0 when there is no picture.
+    int width = 0;
+    /// Pixels down; 0 when there is no picture.
+    int height = 0;
+    /// width × height × 4 bytes.
+    std::vector<std::uint8_t> rgba;
+};
+
+/// One asynchronous download. Its results may be read once IsDone is true; until then they are
+/// empty. Read it on the thread that pumps its client.
+class HttpRequest {
+public:
+    /// True once HttpClient::Pump has delivered the result (only ever set inside Pump).
+    bool IsDone() const { return done_; }
+    /// True when done with a 2xx status, the body within the size limit and, for a picture,
+    /// a PNG or JPEG that decoded.
+    bool Succeeded() const { return succeeded_; }
+    /// Why the request failed; empty while pending or after success.
+    const std::string& Error() const { return error_; }
+    /// The body as received (also for pictures and failed statuses).
+    const std::string& Text() const { return text_; }
+    /// The decoded picture; empty unless a picture request succeeded.
+    const Picture& GetPicture() const { return picture_; }
+    /// HTTP status, 0 while pending or when no response arrived.
+    int Status() const { return status_; }
+    /// The address that was requested.
+    const std::string& Url() const { return url_; }
+
+    /// Made by HttpClient only; public for std::make_shared.
+    explicit HttpRequest(std::string url) : url_(std::move(url)) {}
+
+private:
+    friend class HttpClient;
+
+    std::string url_;
+    std::string text_;
+    std::string error_;
+    Picture picture_;
+    int status_ = 0;
+    bool succeeded_ = false;
+    bool done_ = false;
+};
+
+/// Runs HTTP(S) GETs with timeouts, a body size cap, TLS verification and a few redirects at
+/// most; other schemes (file://, ftp://...) are refused. Asynchronous requests run on worker
+/// threads and are delivered by Pump on the caller's (main) thread. Destroying the client
+/// aborts requests still running.
+class HttpClient {
+public:
+    /// A client whose requests all obey `options`.
+    explicit HttpClient(HttpOptions options = {});
+    /// Aborts running requests (they never complete) and joins their threads.
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    /// Blocking GET on the calling thread that stops after `readAtMost` body bytes; stopping
+    /// there is a success, so an endless body cannot hang it. Past maxBodyBytes the body is an
+    /// error as usual. Failures and non-2xx statuses are logged as warnings.
+    HttpResponse Get(const std::string& url, std::size_t readAtMost);
+    /// Starts downloading `url` as text.
+    std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url);
+    /// Starts downloading `url` as a PNG or JPEG picture, decoded to RGBA off the main thread.
+    std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
+
+    /// Delivers finished requests (in the order they were issued) and logs a warning for each
+    /// failure. Call once a frame on the main thread.
+    void Pump();
+    /// When on, Pump first waits (real time, at most the total timeout plus a second) for every
+    /// request issued before it, so each one completes on the first Pump after it was issued
+    /// and runs replay identically.
+    void SetDeterministic(bool on) { deterministic_ = on; }
+    /// Requests issued and not yet delivered by Pump.
+    std::size_t PendingCount() const;
+    /// The limits this client was made with.
+    const HttpOptions& Options() const { return options_; }
+
+private:
+    struct State;
+    std::shared_ptr<HttpRequest> Start(const std::string& url, bool picture);
+
+    HttpOptions options_;
+    bool deterministic_ = false;
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace engine::net

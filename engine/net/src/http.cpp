@@ -1,0 +1,351 @@
+#include "engine/http.h"
+
+#include <curl/curl.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace engine::net {
+namespace {
+
+// Redirects followed before giving up; a few cover http→https and a moved file.
+constexpr long kMaxRedirects = 3;
+// Only web transfers: no file://, ftp://, or other schemes a hostile redirect could reach.
+constexpr const char* kAllowedProtocols = "http,https";
+
+// Called by every client's constructor, so before any transfer of that client starts.
+void EnsureCurlReady() {
+    // curl_global_init is not thread-safe; a function-local static runs it exactly once.
+    static const bool ready = [] {
+        const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!ok) Log::Error("HTTP: could not initialise libcurl");
+        return ok;
+    }();
+    (void)ready;
+}
+
+long ToMilliseconds(float seconds) {
+    // curl reads 0 as "no timeout", so a zero, negative or NaN setting becomes the shortest.
+    if (!(seconds > 0)) return 1;
+    return static_cast<long>(std::min(static_cast<double>(seconds) * 1000.0, 1e9));
+}
+
+// The address without query, fragment or user info, which may hold keys or passwords.
+std::string ForLog(std::string_view url) {
+    url = url.substr(0, url.find_first_of("?#"));
+    const std::size_t scheme = url.find("://");
+    const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t hostEnd = std::min(url.find('/', hostStart), url.size());
+    const std::size_t at = url.substr(hostStart, hostEnd - hostStart).rfind('@');
+    if (at == std::string_view::npos) return std::string(url);
+    return std::string(url.substr(0, hostStart)) + std::string(url.substr(hostStart + at + 1));
+}
+
+bool IsSuccessStatus(int status) {
+    return status >= 200 && status <= 299;
+}
+
+struct BodySink {
+    std::string body;
+    std::size_t limit = 0;
+    // True for a read that wants only the first `limit` bytes; false when more is an error.
+    bool stopAtLimit = false;
+    bool stoppedAtLimit = false;
+    bool overflowed = false;
+};
+
+std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& sink = *static_cast<BodySink*>(user);
+    const std::size_t bytes = size * count;
+    const std::size_t room = sink.limit - sink.body.size();
+    if (bytes > room) {
+        sink.body.append(data, room);
+        (sink.stopAtLimit ? sink.stoppedAtLimit : sink.overflowed) = true;
+        return 0;  // anything but `bytes` ends the transfer
+    }
+    sink.body.append(data, bytes);
+    if (sink.stopAtLimit && bytes > 0 && sink.body.size() == sink.limit) {
+        // Enough read: stop now rather than wait for more of a slow or endless body.
+        sink.stoppedAtLimit = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
+// One GET on the calling thread. `readAtMost` bytes are read and the rest skipped; beyond
+// the client's cap the body is an error. `cancelled`, when given, aborts the transfer.
+HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::size_t readAtMost,
+                      const std::atomic<bool>* cancelled) {
+    HttpResponse response;
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        response.error = "could not start a transfer";
+        return response;
+    }
+    BodySink sink;
+    sink.stopAtLimit = readAtMost <= options.maxBodyBytes;
+    sink.limit = sink.stopAtLimit ? readAtMost : options.maxBodyBytes;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    CURL* handle = curl.get();
+    // Refusing to run when a safety option does not take, rather than fetching without it.
+    const bool configured =
+        curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                         ToMilliseconds(options.connectTimeoutSeconds)) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, ToMilliseconds(options.totalTimeoutSeconds)) ==
+            CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK;
+    if (!configured) {
+        response.error = "could not configure the transfer";
+        return response;
+    }
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    if (cancelled) {
+        curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
+        curl_easy_setopt(handle, CURLOPT_XFERINFODATA, cancelled);
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    response.status = static_cast<int>(status);
+    response.body = std::move(sink.body);
+    if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && sink.stoppedAtLimit)) {
+        response.transportOk = true;
+    } else if (code == CURLE_WRITE_ERROR && sink.overflowed) {
+        response.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+    } else if (code == CURLE_ABORTED_BY_CALLBACK) {
+        response.error = "cancelled";
+    } else {
+        response.error = errorText[0] ? errorText : curl_easy_strerror(code);
+    }
+    return response;
+}
+
+// Decodes a PNG or JPEG body to RGBA; on failure returns false with the reason in `error`.
+bool DecodePicture(const std::string& body, int maxSide, Picture& picture, std::string& error) {
+    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    static constexpr unsigned char kJpeg[] = {0xff, 0xd8, 0xff};
+    const auto startsWith = [&body](const unsigned char* magic, std::size_t size) {
+        return body.size() >= size && std::memcmp(body.data(), magic, size) == 0;
+    };
+    // stb reads more formats than these; a picture download only takes the two we serve.
+    if (!startsWith(kPng, sizeof kPng) && !startsWith(kJpeg, sizeof kJpeg)) {
+        error = "not a PNG or JPEG picture";
+        return false;
+    }
+    if (body.size() > static_cast<std::size_t>(INT_MAX)) {
+        error = "picture file too large";
+        return false;
+    }
+    const auto* data = reinterpret_cast<const stbi_uc*>(body.data());
+    const int size = static_cast<int>(body.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
+        error = "broken picture";
+        return false;
+    }
+    // Checked before decoding: a tiny file can claim a size that would need gigabytes.
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                " pixels is larger than " + std::to_string(maxSide) + " a side";
+        return false;
+    }
+    stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
+    if (!pixels) {
+        error = "broken picture";
+        return false;
+    }
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
+// What a worker found, handed to the request by Pump on the main thread.
+struct Outcome {
+    int status = 0;
+    std::string text;
+    std::string error;
+    Picture picture;
+    bool succeeded = false;
+};
+
+Outcome Download(const std::string& url, bool picture, const HttpOptions& options,
+                 const std::atomic<bool>& cancelled) {
+    HttpResponse response = Transfer(url, options, SIZE_MAX, &cancelled);
+    Outcome outcome;
+    outcome.status = response.status;
+    outcome.text = std::move(response.body);
+    if (!response.transportOk) {
+        outcome.error = std::move(response.error);
+    } else if (!IsSuccessStatus(response.status)) {
+        outcome.error = "HTTP status " + std::to_string(response.status);
+    } else if (picture) {
+        outcome.succeeded =
+            DecodePicture(outcome.text, options.maxPictureSide, outcome.picture, outcome.error);
+    } else {
+        outcome.succeeded = true;
+    }
+    return outcome;
+}
+
+}  // namespace
+
+struct HttpClient::State {
+    struct Finished {
+        std::uint64_t sequence = 0;
+        std::shared_ptr<HttpRequest> request;
+        Outcome outcome;
+    };
+
+    // Guards everything below except `cancelled`.
+    std::mutex mutex;
+    std::condition_variable finishedChanged;
+    std::atomic<bool> cancelled{false};
+    std::uint64_t nextSequence = 0;
+    std::size_t pending = 0;  // issued and not yet delivered
+    std::size_t running = 0;  // workers still transferring
+    std::vector<Finished> finished;
+    std::map<std::uint64_t, std::thread> threads;
+    std::vector<std::uint64_t> exited;  // threads that are done and may be joined
+};
+
+HttpClient::HttpClient(HttpOptions options) : options_(options), state_(std::make_unique<State>()) {
+    EnsureCurlReady();
+}
+
+HttpClient::~HttpClient() {
+    // Workers notice the flag in curl's progress callback (called at least once a second),
+    // so this returns well within the request timeouts.
+    state_->cancelled = true;
+    std::map<std::uint64_t, std::thread> threads;
+    {
+        std::lock_guard lock(state_->mutex);
+        threads.swap(state_->threads);
+    }
+    for (auto& [sequence, thread] : threads) thread.join();
+}
+
+HttpResponse HttpClient::Get(const std::string& url, std::size_t readAtMost) {
+    HttpResponse response = Transfer(url, options_, readAtMost, nullptr);
+    if (!response.transportOk) {
+        Log::Warning("HTTP: GET " + ForLog(url) + " failed: " + response.error);
+    } else if (!IsSuccessStatus(response.status)) {
+        Log::Warning("HTTP: GET " + ForLog(url) + " answered status " +
+                     std::to_string(response.status));
+    }
+    return response;
+}
+
+std::shared_ptr<HttpRequest> HttpClient::GetTextAsync(const std::string& url) {
+    return Start(url, false);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::GetPictureAsync(const std::string& url) {
+    return Start(url, true);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool picture) {
+    auto request = std::make_shared<HttpRequest>(url);
+    State& state = *state_;
+    std::lock_guard lock(state.mutex);
+    const std::uint64_t sequence = state.nextSequence++;
+    ++state.pending;
+    try {
+        state.threads.emplace(
+            sequence, std::thread([&state, sequence, request, url, picture, options = options_] {
+                Outcome outcome = Download(url, picture, options, state.cancelled);
+                std::lock_guard lock(state.mutex);
+                state.finished.push_back({sequence, request, std::move(outcome)});
+                state.exited.push_back(sequence);
+                --state.running;
+                state.finishedChanged.notify_all();
+            }));
+        ++state.running;
+    } catch (const std::system_error& error) {
+        Outcome outcome;
+        outcome.error = std::string("could not start a download thread: ") + error.what();
+        state.finished.push_back({sequence, request, std::move(outcome)});
+    }
+    return request;
+}
+
+void HttpClient::Pump() {
+    State& state = *state_;
+    std::vector<State::Finished> ready;
+    std::vector<std::thread> exited;
+    bool timedOut = false;
+    {
+        std::unique_lock lock(state.mutex);
+        if (deterministic_ && state.running > 0) {
+            // Every transfer ends by its own timeout; the extra second covers decoding.
+            const auto limit =
+                std::chrono::milliseconds(ToMilliseconds(options_.totalTimeoutSeconds) + 1000);
+            timedOut = !state.finishedChanged.wait_for(lock, limit,
+                                                       [&state] { return state.running == 0; });
+        }
+        ready.swap(state.finished);
+        state.pending -= ready.size();
+        for (const std::uint64_t sequence : state.exited) {
+            const auto found = state.threads.find(sequence);
+            exited.push_back(std::move(found->second));
+            state.threads.erase(found);
+        }
+        state.exited.clear();
+    }
+    // A worker may still be on its way out after handing over its result.
+    for (auto& thread : exited) thread.join();
+    if (timedOut) Log::Warning("HTTP: a request outlived its timeout; it is delivered later");
+
+    // Completion order depends on the network; issue order keeps the log the same every run.
+    std::sort(ready.begin(), ready.end(),
+              [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
+    for (auto& [sequence, request, outcome] : ready) {
+        request->status_ = outcome.status;
+        request->text_ = std::move(outcome.text);
+        request->error_ = std::move(outcome.error);
+        request->picture_ = std::move(outcome.picture);
+        request->succeeded_ = outcome.succeeded;
+        request->done_ = true;
+        if (!request->succeeded_) {
+            Log::Warning("HTTP: GET " + ForLog(request->url_) + " failed: " + request->error_);
+        }
+    }
+}
+
+std::size_t HttpClient::PendingCount() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->pending;
+}
+
+}  // namespace engine::net

@@ -87,7 +87,7 @@ void Engine::RunFrame() {
     time_.time += time_.deltaTime;
 
     scenes_.ProcessPending();
-    for (auto& subsystem : subsystems_) subsystem->BeginFrame();
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->BeginFrame();
 
     RunPendingStarts();
     RunFixedSteps();
@@ -96,11 +96,11 @@ void Engine::RunFrame() {
     RunUpdates(updateList_, &Component::wantsUpdate_, &Component::Update);
     routines_.ResumeDue();
     invokes_.Advance();
-    for (auto& subsystem : subsystems_) subsystem->Advance();
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Advance();
     RunUpdates(lateList_, &Component::wantsLateUpdate_, &Component::LateUpdate);
 
     ProcessDestroyQueue();
-    for (auto& subsystem : subsystems_) subsystem->Draw();
+    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Draw();
     ++time_.frameCount;
     time_.inFrame = false;
 }
@@ -119,7 +119,7 @@ void Engine::RunFixedSteps() {
         RunUpdates(fixedList_, &Component::wantsFixedUpdate_, &Component::FixedUpdate);
         time_.inFixedStep = false;
         time_.deltaTime = frameDelta;
-        for (auto& subsystem : subsystems_) subsystem->AfterFixedStep();
+        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->AfterFixedStep();
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // drop the backlog after a hitch
 }
@@ -202,7 +202,9 @@ void Engine::OnComponentAttached(Component& component) {
 
 void Engine::AwakenAndEnable(Component& component) {
     GameObject& object = component.GetGameObject();
-    if (component.destroyRequested_) return;
+    // An object destroyed before its components woke (a duplicate removing itself in a
+    // sibling's Awake, say) never wakes the rest of them.
+    if (component.destroyRequested_ || object.IsDestroyRequested()) return;
     if (!component.awakened_) {
         component.awakened_ = true;
         component.Awake();

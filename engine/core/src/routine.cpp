@@ -60,13 +60,13 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
 
 void WaitUntil::await_suspend(Routine::Handle h) {
     Suspend(h, WaitKind::Condition);
-    EntryOf(h).condition = std::move(condition);
+    EntryOf(h).condition = std::move(condition_);
     EntryOf(h).conditionWhile = false;
 }
 
 void WaitWhile::await_suspend(Routine::Handle h) {
     Suspend(h, WaitKind::Condition);
-    EntryOf(h).condition = std::move(condition);
+    EntryOf(h).condition = std::move(condition_);
     EntryOf(h).conditionWhile = true;
 }
 

@@ -95,7 +95,7 @@ TEST_F(RoutineTest, ScaledWaitEndsOnTheFrameTimeIsReached) {
 TEST_F(RoutineTest, WaitUntilAndNestedRoutines) {
     bool open = false;
     host->StartRoutine([](bool& gate, std::vector<std::string>& log) -> Routine {
-        co_await WaitUntil{[&gate] { return gate; }};
+        co_await WaitUntil([&gate] { return gate; });
         log.push_back("gate");
         co_await [](std::vector<std::string>& inner) -> Routine {
             inner.push_back("inner start");

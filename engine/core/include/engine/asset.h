@@ -12,11 +12,11 @@ class Asset : public std::enable_shared_from_this<Asset> {
 public:
     virtual ~Asset() = default;
     /// The resource path it was loaded from ("datas/worlds/World 01"); empty when made in code.
-    const std::string& ResourcePath() const { return resourcePath_; }
-    void SetResourcePath(std::string path) { resourcePath_ = std::move(path); }
+    const std::string& AssetPath() const { return assetPath_; }
+    void SetAssetPath(std::string path) { assetPath_ = std::move(path); }
 
 private:
-    std::string resourcePath_;
+    std::string assetPath_;
 };
 
 /// A reference from one asset (or component) to another that does not own it, so assets may

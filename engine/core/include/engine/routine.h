@@ -10,6 +10,11 @@
 ///     }
 ///     StartRoutine(Blink());
 ///
+/// Because g++ 12 destroys the temporaries of a `co_await` expression twice, whatever is
+/// awaited must hold nothing that frees memory: await named locals, trivially destructible
+/// awaitables, or a nested routine called with trivially destructible arguments (pass strings
+/// and shared pointers through named locals).
+///
 /// A routine runs at once until its first wait. Every wait resumes on a later frame at the
 /// earliest. A routine started on a component stops when that component's object is
 /// deactivated or destroyed, or by `StopRoutine`/`StopAllRoutines`; stopping destroys the
@@ -21,6 +26,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -120,19 +126,38 @@ struct WaitForSecondsRealtime {
 };
 
 /// Resume on the first later frame on which `condition` returns true.
-struct WaitUntil {
-    std::function<bool()> condition;
+/// @warning g++ 12 destroys temporaries of a `co_await` expression twice. The condition must
+/// therefore be trivially destructible (capture locals by reference or raw pointer, not
+/// shared pointers or strings); this is checked at compile time.
+class WaitUntil {
+public:
+    template <class F>
+    explicit WaitUntil(F condition) : condition_(std::move(condition)) {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> condition_;  // moved out on suspension, so a second destruction is harmless
 };
 
-/// Resume on the first later frame on which `condition` returns false.
-struct WaitWhile {
-    std::function<bool()> condition;
+/// Resume on the first later frame on which `condition` returns false (same rule as WaitUntil).
+class WaitWhile {
+public:
+    template <class F>
+    explicit WaitWhile(F condition) : condition_(std::move(condition)) {
+        static_assert(std::is_trivially_destructible_v<F>,
+                      "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
+    }
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()> condition_;
 };
 
 /// Resume once another started routine has ended (at once if it is not running).

@@ -1,0 +1,261 @@
+#pragma once
+/// Sound: clips, sources that play them, a mixer with groups and exposed volumes in decibels,
+/// the listener, and the subsystem that advances playback each frame and hands the audible
+/// voices to an output device (a null device headless, so everything behaves the same there).
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+
+namespace engine::audio {
+
+/// Quietest volume a mixer group takes, decibels: at this floor the group is silent.
+inline constexpr float kMinVolumeDb = -80.f;
+/// Loudest volume a mixer group takes, decibels.
+inline constexpr float kMaxVolumeDb = 20.f;
+
+/// A sound file and its length.
+class AudioClip : public Asset {
+public:
+    /// Resource path of the sound file; may be empty (the clip still plays, silently).
+    std::string file;
+    /// Seconds of playback. [Limits: >= 0; 0, negative or NaN ends at once]
+    float length = 1.f;
+};
+
+/// One group of a mixer. Groups nest by path ("Master/Sfx" sits under "Master"); the volume
+/// of a group applies to everything routed into it and into the groups below it.
+class AudioMixerGroup {
+public:
+    /// A group at `path` under `parent` (null for a top group); mixers make their own groups.
+    AudioMixerGroup(std::string path, std::shared_ptr<AudioMixerGroup> parent);
+
+    /// The full path, such as "Master/BgMusic".
+    const std::string& Path() const { return path_; }
+    /// The last part of the path, such as "BgMusic".
+    const std::string& Name() const { return name_; }
+    /// The group this one sits under, or null for a top group.
+    const std::shared_ptr<AudioMixerGroup>& ParentGroup() const { return parent_; }
+    /// This group's own volume, decibels. [Limits: kMinVolumeDb..kMaxVolumeDb]
+    float VolumeDb() const { return volumeDb_; }
+    /// Sets the own volume, decibels, clamped to kMinVolumeDb..kMaxVolumeDb; NaN is ignored.
+    void SetVolumeDb(float dB);
+    /// Linear gain of this group and every group above it; 0 once any of them is at the floor.
+    float Gain() const;
+
+private:
+    std::string path_;
+    std::string name_;
+    std::shared_ptr<AudioMixerGroup> parent_;
+    float volumeDb_ = 0.f;
+};
+
+/// A volume a mixer exposes by name, and the group (by path) whose volume it drives.
+struct ExposedParameter {
+    /// The name the game sets it by ("SFX").
+    std::string name;
+    /// Path of the group it drives ("Master/Sfx"); empty or unknown drives nothing.
+    std::string group;
+};
+
+/// The game's mixer: a set of groups and the volumes it exposes by name. The authored lists are
+/// read on first use; change them before that.
+class AudioMixer : public Asset {
+public:
+    /// Group paths, such as "Master", "Master/BgMusic", "Master/Sfx" (any order).
+    std::vector<std::string> groups;
+    /// Named volumes, each driving one group.
+    std::vector<ExposedParameter> exposedParameters;
+
+    /// Every group whose path contains `subPath`, in authored order (the first is the best).
+    std::vector<std::shared_ptr<AudioMixerGroup>> FindMatchingGroups(
+        std::string_view subPath) const;
+    /// Sets the exposed volume `name`, decibels (clamped to kMinVolumeDb..kMaxVolumeDb); false
+    /// when no such parameter exists or `dB` is NaN (then nothing changes).
+    bool SetFloat(std::string_view name, float dB);
+    /// Reads the exposed volume `name` into `out`, decibels (0 until set); false when unknown.
+    bool GetFloat(std::string_view name, float& out) const;
+
+private:
+    struct Parameter {
+        std::string name;
+        std::shared_ptr<AudioMixerGroup> group;
+        float value = 0.f;
+    };
+    void Build() const;
+
+    mutable bool built_ = false;
+    mutable std::vector<std::shared_ptr<AudioMixerGroup>> groups_;
+    mutable std::vector<Parameter> parameters_;
+};
+
+/// How a 3D sound fades with distance from the listener.
+enum class AudioRolloffMode {
+    /// Gain min/distance beyond the minimum distance, held from the maximum distance on.
+    Logarithmic = 0,
+    /// Gain falls in a straight line from 1 at the minimum to 0 at the maximum distance.
+    Linear = 1,
+    /// An authored curve; none is authored in this game, so it does not fade.
+    Custom = 2,
+};
+
+class AudioSystem;
+
+/// Plays one clip at a time on its object. Playback advances with real frame time, whatever
+/// the time scale; a one-shot sound stops by itself at the end of its clip, a looping one
+/// wraps. Deactivating, disabling or destroying it stops it.
+class AudioSource : public Component {
+public:
+    /// The clip to play; empty plays nothing.
+    std::shared_ptr<AudioClip> clip;
+    /// Start again at the end of the clip instead of stopping.
+    bool loop = false;
+    /// Linear volume. [Limits: 0..1]
+    float volume = 1.f;
+    /// 0 = 2D (no distance fade), 1 = fully 3D. [Limits: 0..1]
+    float spatialBlend = 0.f;
+    /// How a 3D sound fades with distance.
+    AudioRolloffMode rolloffMode = AudioRolloffMode::Logarithmic;
+    /// Metres within which a 3D sound is at full volume. [Limits: > 0]
+    float minDistance = 1.f;
+    /// Metres at which a 3D sound stops fading. [Limits: >= minDistance]
+    float maxDistance = 500.f;
+    /// The mixer group the sound goes through; null goes straight to the output.
+    std::shared_ptr<AudioMixerGroup> outputAudioMixerGroup;
+
+    /// Plays `clip` from its start (a warning, and nothing, on an inactive or disabled source).
+    void Play();
+    /// Stops and rewinds.
+    void Stop();
+    /// Holds the position of a playing sound; it is not playing while paused.
+    void Pause();
+    /// Resumes a paused sound where it was.
+    void UnPause();
+    /// True while playing and not paused.
+    bool IsPlaying() const { return state_ == State::Playing; }
+    /// True while paused.
+    bool IsPaused() const { return state_ == State::Paused; }
+    /// Playback position, seconds from the start of the clip.
+    double Time() const { return time_; }
+
+    /// Stops the sound: a source that stops being active and enabled goes silent.
+    void OnDisable() override;
+
+private:
+    friend class AudioSystem;
+    enum class State { Stopped, Playing, Paused };
+
+    /// Moves playback on by `seconds` of real time.
+    void AdvanceBy(double seconds);
+
+    State state_ = State::Stopped;
+    double time_ = 0;
+    AudioSystem* system_ = nullptr;  // set while registered
+};
+
+/// Where the game hears from: the most recently enabled listener is the one in use.
+class AudioListener : public Component {
+public:
+    /// Becomes the listener in use.
+    void OnEnable() override;
+    /// Hands over to the listener enabled before it, if any.
+    void OnDisable() override;
+};
+
+/// One sound as the output device gets it, for the current frame only.
+struct Voice {
+    /// The source playing it (valid during `AudioDevice::Mix` only).
+    const AudioSource* source = nullptr;
+    /// The clip it plays.
+    const AudioClip* clip = nullptr;
+    /// Playback position, seconds.
+    double time = 0;
+    /// Linear gain after volume, mixer groups and distance. [Limits: 0..1 unless a group is
+    /// boosted above 0 dB]
+    float gain = 0.f;
+    /// Whether it starts again at the end of the clip.
+    bool loop = false;
+};
+
+/// The sound output. The windowed game plugs in a real device; tests and the simulator use
+/// `NullAudioDevice`.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    /// Called once a frame, after playback has advanced, with every playing sound.
+    virtual void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) = 0;
+};
+
+/// Discards the sound; keeps the last frame's voices so tests can see what would be heard.
+class NullAudioDevice : public AudioDevice {
+public:
+    /// Keeps `voices` as the last mix.
+    void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) override;
+    /// The voices of the last mix (their `source` pointers are only for comparison).
+    const std::vector<Voice>& LastMix() const { return lastMix_; }
+    /// Frames mixed so far.
+    std::size_t MixCount() const { return mixCount_; }
+
+private:
+    std::vector<Voice> lastMix_;
+    std::size_t mixCount_ = 0;
+};
+
+/// The audio part of the frame: advances every playing source by the real frame time, keeps
+/// the listener and hands the voices to the device.
+class AudioSystem : public Subsystem {
+public:
+    /// Uses `device`, or a `NullAudioDevice` when none is given.
+    explicit AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device = nullptr);
+    /// Forgets every registered source.
+    ~AudioSystem() override;
+
+    /// The engine's audio system, or null.
+    static AudioSystem* Find(const Engine& engine);
+    /// The engine's audio system, added with a null device when missing. Call it at set-up or
+    /// from a component hook, not from inside another subsystem's hook (the engine's list of
+    /// subsystems must not grow while it runs them).
+    static AudioSystem& Ensure(Engine& engine);
+
+    /// Moves every playing source on by the real frame time, then mixes them on the device.
+    void Advance() override;
+
+    /// The device sounds go to.
+    AudioDevice& Device() { return *device_; }
+    /// Replaces the device (null restores a null device).
+    void SetDevice(std::unique_ptr<AudioDevice> device);
+    /// The listener in use, or null.
+    AudioListener* Listener() const;
+    /// The linear gain `source` is heard at: volume, mixer groups and, for 3D sound, distance to
+    /// the listener (no listener hears everything at full distance gain).
+    float Audibility(const AudioSource& source) const;
+    /// Sources playing right now.
+    std::size_t PlayingCount() const;
+
+private:
+    friend class AudioSource;
+    friend class AudioListener;
+
+    void Register(AudioSource& source);
+    void Unregister(AudioSource& source);
+    void AddListener(AudioListener& listener);
+    void RemoveListener(AudioListener& listener);
+
+    Engine& engine_;
+    std::unique_ptr<AudioDevice> device_;
+    std::vector<Ref<AudioSource>> sources_;
+    std::vector<Ref<AudioListener>> listeners_;
+    std::vector<Voice> voices_;
+};
+
+/// The linear gain of a volume in decibels; 0 at or below kMinVolumeDb.
+float DecibelsToGain(float dB);
+
+}  // namespace engine::audio

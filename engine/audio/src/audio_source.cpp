@@ -1,0 +1,60 @@
+#include <cmath>
+
+#include "engine/audio.h"
+#include "engine/log.h"
+
+namespace engine::audio {
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) {
+        Log::Warning("Cannot play a disabled audio source on '" + Name() + "'");
+        return;
+    }
+    time_ = 0;
+    if (!clip) {
+        state_ = State::Stopped;
+        return;
+    }
+    state_ = State::Playing;
+    if (!system_) AudioSystem::Ensure(GetEngine()).Register(*this);
+}
+
+void AudioSource::Stop() {
+    state_ = State::Stopped;
+    time_ = 0;
+}
+
+void AudioSource::Pause() {
+    if (state_ == State::Playing) state_ = State::Paused;
+}
+
+void AudioSource::UnPause() {
+    if (state_ == State::Paused) state_ = State::Playing;
+}
+
+void AudioSource::OnDisable() {
+    Stop();
+    if (system_) system_->Unregister(*this);
+}
+
+void AudioSource::AdvanceBy(double seconds) {
+    if (state_ != State::Playing) return;
+    const double length = clip && clip->length > 0 ? clip->length : 0.0;  // NaN counts as 0
+    time_ += seconds;
+    if (time_ < length) return;
+    if (loop && length > 0) {
+        time_ = std::fmod(time_, length);
+    } else {
+        Stop();  // a one-shot ends; an empty clip cannot loop
+    }
+}
+
+void AudioListener::OnEnable() {
+    AudioSystem::Ensure(GetEngine()).AddListener(*this);
+}
+
+void AudioListener::OnDisable() {
+    if (AudioSystem* system = AudioSystem::Find(GetEngine())) system->RemoveListener(*this);
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,131 @@
+#include <algorithm>
+
+#include <glm/geometric.hpp>
+
+#include "engine/audio.h"
+#include "engine/transform.h"
+
+namespace engine::audio {
+
+void NullAudioDevice::Mix(const std::vector<Voice>& voices, float /*realDeltaSeconds*/) {
+    lastMix_ = voices;
+    ++mixCount_;
+}
+
+AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device) : engine_(engine) {
+    SetDevice(std::move(device));
+}
+
+AudioSystem::~AudioSystem() {
+    for (const auto& ref : sources_) {
+        if (AudioSource* source = ref.Get()) source->system_ = nullptr;
+    }
+}
+
+AudioSystem* AudioSystem::Find(const Engine& engine) {
+    return engine.GetSubsystem<AudioSystem>();
+}
+
+AudioSystem& AudioSystem::Ensure(Engine& engine) {
+    if (AudioSystem* system = Find(engine)) return *system;
+    return engine.AddSubsystem<AudioSystem>(engine);
+}
+
+void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
+    device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+}
+
+void AudioSystem::Register(AudioSource& source) {
+    source.system_ = this;
+    sources_.emplace_back(&source);
+}
+
+void AudioSystem::Unregister(AudioSource& source) {
+    source.system_ = nullptr;
+    std::erase_if(sources_, [&](const Ref<AudioSource>& r) { return !r || r.Get() == &source; });
+}
+
+void AudioSystem::AddListener(AudioListener& listener) {
+    RemoveListener(listener);
+    listeners_.emplace_back(&listener);
+}
+
+void AudioSystem::RemoveListener(AudioListener& listener) {
+    std::erase_if(listeners_,
+                  [&](const Ref<AudioListener>& r) { return !r || r.Get() == &listener; });
+}
+
+AudioListener* AudioSystem::Listener() const {
+    for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) {
+        if (AudioListener* listener = it->Get()) return listener;
+    }
+    return nullptr;
+}
+
+void AudioSystem::Advance() {
+    const float delta = engine_.GetTime().unscaledDeltaTime;
+    voices_.clear();
+    bool stale = false;
+    for (const auto& ref : sources_) {
+        AudioSource* source = ref.Get();
+        if (!source) {
+            stale = true;
+            continue;
+        }
+        source->AdvanceBy(delta);
+        if (source->IsPlaying()) {
+            voices_.push_back(
+                {source, source->clip.get(), source->Time(), Audibility(*source), source->loop});
+        }
+    }
+    if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
+    device_->Mix(voices_, delta);
+}
+
+namespace {
+
+// NaN counts as 0.
+float Clamp01(float value) {
+    return value > 0.f ? std::min(value, 1.f) : 0.f;
+}
+
+float DistanceGain(const AudioSource& source, float distance) {
+    const float minDistance = std::max(source.minDistance, 1e-3f);
+    const float maxDistance = std::max(source.maxDistance, minDistance);
+    if (!(distance > minDistance)) return 1.f;
+    switch (source.rolloffMode) {
+        case AudioRolloffMode::Logarithmic:
+            return minDistance / std::min(distance, maxDistance);
+        case AudioRolloffMode::Linear:
+            if (maxDistance <= minDistance) return 0.f;
+            return std::clamp(1.f - (distance - minDistance) / (maxDistance - minDistance), 0.f,
+                              1.f);
+        case AudioRolloffMode::Custom:
+            break;
+    }
+    return 1.f;
+}
+
+}  // namespace
+
+float AudioSystem::Audibility(const AudioSource& source) const {
+    float gain = Clamp01(source.volume);
+    if (source.outputAudioMixerGroup) gain *= source.outputAudioMixerGroup->Gain();
+    const float blend = Clamp01(source.spatialBlend);
+    if (blend > 0.f) {
+        if (const AudioListener* listener = Listener()) {
+            const float distance = glm::distance(source.GetTransform().Position(),
+                                                 listener->GetTransform().Position());
+            gain *= 1.f + blend * (DistanceGain(source, distance) - 1.f);
+        }
+    }
+    return gain;
+}
+
+std::size_t AudioSystem::PlayingCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(sources_.begin(), sources_.end(),
+                      [](const Ref<AudioSource>& r) { return r && r->IsPlaying(); }));
+}
+
+}  // namespace engine::audio

@@ -1,0 +1,143 @@
+#pragma once
+/// The scene-wide audio manager: background music and sound effects played on audio items
+/// routed into the mixer's "BgMusic" and "Sfx" groups, with per-group volume and mute.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "audio/audio_item.h"
+#include "audio/game_audio_config.h"
+#include "engine/audio.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+#include "foundation/singleton.h"
+
+namespace WLExtension {
+
+/// The mixer's groups the game plays into. The member names are also the names of the
+/// mixer's exposed volume parameters and part of the stored mute keys ("mute_SFX").
+enum class AudioMixerGroupType { Master = 0, BgMusic = 1, SFX = 2 };
+
+/// The member name of `type`: "Master", "BgMusic" or "SFX".
+std::string_view AudioMixerGroupTypeName(AudioMixerGroupType type);
+
+/// Decibels of a linear volume: clamped to 0.001..1, so 0 gives -60 dB, not silence.
+float VolumeToDecibels(float value);
+
+/// Volume of a muted group, decibels (below the range of `VolumeToDecibels`).
+inline constexpr float kMutedDecibels = -80.f;
+
+/// Plays one clip no more often than once per `delayTime` seconds of game time.
+class SoundPlayer {
+public:
+    /// A player whose first play is due at once.
+    explicit SoundPlayer(float delayTime = 0.1f);
+
+    /// Game time of the last play, seconds; starts at minus the delay it was created with.
+    float lastTimePlaySound = 0.f;
+    /// Minimum spacing between plays, seconds of game time.
+    float delayTime = 0.1f;
+
+    /// Sets the spacing, seconds; returns this player.
+    SoundPlayer& SetTimeDelay(float delay);
+    /// Plays `clip` as an effect when the spacing has passed since the last play (always on the
+    /// first play); nothing for a missing clip. Returns this player.
+    SoundPlayer& PlaySound(const std::shared_ptr<engine::audio::AudioClip>& clip);
+
+private:
+    bool hasPlayed_ = false;
+};
+
+/// The one place the game plays sound through: a looping music item and items lent out for effects.
+class AudioManager : public Singleton<AudioManager> {
+public:
+    /// A clip as the game holds it.
+    using ClipPtr = std::shared_ptr<engine::audio::AudioClip>;
+
+    /// The game's mixer with the groups "BgMusic" and "Sfx" and the exposed volumes "Master",
+    /// "BgMusic" and "SFX".
+    std::shared_ptr<engine::audio::AudioMixer> mainMixer;
+    /// Makes a new item under `parent` whenever no spare one is waiting (the content points it at
+    /// the audio item template); when empty, an object with an `AudioItem` and its source is
+    /// made. May return null (a missing template): the sound is then skipped.
+    std::function<AudioItem*(engine::Transform& parent)> audioItemFactory;
+    /// Linear volume of the music group when not muted. [Limits: 0..1]
+    float defaultBGMusicVolume = 1.f;
+    /// Linear volume of every other group when not muted. [Limits: 0..1]
+    float defaultSfxVolume = 1.f;
+    /// The button-click effect.
+    ClipPtr buttonClickAudio;
+    /// Not used.
+    int playingBGMusicID = 0;
+    /// The item playing the background music, made on first use.
+    engine::Ref<AudioItem> bgAudioItem;
+    /// Spare items handed back by `RecycleAudioItem`, oldest first.
+    std::deque<engine::Ref<AudioItem>> UnuseAudioItems;
+    /// One rate limiter per clip for `PlayDelaySFX`, keyed by the clip's hash code.
+    std::unordered_map<std::size_t, SoundPlayer> soundPlayers;
+
+    /// Applies the stored mutes and the default volumes to the mixer, storing 0 under every
+    /// absent mute key.
+    void Start() override;
+
+    /// Plays `clip` once as a 2D effect; nothing for a missing clip.
+    void PlaySFX(const ClipPtr& clip);
+    /// Plays one of `clips`, chosen uniformly at random; nothing for an empty list.
+    void PlaySFX(const std::vector<ClipPtr>& clips);
+    /// Plays `clip` as a 2D sound into the group of `mixerType`; returns the item, or null when
+    /// the clip is missing or no item could be made.
+    AudioItem* PlaySound(const ClipPtr& clip, AudioMixerGroupType mixerType, bool isLoop = false);
+    /// Plays `clip` once as a fully 3D effect at `position` (world metres), heard up to
+    /// `maxDistance` metres.
+    void Play3DSFX(const ClipPtr& clip, const glm::vec3& position, float maxDistance,
+                   engine::audio::AudioRolloffMode mode = engine::audio::AudioRolloffMode::Linear);
+    /// Plays `clip` as an effect at most once per `timeDelay` seconds of game time, per clip.
+    void PlayDelaySFX(const ClipPtr& clip, float timeDelay);
+    /// Plays `buttonClickAudio`.
+    void PlayButtonClickSFX();
+    /// Starts `clip` as the looping background music, unless music is already playing and
+    /// `overrideClip` is false.
+    void ChangeBGMusic(const ClipPtr& clip, bool overrideClip = false);
+    /// Pauses the music at once, when there is a music item.
+    void PauseBGMusic();
+    /// Resumes the music at once, when there is a music item.
+    void UnPauseBGMusic();
+    /// Plays the music again from its start, when there is a music item.
+    void ReplayBGMusic();
+    /// A spare item (re-activated) or a new one, routed into the group of `mixerType` and parented
+    /// under the manager; null when no item could be made.
+    AudioItem* GetAudioItem(AudioMixerGroupType mixerType);
+    /// Stops and deactivates `item` and keeps it as a spare; nothing for a missing item.
+    void RecycleAudioItem(AudioItem* item);
+    /// Sets the group's exposed volume to the decibels of the linear `value`.
+    void SetMixerVolume(AudioMixerGroupType mixerType, float value);
+    /// Sets the exposed volume `key` to the decibels of the linear `value`.
+    void SetMixerVolume(std::string_view key, float value);
+    /// Sets the group's exposed volume to -80 dB.
+    void Mute(AudioMixerGroupType mixerType);
+    /// Sets the group's exposed volume back to its default.
+    void Unmute(AudioMixerGroupType mixerType);
+    /// The default linear volume of the group: `defaultBGMusicVolume` for the music, else
+    /// `defaultSfxVolume`.
+    float DefaultVolume(AudioMixerGroupType mixerType) const;
+
+protected:
+    /// Makes sure the engine's audio system runs before any item plays.
+    void SetUp() override;
+
+private:
+    /// The first mixer group for the type's sub-path; null (with an error logged) when none.
+    std::shared_ptr<engine::audio::AudioMixerGroup> FindGroup(AudioMixerGroupType mixerType) const;
+    AudioItem* MakeDefaultItem(engine::Transform& parent);
+    void SetExposedVolume(std::string_view key, float dB);
+};
+
+}  // namespace WLExtension

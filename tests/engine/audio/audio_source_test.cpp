@@ -1,0 +1,177 @@
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+
+namespace engine::audio {
+namespace {
+
+std::shared_ptr<AudioClip> Clip(float seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->length = seconds;
+    return clip;
+}
+
+// 60 frames a second: a half-second clip lasts 30 frames.
+struct AudioSourceTest : ::testing::Test {
+    Engine engine;
+    GameObject& object = engine.CreateObject("speaker");
+    AudioSource* source = object.AddComponent<AudioSource>();
+
+    const NullAudioDevice& Device() {
+        return static_cast<const NullAudioDevice&>(AudioSystem::Ensure(engine).Device());
+    }
+};
+
+TEST_F(AudioSourceTest, OneShotEndsAtTheEndOfItsClipOnRealTime) {
+    engine.SetTimeScale(0.f);  // playback runs on real time, like a device
+    source->clip = Clip(0.5f);
+    source->Play();
+    engine.RunFrames(29);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->Time(), 29 / 60.0, 1e-4);
+    engine.RunFrames(2);
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0);
+    EXPECT_TRUE(Device().LastMix().empty());
+}
+
+TEST_F(AudioSourceTest, LoopWrapsAndKeepsPlaying) {
+    source->clip = Clip(0.5f);
+    source->loop = true;
+    source->Play();
+    engine.RunFrames(40);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->Time(), 40 / 60.0 - 0.5, 1e-4);
+    ASSERT_EQ(Device().LastMix().size(), 1u);
+    EXPECT_EQ(Device().LastMix()[0].source, source);
+    EXPECT_TRUE(Device().LastMix()[0].loop);
+}
+
+TEST_F(AudioSourceTest, EmptyOrMissingClipsNeverPlayOnAndLoopingCannotSaveThem) {
+    for (bool loop : {false, true}) {
+        source->loop = loop;
+        source->clip = Clip(0.f);
+        source->Play();
+        engine.RunFrame();
+        EXPECT_FALSE(source->IsPlaying()) << "loop " << loop;
+
+        source->clip = nullptr;
+        source->Play();
+        EXPECT_FALSE(source->IsPlaying()) << "loop " << loop;
+    }
+}
+
+TEST_F(AudioSourceTest, PauseHoldsThePositionAndUnPauseResumesIt) {
+    source->clip = Clip(1.f);
+    source->UnPause();
+    EXPECT_FALSE(source->IsPlaying()) << "nothing to resume";
+    source->Play();
+    engine.RunFrames(12);
+    source->Pause();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(source->IsPaused());
+    engine.RunFrames(120);
+    EXPECT_NEAR(source->Time(), 0.2, 1e-4) << "a paused source does not advance";
+    EXPECT_TRUE(Device().LastMix().empty());
+    source->UnPause();
+    engine.RunFrames(6);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_NEAR(source->Time(), 0.3, 1e-4);
+}
+
+TEST_F(AudioSourceTest, StopRewindsAndPlayRestartsFromTheBeginning) {
+    source->clip = Clip(1.f);
+    source->Play();
+    engine.RunFrames(30);
+    source->Play();
+    EXPECT_EQ(source->Time(), 0.0);
+    engine.RunFrames(6);
+    source->Stop();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0);
+    source->Pause();
+    EXPECT_FALSE(source->IsPaused()) << "a stopped source cannot be paused";
+}
+
+TEST_F(AudioSourceTest, DeactivatingStopsAndReactivatingDoesNotResume) {
+    source->clip = Clip(1.f);
+    source->Play();
+    engine.RunFrames(6);
+    object.SetActive(false);
+    EXPECT_FALSE(source->IsPlaying());
+    LogCapture capture;
+    source->Play();
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "disabled audio source on 'speaker'"));
+    EXPECT_FALSE(source->IsPlaying());
+    object.SetActive(true);
+    engine.RunFrame();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_EQ(source->Time(), 0.0);
+
+    source->Play();
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->IsPlaying()) << "disabling the component stops it too";
+}
+
+TEST_F(AudioSourceTest, ADestroyedSourceLeavesTheMix) {
+    source->clip = Clip(1.f);
+    source->Play();
+    auto& other = engine.CreateObject("other");
+    auto* second = other.AddComponent<AudioSource>();
+    second->clip = Clip(1.f);
+    second->Play();
+    engine.RunFrame();
+    EXPECT_EQ(Device().LastMix().size(), 2u);
+    engine.Destroy(&object);
+    engine.RunFrames(2);
+    ASSERT_EQ(Device().LastMix().size(), 1u);
+    EXPECT_EQ(Device().LastMix()[0].source, second);
+    EXPECT_EQ(AudioSystem::Find(engine)->PlayingCount(), 1u);
+}
+
+TEST_F(AudioSourceTest, ThreeDimensionalSoundFadesWithDistanceToTheListener) {
+    auto& ears = engine.CreateObject("ears");
+    ears.AddComponent<AudioListener>();
+    source->clip = Clip(1.f);
+    source->minDistance = 1.f;
+    source->maxDistance = 11.f;
+    object.GetTransform().SetPosition({0, 0, 6});
+    AudioSystem& system = AudioSystem::Ensure(engine);
+    ASSERT_EQ(system.Listener(), ears.GetComponent<AudioListener>());
+
+    struct Case {
+        AudioRolloffMode mode;
+        float blend;
+        float distance;
+        float gain;
+    };
+    for (const Case& c : {
+             Case{AudioRolloffMode::Linear, 1.f, 6.f, 0.5f},
+             Case{AudioRolloffMode::Linear, 1.f, 20.f, 0.f},
+             Case{AudioRolloffMode::Linear, 0.5f, 6.f, 0.75f},
+             Case{AudioRolloffMode::Logarithmic, 1.f, 4.f, 0.25f},
+             Case{AudioRolloffMode::Logarithmic, 1.f, 50.f, 1.f / 11.f},  // held from max on
+             Case{AudioRolloffMode::Logarithmic, 1.f, 0.5f, 1.f},
+             Case{AudioRolloffMode::Custom, 1.f, 6.f, 1.f},
+             Case{AudioRolloffMode::Linear, 0.f, 20.f, 1.f},  // 2D ignores distance
+         }) {
+        source->rolloffMode = c.mode;
+        source->spatialBlend = c.blend;
+        object.GetTransform().SetPosition({0, 0, c.distance});
+        EXPECT_NEAR(system.Audibility(*source), c.gain, 1e-5)
+            << "mode " << static_cast<int>(c.mode) << " blend " << c.blend << " at " << c.distance;
+    }
+    source->volume = 0.5f;
+    source->spatialBlend = 0.f;
+    EXPECT_FLOAT_EQ(system.Audibility(*source), 0.5f);
+    source->volume = std::nanf("");
+    EXPECT_EQ(system.Audibility(*source), 0.f);
+}
+
+}  // namespace
+}  // namespace engine::audio

@@ -1,0 +1,350 @@
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/audio_manager.h"
+#include "audio_test_support.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+
+namespace WLExtension::testing {
+namespace {
+
+using engine::audio::AudioRolloffMode;
+
+const float kMusicDb = 20.f * std::log10(0.5f);
+const float kSfxDb = 20.f * std::log10(0.8f);
+
+using AudioManagerStart = AudioFixture;
+
+TEST_F(AudioManagerStart, FirstStartStoresZeroUnderTheMuteKeysAndSetsTheDefaults) {
+    ASSERT_EQ(AudioManager::Ins(), manager);
+    StartManager();
+    for (const char* key : {"mute_Master", "mute_BgMusic", "mute_SFX"}) {
+        EXPECT_TRUE(engine.Settings().HasKey(key)) << key;
+        EXPECT_EQ(engine.Settings().GetInt(key, -1), 0) << key;
+    }
+    EXPECT_NEAR(Db("Master"), kSfxDb, 1e-4) << "the master group takes the effects' default";
+    EXPECT_NEAR(Db("BgMusic"), kMusicDb, 1e-4);
+    EXPECT_NEAR(Db("SFX"), kSfxDb, 1e-4);
+}
+
+TEST(AudioManagerStoredMutes, SilenceTheirGroupsAtStartWhileTheOthersPlay) {
+    struct Case {
+        const char* key;
+        int stored;
+        bool musicHeard;
+        bool effectHeard;
+    };
+    for (const Case& c : {
+             Case{"mute_SFX", 1, true, false}, Case{"mute_BgMusic", 1, false, true},
+             Case{"mute_Master", 1, false, false}, Case{"mute_SFX", 2, true, true},  // only 1 mutes
+         }) {
+        engine::Engine local;
+        auto localMixer = GameMixer();
+        auto* audio = local.CreateObject("AudioManager").AddComponent<AudioManager>();
+        audio->mainMixer = localMixer;
+        local.Settings().SetInt(c.key, c.stored);
+        local.RunFrame();
+        audio->ChangeBGMusic(Clip(5.f), true);
+        audio->PlaySFX(Clip(5.f));
+        local.RunFrame();
+
+        const auto& mix = static_cast<const engine::audio::NullAudioDevice&>(
+                              engine::audio::AudioSystem::Find(local)->Device())
+                              .LastMix();
+        ASSERT_EQ(mix.size(), 2u) << c.key << " " << c.stored << ": both still play";
+        EXPECT_EQ(mix[0].gain > 0.f, c.musicHeard) << c.key << " " << c.stored;
+        EXPECT_EQ(mix[1].gain > 0.f, c.effectHeard) << c.key << " " << c.stored;
+        EXPECT_EQ(local.Settings().GetInt(c.key), c.stored) << "start never rewrites a stored mute";
+    }
+}
+
+using AudioManagerVolume = AudioFixture;
+
+TEST_F(AudioManagerVolume, LinearVolumesBecomeDecibelsAndOnlyMuteGoesBelowMinusSixty) {
+    StartManager();
+    struct Case {
+        float value;
+        float dB;
+    };
+    for (const Case& c :
+         {Case{1.f, 0.f}, Case{0.5f, -6.0206f}, Case{0.1f, -20.f}, Case{0.001f, -60.f},
+          Case{0.f, -60.f}, Case{-3.f, -60.f}, Case{4.f, 0.f}, Case{NAN, -60.f}}) {
+        manager->SetMixerVolume(AudioMixerGroupType::SFX, c.value);
+        EXPECT_NEAR(Db("SFX"), c.dB, 1e-3) << c.value;
+    }
+    manager->SetMixerVolume("BgMusic", 0.1f);
+    EXPECT_NEAR(Db("BgMusic"), -20.f, 1e-3);
+
+    manager->Mute(AudioMixerGroupType::BgMusic);
+    EXPECT_EQ(Db("BgMusic"), -80.f);
+    manager->Unmute(AudioMixerGroupType::BgMusic);
+    EXPECT_NEAR(Db("BgMusic"), kMusicDb, 1e-4);
+    manager->Mute(AudioMixerGroupType::Master);
+    manager->Unmute(AudioMixerGroupType::Master);
+    EXPECT_NEAR(Db("Master"), kSfxDb, 1e-4);
+
+    engine::LogCapture capture;
+    manager->SetMixerVolume("Voice", 1.f);
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Warning, "exposed parameter 'Voice' not found"));
+}
+
+using AudioManagerMusic = AudioFixture;
+
+TEST_F(AudioManagerMusic, ChangeBackgroundMusicKeepsPlayingMusicUnlessOverridden) {
+    StartManager();
+    auto first = Clip(10.f);
+    auto second = Clip(10.f);
+    manager->ChangeBGMusic(first);
+    AudioItem* music = manager->bgAudioItem.Get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_TRUE(music->Source().loop);
+    EXPECT_EQ(music->Source().outputAudioMixerGroup, mixer->FindMatchingGroups("BgMusic").front());
+    engine.RunFrames(30);
+
+    for (const auto& clip : {first, second}) {
+        manager->ChangeBGMusic(clip);
+        EXPECT_EQ(music->Source().clip, first);
+        EXPECT_NEAR(music->Source().Time(), 0.5, 1e-3) << "the music went on undisturbed";
+    }
+    manager->ChangeBGMusic(nullptr, true);
+    EXPECT_EQ(music->Source().clip, first);
+
+    manager->ChangeBGMusic(second, true);
+    EXPECT_EQ(music->Source().clip, second);
+    EXPECT_EQ(music->Source().Time(), 0.0);
+    EXPECT_TRUE(music->IsPlaying());
+
+    manager->PauseBGMusic();
+    EXPECT_FALSE(music->IsPlaying());
+    manager->ChangeBGMusic(first);
+    EXPECT_EQ(music->Source().clip, first) << "paused music is not playing, so it is replaced";
+    EXPECT_EQ(manager->bgAudioItem.Get(), music);
+    EXPECT_EQ(Items().size(), 1u) << "one music item throughout";
+}
+
+TEST_F(AudioManagerMusic, PauseResumeAndReplayActOnTheMusicItemWhenThereIsOne) {
+    StartManager();
+    manager->PauseBGMusic();  // no music yet: nothing to do
+    manager->UnPauseBGMusic();
+    manager->ReplayBGMusic();
+    EXPECT_TRUE(Items().empty());
+
+    manager->ChangeBGMusic(Clip(10.f));
+    AudioItem* music = manager->bgAudioItem.Get();
+    engine.RunFrames(30);
+    manager->PauseBGMusic();
+    engine.RunFrames(30);
+    manager->UnPauseBGMusic();
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_NEAR(music->Source().Time(), 0.5, 1e-3);
+    manager->ReplayBGMusic();
+    EXPECT_EQ(music->Source().Time(), 0.0);
+    EXPECT_TRUE(music->IsPlaying());
+}
+
+using AudioManagerEffects = AudioFixture;
+
+TEST_F(AudioManagerEffects, MissingClipsPlayNothing) {
+    StartManager();
+    manager->PlaySFX(nullptr);
+    manager->PlaySFX(std::vector<AudioManager::ClipPtr>{});
+    manager->Play3DSFX(nullptr, {1, 2, 3}, 10.f);
+    manager->PlayDelaySFX(nullptr, 0.5f);
+    manager->PlayButtonClickSFX();
+    manager->ChangeBGMusic(nullptr);
+    EXPECT_EQ(manager->PlaySound(nullptr, AudioMixerGroupType::SFX), nullptr);
+    EXPECT_TRUE(Items().empty());
+
+    manager->buttonClickAudio = Clip(1.f);
+    manager->PlayButtonClickSFX();
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(Items()[0]->Source().clip, manager->buttonClickAudio);
+}
+
+TEST_F(AudioManagerEffects, EffectsPlayOnceIntoTheEffectsGroupOnFreshItemsUntilOneIsHandedBack) {
+    StartManager();
+    auto clip = Clip(0.25f);
+    const auto sfx = mixer->FindMatchingGroups("Sfx").front();
+    manager->PlaySFX(clip);
+    manager->PlaySFX(clip);
+    ASSERT_EQ(Items().size(), 2u);
+    for (AudioItem* item : Items()) {
+        EXPECT_TRUE(item->IsPlaying());
+        EXPECT_FALSE(item->Source().loop);
+        EXPECT_EQ(item->Source().outputAudioMixerGroup, sfx);
+        EXPECT_EQ(item->GetTransform().Parent(), &host.GetTransform());
+    }
+    engine.RunFrames(30);
+    EXPECT_EQ(PlayingItems(), 0);
+    // Finished items are not handed back by themselves: each new effect makes another item.
+    manager->PlaySFX(clip);
+    EXPECT_EQ(Items().size(), 3u);
+
+    AudioItem* spare = Items()[0];
+    manager->RecycleAudioItem(spare);
+    manager->RecycleAudioItem(spare);  // twice must not lend it out twice
+    manager->RecycleAudioItem(nullptr);
+    EXPECT_FALSE(spare->GetGameObject().ActiveSelf());
+    AudioItem* music = manager->GetAudioItem(AudioMixerGroupType::BgMusic);
+    EXPECT_EQ(music, spare);
+    EXPECT_TRUE(spare->GetGameObject().ActiveSelf());
+    EXPECT_EQ(spare->Source().outputAudioMixerGroup, mixer->FindMatchingGroups("BgMusic").front());
+    manager->PlaySFX(clip);
+    EXPECT_EQ(Items().size(), 4u) << "the spare was lent once";
+}
+
+TEST_F(AudioManagerEffects, ItemsHandedBackWhenTheyFinishAreReused) {
+    StartManager();
+    auto clip = Clip(0.1f);
+    for (int i = 0; i < 5; ++i) {
+        AudioItem* item = manager->PlaySound(clip, AudioMixerGroupType::SFX);
+        ASSERT_NE(item, nullptr);
+        item->OnCompleted([this, item] { manager->RecycleAudioItem(item); });
+        engine.RunFrames(10);
+    }
+    EXPECT_EQ(Items().size(), 1u);
+}
+
+TEST_F(AudioManagerEffects, RecyclingTheMusicItemLetsTheNextMusicGetItsOwn) {
+    StartManager();
+    manager->ChangeBGMusic(Clip(10.f));
+    AudioItem* music = manager->bgAudioItem.Get();
+    manager->RecycleAudioItem(music);
+    EXPECT_FALSE(manager->bgAudioItem);
+    manager->ChangeBGMusic(Clip(10.f));
+    EXPECT_EQ(manager->bgAudioItem.Get(), music) << "taken from the spares";
+    manager->PlaySFX(Clip(1.f));
+    EXPECT_NE(Items().back(), music);
+    EXPECT_TRUE(music->IsPlaying());
+}
+
+TEST_F(AudioManagerEffects,
+       ThreeDimensionalEffectsSitAtTheirPositionAndTwoDimensionalOnesReuseItemsFlat) {
+    StartManager();
+    auto clip = Clip(0.5f);
+    manager->Play3DSFX(clip, {3, 0, 4}, 25.f);
+    ASSERT_EQ(Items().size(), 1u);
+    AudioItem* item = Items()[0];
+    const auto& source = item->Source();
+    EXPECT_EQ(item->GetTransform().Position(), glm::vec3(3, 0, 4));
+    EXPECT_EQ(source.spatialBlend, 1.f);
+    EXPECT_EQ(source.rolloffMode, AudioRolloffMode::Linear);
+    EXPECT_EQ(source.minDistance, 1.f);
+    EXPECT_EQ(source.maxDistance, 25.f);
+    EXPECT_EQ(source.outputAudioMixerGroup, mixer->FindMatchingGroups("Sfx").front());
+    EXPECT_FALSE(source.loop);
+
+    manager->Play3DSFX(clip, {0, 0, 0}, 5.f, AudioRolloffMode::Logarithmic);
+    EXPECT_EQ(Items()[1]->Source().rolloffMode, AudioRolloffMode::Logarithmic);
+
+    manager->RecycleAudioItem(item);
+    EXPECT_EQ(manager->PlaySound(clip, AudioMixerGroupType::SFX), item);
+    EXPECT_EQ(source.spatialBlend, 0.f);
+}
+
+TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
+    StartManager();
+    auto step = Clip(0.05f);
+    auto jump = Clip(0.05f);
+    manager->PlayDelaySFX(step, 0.5f);  // early in the game: the first play still goes through
+    manager->PlayDelaySFX(step, 0.5f);
+    manager->PlayDelaySFX(jump, 0.5f);
+    EXPECT_EQ(Items().size(), 2u) << "one each; the clips are limited independently";
+    EXPECT_EQ(manager->soundPlayers.size(), 2u);
+
+    engine.RunFrames(27);  // 28 frames of game time in all: 0.45 s after the first play
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 2u);
+    engine.RunFrames(4);
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 3u);
+
+    engine.SetTimeScale(0.f);  // the spacing is game time: paused, nothing more is due
+    engine.RunFrames(60);
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 3u);
+    manager->PlayDelaySFX(step, 0.f);
+    EXPECT_EQ(Items().size(), 4u) << "the latest delay is the one that counts";
+}
+
+TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {
+    StartManager();
+    engine::Random::Seed(7);
+    const std::vector<AudioManager::ClipPtr> clips{Clip(1.f), Clip(1.f), nullptr};
+    for (int i = 0; i < 30; ++i) manager->PlaySFX(clips);
+    std::vector<int> picked(2, 0);
+    for (AudioItem* item : Items()) {
+        for (int i = 0; i < 2; ++i) picked[i] += item->Source().clip == clips[i] ? 1 : 0;
+    }
+    EXPECT_GT(picked[0], 0);
+    EXPECT_GT(picked[1], 0);
+    EXPECT_EQ(static_cast<int>(Items().size()), picked[0] + picked[1])
+        << "a missing entry plays nothing";
+    EXPECT_LT(Items().size(), 30u);
+}
+
+TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted) {
+    engine::Engine engine;
+    auto* manager = engine.CreateObject("AudioManager").AddComponent<AudioManager>();
+    manager->mainMixer = GameMixer(/*withSfxGroup=*/false);
+    engine.RunFrame();
+
+    engine::LogCapture capture;
+    manager->PlaySFX(Clip(1.f));
+    ASSERT_EQ(capture.Count("not found in AudioMixer!"), 1) << "one lookup, one error per sound";
+    EXPECT_EQ(capture.Entries()[0].level, engine::LogLevel::Error);
+    EXPECT_EQ(capture.Entries()[0].text,
+              "AudioManager: Mixer group 'Sfx' not found in AudioMixer!");
+    AudioItem* item = engine.FindObjectOfType<AudioItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsPlaying());
+    EXPECT_EQ(item->Source().outputAudioMixerGroup, nullptr);
+
+    capture.Clear();
+    manager->mainMixer = nullptr;
+    manager->ChangeBGMusic(Clip(1.f));
+    EXPECT_TRUE(capture.Contains(engine::LogLevel::Error,
+                                 "AudioManager: Mixer group 'BgMusic' not found in AudioMixer!"));
+    EXPECT_TRUE(manager->bgAudioItem->IsPlaying());
+    manager->Mute(AudioMixerGroupType::SFX);  // no mixer: nothing to set, nothing breaks
+}
+
+TEST(AudioManagerItemFactory, TheFactoryMakesNewItemsAndAMissingTemplateSkipsTheSound) {
+    engine::Engine engine;
+    auto& host = engine.CreateObject("AudioManager");
+    auto* manager = host.AddComponent<AudioManager>();
+    manager->mainMixer = GameMixer();
+    int made = 0;
+    manager->audioItemFactory = [&](engine::Transform& parent) -> AudioItem* {
+        ++made;
+        EXPECT_EQ(&parent, &host.GetTransform());
+        auto& object = engine.CreateObject("FromTemplate", &parent);
+        return object.AddComponent<AudioItem>();  // no source: the item adds its own
+    };
+    engine.RunFrame();
+    manager->PlaySFX(Clip(1.f));
+    EXPECT_EQ(made, 1);
+    auto* item = engine.FindObjectOfType<AudioItem>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name(), "FromTemplate");
+    EXPECT_TRUE(item->IsPlaying());
+
+    manager->audioItemFactory = [](engine::Transform&) -> AudioItem* { return nullptr; };
+    engine::LogCapture capture;
+    EXPECT_EQ(manager->PlaySound(Clip(1.f), AudioMixerGroupType::SFX), nullptr);
+    manager->ChangeBGMusic(Clip(1.f));
+    EXPECT_FALSE(manager->bgAudioItem);
+    EXPECT_EQ(capture.Count("no audio item could be made"), 2);
+}
+
+}  // namespace
+}  // namespace WLExtension::testing

@@ -194,7 +194,7 @@ void Engine::OnComponentAttached(Component& component) {
     fixedList_.emplace_back(&component);
     lateList_.emplace_back(&component);
     if (buildDepth_) {
-        pendingAwake_.push_back(&component);
+        pendingAwake_.emplace_back(&component);
     } else if (component.GetGameObject().ActiveInHierarchy()) {
         AwakenAndEnable(component);
     }
@@ -225,8 +225,9 @@ void Engine::EndBuild() {
     if (buildDepth_ == 0 || --buildDepth_ > 0) return;
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
-    for (Component* component : pending) {
-        if (component->IsAlive() && component->GetGameObject().ActiveInHierarchy()) AwakenAndEnable(*component);
+    for (const auto& ref : pending) {
+        Component* component = ref.Get();
+        if (component && component->GetGameObject().ActiveInHierarchy()) AwakenAndEnable(*component);
     }
 }
 

@@ -185,7 +185,7 @@ private:
     std::vector<Ref<Component>> updateList_;
     std::vector<Ref<Component>> fixedList_;
     std::vector<Ref<Component>> lateList_;
-    std::vector<Component*> pendingAwake_;
+    std::vector<Ref<Component>> pendingAwake_;
     std::vector<Ref<GameObject>> destroyObjects_;
     std::vector<Ref<Component>> destroyComponents_;
     int buildDepth_ = 0;

@@ -1,0 +1,40 @@
+#pragma once
+/// Timed input scripts for headless runs: one event per line, `#` starts a comment.
+///
+///     <seconds> key <Name>
+///     <seconds> joystick <x> <y>
+///     <seconds> drag <dx> <dy>
+///     <seconds> click <object name>
+///     <seconds> touch-down|touch-move|touch-up <finger> <x> <y>
+
+#include <istream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace parkour::app {
+
+struct InputEvent {
+    enum class Kind { Key, Joystick, Drag, Click, TouchDown, TouchMove, TouchUp };
+    double seconds = 0;
+    Kind kind = Kind::Key;
+    /// Key name or object name.
+    std::string name;
+    glm::vec2 value{0.f};
+    int finger = 0;
+    int line = 0;
+};
+
+struct InputScript {
+    /// Events sorted by time (stable for events at the same time).
+    std::vector<InputEvent> events;
+    /// "line N: ..." for the first line that could not be read; empty when all were read.
+    std::string error;
+};
+
+/// Reads a script; stops at the first unreadable line.
+InputScript ParseInputScript(std::istream& in);
+
+}  // namespace parkour::app

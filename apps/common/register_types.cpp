@@ -1,0 +1,24 @@
+#include "register_types.h"
+
+#include "audio/register_audio.h"
+#include "bots/register_bots.h"
+#include "data/register_data.h"
+#include "engine/engine_types.h"
+#include "flow/register_flow.h"
+#include "foundation/register_foundation.h"
+#include "player/register_player.h"
+
+namespace parkour::app {
+
+void RegisterAllTypes(engine::TypeRegistry& registry) {
+    engine::RegisterEngineTypes(registry);
+    WLExtension::RegisterFoundationTypes(registry);
+    WLExtension::RegisterAudioTypes(registry);
+    WLExtension::RegisterDataTypes(registry);
+    parkour::RegisterBotsTypes(registry);
+    parkour::RegisterRoomsTypes(registry);
+    parkour::RegisterPlayerTypes(registry);
+    parkour::RegisterFlowTypes(registry);
+}
+
+}  // namespace parkour::app

@@ -1,0 +1,11 @@
+#pragma once
+/// Registration of the engine's own authored types with the content registry.
+
+namespace engine {
+
+class TypeRegistry;
+
+/// Registers the interface components: "Canvas", "RectTransform", "Image", "Text", "Button".
+void RegisterEngineTypes(TypeRegistry& registry);
+
+}  // namespace engine

@@ -1,0 +1,153 @@
+#include "object_builder.h"
+
+#include "engine/engine.h"
+#include "engine/type_registry.h"
+
+namespace engine {
+namespace {
+
+constexpr int kLayerCount = 32;
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
+
+}  // namespace
+
+ObjectBuilder::ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context)
+    : engine_(engine), registry_(registry), context_(context) {}
+
+GameObject* ObjectBuilder::Create(const nlohmann::json& node, Transform* parent, Scene* scene,
+                                  const std::string& label) {
+    const auto name = node.is_object() ? node.find("name") : node.end();
+    if (!node.is_object() || name == node.end() || !name->is_string()) {
+        auto scope = context_.Enter(label);
+        if (!node.is_object()) {
+            context_.Expected("an object", node);
+        } else {
+            context_.Error("an object needs a \"name\" string; it is left out");
+        }
+        return nullptr;
+    }
+    const auto& objectName = name->get_ref<const std::string&>();
+    auto scope = context_.Enter(label + " " + Quoted(objectName));
+    GameObject& object = parent ? engine_.CreateObject(objectName, parent)
+                                : engine_.CreateRootIn(*scene, objectName);
+    ReadObjectKeys(node, object);
+
+    // Components before children, so creation (and Awake) order runs down the tree.
+    if (const auto components = node.find("components"); components != node.end()) {
+        if (!components->is_array()) {
+            auto inner = context_.Enter("components");
+            context_.Expected("an array", *components);
+        } else {
+            for (std::size_t i = 0; i < components->size(); ++i) {
+                CreateComponent((*components)[i], object, i);
+            }
+        }
+    }
+    if (const auto children = node.find("children"); children != node.end()) {
+        if (!children->is_array()) {
+            auto inner = context_.Enter("children");
+            context_.Expected("an array", *children);
+        } else {
+            for (std::size_t i = 0; i < children->size(); ++i) {
+                Create((*children)[i], &object.GetTransform(), nullptr,
+                       "children[" + std::to_string(i) + "]");
+            }
+        }
+    }
+    return &object;
+}
+
+void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& object) {
+    Transform& transform = object.GetTransform();
+    for (const auto& [key, value] : node.items()) {
+        if (key == "name" || key == "components" || key == "children") continue;
+        auto scope = context_.Enter(key);
+        if (key == "id") {
+            if (!value.is_string() || value.get_ref<const std::string&>().empty()) {
+                context_.Expected("a non-empty string", value);
+            } else if (!ids_.emplace(value.get<std::string>(), &object).second) {
+                context_.Error("duplicate id " + value.dump() + "; references keep the first");
+            }
+        } else if (key == "tag") {
+            std::string tag;
+            if (FieldCodec<std::string>::Read(value, tag, context_)) object.SetTag(std::move(tag));
+        } else if (key == "layer") {
+            int layer = 0;
+            if (!FieldCodec<int>::Read(value, layer, context_)) continue;
+            if (layer < 0 || layer >= kLayerCount) {
+                context_.Error("layer " + std::to_string(layer) + " is outside 0-31");
+            } else {
+                object.SetLayer(layer);
+            }
+        } else if (key == "active") {
+            bool active = true;
+            if (FieldCodec<bool>::Read(value, active, context_)) object.SetActive(active);
+        } else if (key == "position") {
+            glm::vec3 position{0.f};
+            if (FieldCodec<glm::vec3>::Read(value, position, context_)) {
+                transform.SetLocalPosition(position);
+            }
+        } else if (key == "rotation") {
+            glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+            if (FieldCodec<glm::quat>::Read(value, rotation, context_)) {
+                transform.SetLocalRotation(rotation);
+            }
+        } else if (key == "scale") {
+            glm::vec3 scale{1.f};
+            if (FieldCodec<glm::vec3>::Read(value, scale, context_)) transform.SetLocalScale(scale);
+        } else {
+            context_.Error("unknown key of an object");
+        }
+    }
+}
+
+void ObjectBuilder::CreateComponent(const nlohmann::json& node, GameObject& object,
+                                    std::size_t index) {
+    const std::string label = "components[" + std::to_string(index) + "]";
+    const auto type = node.is_object() ? node.find("type") : node.end();
+    if (!node.is_object() || type == node.end() || !type->is_string()) {
+        auto scope = context_.Enter(label);
+        if (!node.is_object()) {
+            context_.Expected("an object", node);
+        } else {
+            context_.Error("a component needs a \"type\" string; it is left out");
+        }
+        return;
+    }
+    const auto& typeName = type->get_ref<const std::string&>();
+    auto scope = context_.Enter(label + " (" + typeName + ")");
+    const TypeInfo* info = registry_.Find(typeName);
+    if (!info || info->kind != TypeKind::Component) {
+        context_.Error(info ? Quoted(typeName) + " is not a component type; it is left out"
+                            : "unknown component type " + Quoted(typeName) + "; it is left out");
+        return;
+    }
+    if (!info->makeComponent) {
+        context_.Error(Quoted(typeName) + " is abstract; it is left out");
+        return;
+    }
+    bool enabled = true;
+    if (const auto flag = node.find("enabled"); flag != node.end()) {
+        auto inner = context_.Enter("enabled");
+        FieldCodec<bool>::Read(*flag, enabled, context_);
+    }
+    Component* component = object.AttachComponent(info->makeComponent());
+    if (!enabled) component->SetEnabled(false);
+    pending_.push_back({&node, component, info, context_.Path()});
+}
+
+void ObjectBuilder::SetFields() {
+    context_.SetObjects(&ids_);
+    for (const Pending& pending : pending_) {
+        auto scope = context_.At(pending.path);
+        registry_.ReadFields(*pending.type, pending.type->componentSelf(pending.component),
+                             *pending.node, context_, {"type", "enabled"});
+    }
+    context_.SetObjects(nullptr);
+    pending_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// Builds object trees from their JSON description: first every object and component of a
+// file or template instance, then every component's fields, so references between them
+// resolve whatever their order in the file.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+class Component;
+class Engine;
+class GameObject;
+class ReadContext;
+class Scene;
+class Transform;
+class TypeRegistry;
+struct TypeInfo;
+
+class ObjectBuilder {
+public:
+    ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context);
+
+    /// Pass 1: creates the object `node` describes with its components and subtree, under
+    /// `parent` or as a root of `scene`. `label` names it in messages ("objects[2]").
+    /// Null (reported) when the node is not an object with a name.
+    GameObject* Create(const nlohmann::json& node, Transform* parent, Scene* scene,
+                       const std::string& label);
+    /// Pass 2: sets the fields of every component created so far.
+    void SetFields();
+
+private:
+    struct Pending {
+        const nlohmann::json* node;
+        Component* component;
+        const TypeInfo* type;
+        std::string path;
+    };
+
+    void ReadObjectKeys(const nlohmann::json& node, GameObject& object);
+    void CreateComponent(const nlohmann::json& node, GameObject& object, std::size_t index);
+
+    Engine& engine_;
+    const TypeRegistry& registry_;
+    ReadContext& context_;
+    std::vector<Pending> pending_;
+    std::map<std::string, GameObject*, std::less<>> ids_;
+};
+
+}  // namespace engine

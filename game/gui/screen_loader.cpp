@@ -1,0 +1,14 @@
+#include "gui/screen_loader.h"
+
+#include "engine/log.h"
+#include "foundation/resources.h"
+
+namespace WLExtension {
+
+engine::GameObject* OpenScreen(engine::Engine& /*engine*/, std::string_view path) {
+    engine::GameObject* screen = InstantiateResource(path);
+    if (!screen) engine::Log::Warning("Screen \"" + std::string(path) + "\" is not in the content");
+    return screen;
+}
+
+}  // namespace WLExtension

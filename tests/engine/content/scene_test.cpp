@@ -1,0 +1,268 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/content_scene_source.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/type_registry.h"
+#include "engine/ui.h"
+#include "test_types.h"
+
+namespace engine {
+namespace {
+
+std::string FirstLine(const LogCapture& log) {
+    return log.Entries().empty() ? "" : log.Entries().front().text;
+}
+
+GameObject* RootNamed(Scene& scene, std::string_view name) {
+    for (GameObject* root : scene.RootObjects()) {
+        if (root->Name() == name) return root;
+    }
+    return nullptr;
+}
+
+struct SceneTest : ::testing::Test {
+    SceneTest() { RegisterTestTypes(registry); }
+    void SetUp() override {
+        Journal().clear();
+        engine.Scenes().SetSource(&source);
+        engine.SetService<Resources>(&resources);
+    }
+
+    TypeRegistry registry;
+    Resources resources{FixtureRoot(), registry};
+    ContentSceneSource source{resources};
+    Engine engine;
+};
+
+TEST_F(SceneTest, BuildsTheTreeWithEveryFieldKindAndWiresItBeforeAwake) {
+    LogCapture log;
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    EXPECT_TRUE(log.Entries().empty()) << FirstLine(log);
+    Scene* scene = engine.Scenes().ActiveScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->RootObjects().size(), 3u);
+
+    GameObject& level = *scene->RootObjects()[0];
+    EXPECT_EQ(level.Name(), "Level");
+    EXPECT_EQ(level.Tag(), "Respawn");
+    EXPECT_EQ(level.Layer(), 3);
+    const Transform& pose = level.GetTransform();
+    EXPECT_EQ(pose.LocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(pose.LocalScale(), glm::vec3(2));
+    EXPECT_NEAR(std::abs(glm::dot(pose.LocalRotation(), EulerToQuat({0, 90, 0}))), 1.f, 1e-5f);
+
+    Transform* spot = pose.Find("Spot");
+    Transform* hidden = pose.Find("Hidden");
+    Transform* helper = pose.Find("Hidden/Helper");
+    ASSERT_TRUE(spot && hidden && helper);
+    EXPECT_EQ(spot->GetGameObject().Layer(), 5);
+    EXPECT_EQ(spot->GetGameObject().Tag(), "Untagged");
+    EXPECT_FALSE(hidden->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(helper->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(helper->GetGameObject().ActiveInHierarchy());
+
+    Probe* main = level.GetComponent<Probe>();
+    Probe* helperProbe = helper->GetGameObject().GetComponent<Probe>();
+    ASSERT_TRUE(main && helperProbe);
+    EXPECT_TRUE(main->flag);
+    EXPECT_EQ(main->count, 7);
+    EXPECT_FLOAT_EQ(main->speed, 2.5f);
+    EXPECT_DOUBLE_EQ(main->precise, 0.125);
+    EXPECT_EQ(main->label, "main");
+    EXPECT_EQ(main->v2, glm::vec2(1, 2));
+    EXPECT_EQ(main->v3, glm::vec3(1, 2, 3));
+    EXPECT_EQ(main->v4, glm::vec4(1, 2, 3, 4));
+    EXPECT_NEAR(std::abs(glm::dot(main->turn, EulerToQuat({0, 90, 0}))), 1.f, 1e-5f);
+    EXPECT_EQ(main->mood, Mood::Angry);
+    EXPECT_EQ(main->stats.hp, 30);
+    EXPECT_FLOAT_EQ(main->stats.speed, 1.f);  // unset struct fields keep their defaults
+    EXPECT_EQ(main->numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(main->statsList.size(), 2u);
+    EXPECT_EQ(main->statsList[0].hp, 1);
+    EXPECT_FLOAT_EQ(main->statsList[1].speed, 4.f);
+    EXPECT_EQ(main->statsList[1].home, resources.Load<WorldData>("datas/worlds/World 02"));
+
+    EXPECT_EQ(main->other.Get(), helperProbe);
+    EXPECT_EQ(main->anchor.Get(), spot);
+    EXPECT_EQ(main->buddy.Get(), &spot->GetGameObject());
+    ASSERT_EQ(main->friends.size(), 2u);
+    EXPECT_EQ(main->friends[0].Get(), helperProbe);
+    EXPECT_EQ(main->friends[1].Get(), main);
+    EXPECT_EQ(main->world, resources.Load<WorldData>("datas/worlds/World 01"));
+    EXPECT_EQ(main->room.Get(), resources.Load<RoomData>("datas/rooms/Room A").get());
+    EXPECT_EQ(main->turret.Get(), resources.LoadTemplate("templates/Turret").get());
+    EXPECT_EQ(main->clip.name, "jump");  // a field type added from outside the loader
+    EXPECT_FALSE(helperProbe->Enabled());
+
+    Probe* second = scene->RootObjects()[1]->GetComponent<Probe>();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetGameObject().Tag(), "Finish");
+    EXPECT_EQ(second->mood, Mood::Sleepy);  // authored as its integer
+
+    // Every field of the file was set before the first Awake; inactive objects wait.
+    EXPECT_EQ(main->otherAtAwake, "helper");
+    EXPECT_EQ(second->otherAtAwake, "helper");
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"main awake", "second awake"}));
+    hidden->GetGameObject().SetActive(true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"main awake", "second awake", "hidden awake",
+                                                   "helper awake"}));
+}
+
+TEST_F(SceneTest, EngineInterfaceTypesReadTheirFields) {
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    GameObject* hud = RootNamed(*engine.Scenes().ActiveScene(), "HUD");
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetComponent<ui::Canvas>(), nullptr);
+    EXPECT_EQ(hud->GetComponent<ui::Canvas>()->sortOrder, 2);
+    GameObject& bar = hud->GetTransform().Find("Bar")->GetGameObject();
+    auto* rect = bar.GetComponent<ui::RectTransform>();
+    auto* image = bar.GetComponent<ui::Image>();
+    auto* text = bar.GetComponent<ui::Text>();
+    auto* button = bar.GetComponent<ui::Button>();
+    ASSERT_TRUE(rect && image && text && button);
+    EXPECT_EQ(rect->anchor, glm::vec2(0, 1));
+    EXPECT_EQ(rect->pivot, glm::vec2(0, 0.5f));
+    EXPECT_EQ(rect->size, glm::vec2(300, 20));
+    EXPECT_EQ(image->sprite, "gui/bar");
+    EXPECT_EQ(image->color, glm::vec4(1, 0, 0, 1));
+    EXPECT_TRUE(image->filled);
+    EXPECT_EQ(image->fillMethod, ui::FillMethod::Radial360);
+    EXPECT_FLOAT_EQ(image->FillAmount(), 0.25f);  // through its setter
+    EXPECT_EQ(text->text, "Go!");
+    EXPECT_EQ(text->fontSize, 32);
+    EXPECT_EQ(text->color, glm::vec4(0, 0, 0, 1));
+    EXPECT_FALSE(button->interactable);
+}
+
+TEST_F(SceneTest, UnknownOrRefusedScenesAreNotThere) {
+    LogCapture log;
+    EXPECT_TRUE(source.HasScene("Main"));
+    EXPECT_FALSE(source.HasScene("Nowhere"));
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "content error"));
+    EXPECT_FALSE(source.HasScene("../scenes/Main"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "refused resource path \"scenes/../scenes/Main\""));
+}
+
+// One content mistake per case: it is reported once with its file and field path, and the
+// rest of the file still loads.
+std::string SceneWith(const std::string& objectKeys, const std::string& components) {
+    return R"({"objects": [
+        {"name": "A", )" +
+           objectKeys + R"("components": [)" + components + R"(]},
+        {"name": "Plain", "id": "plain"},
+        {"name": "Survivor", "components": [{"type": "Probe", "label": "survivor"}]}]})";
+}
+
+std::string SceneWithProbe(const std::string& extra) {
+    return SceneWith("", R"({"type": "Probe", "label": "ok", )" + extra + "}");
+}
+
+TEST(SceneErrorsTest, EachMistakeIsReportedOnceWithFileAndFieldAndTheRestLoads) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;  // after "content error: scenes/Case.json: "
+        bool builds = true;   // false: nothing of the file loads
+    };
+    const std::string probe = R"(objects[0] "A" > components[0] (Probe) > )";
+    const std::vector<Case> cases = {
+        {"bad JSON", R"({"objects": [{"name": "A",, }]})", "invalid JSON: parse error at line 1",
+         false},
+        {"not a scene", R"([{"name": "A"}])", R"(a scene file holds {"objects": [...]})", false},
+        {"unknown component type",
+         SceneWith("", R"({"type": "Nope"}, {"type": "Probe", "label": "ok"})"),
+         R"(objects[0] "A" > components[0] (Nope): unknown component type "Nope")"},
+        {"wrong field type", SceneWithProbe(R"("count": "seven")"),
+         probe + "count: expected an integer, got a string"},
+        {"fraction for an integer", SceneWithProbe(R"("count": 2.5)"),
+         probe + "count: expected an integer, got a number"},
+        {"number for a bool", SceneWithProbe(R"("flag": 1)"),
+         probe + "flag: expected true or false, got a number"},
+        {"short vector", SceneWithProbe(R"("v3": [1, 2])"),
+         probe + "v3: expected an array of 3 numbers, got an array"},
+        {"field type added by a module", SceneWithProbe(R"("clip": 5)"),
+         probe + "clip: expected a clip name, got a number"},
+        {"unknown field", SceneWithProbe(R"("colour": 1)"),
+         probe + "colour: unknown field of Probe"},
+        {"dangling reference", SceneWithProbe(R"("other": {"ref": "ghost"})"),
+         probe + R"(other: dangling reference: no object with id "ghost")"},
+        {"reference to an object without the component",
+         SceneWithProbe(R"("other": {"ref": "plain"})"),
+         probe + R"(other: dangling reference: object "Plain" has no Probe)"},
+        {"reference of the wrong shape", SceneWithProbe(R"("anchor": "plain")"),
+         probe + R"(anchor: expected {"ref": "<object id>"}, got a string)"},
+        {"unknown enum name", SceneWithProbe(R"("mood": "Grumpy")"),
+         probe + R"(mood: unknown enum name "Grumpy" (one of: Calm, Angry, Sleepy))"},
+        {"unnamed enum value", SceneWithProbe(R"("mood": 3)"),
+         probe + "mood: enum value 3 is not one of the named values"},
+        {"bad list element", SceneWithProbe(R"("numbers": [1, "x", 3])"),
+         probe + "numbers[1]: expected an integer, got a string"},
+        {"bad struct field", SceneWithProbe(R"("statsList": [{"hp": 2}, {"hp": true}])"),
+         probe + "statsList[1] > hp: expected an integer, got a boolean"},
+        {"missing asset", SceneWithProbe(R"("world": "datas/nowhere")"),
+         probe + R"(world: dangling asset reference: no resource "datas/nowhere")"},
+        {"escaping asset path", SceneWithProbe(R"("world": "../outside")"),
+         probe + "world: refused resource path: it climbs out of its folder"},
+        {"missing template", SceneWithProbe(R"("turret": "templates/None")"),
+         probe + R"(turret: dangling template reference: no resource "templates/None")"},
+        {"layer out of range", SceneWith(R"("layer": 40, )", R"({"type": "Probe", "label": "ok"})"),
+         R"(objects[0] "A" > layer: layer 40 is outside 0-31)"},
+        {"misspelt object key",
+         SceneWith(R"("postion": [1, 2, 3], )", R"({"type": "Probe", "label": "ok"})"),
+         R"(objects[0] "A" > postion: unknown key of an object)"},
+        {"duplicate id", SceneWith(R"("id": "plain", )", R"({"type": "Probe", "label": "ok"})"),
+         R"(objects[1] "Plain" > id: duplicate id "plain")"},
+        {"object without a name",
+         R"({"objects": [{"id": "x"}, {"name": "Survivor", "components": [{"type": "Probe", "label": "survivor"}]}]})",
+         R"(objects[0]: an object needs a "name" string)"},
+    };
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempContent content;
+        content.Write("scenes/Case.json", c.text);
+        Resources resources(content.Root(), registry);
+        ContentSceneSource source(resources);
+        LogCapture log;
+        Engine engine;
+        engine.Scenes().SetSource(&source);
+        engine.Scenes().LoadScene("Case");
+        engine.RunFrame();
+
+        EXPECT_EQ(log.Count("content error"), 1) << FirstLine(log);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "content error: scenes/Case.json: " + c.message))
+            << FirstLine(log);
+        Scene& scene = *engine.Scenes().ActiveScene();
+        if (!c.builds) {
+            EXPECT_TRUE(scene.RootObjects().empty());
+            continue;
+        }
+        GameObject* survivor = RootNamed(scene, "Survivor");
+        ASSERT_NE(survivor, nullptr);
+        ASSERT_NE(survivor->GetComponent<Probe>(), nullptr);
+        EXPECT_EQ(survivor->GetComponent<Probe>()->label, "survivor");
+        if (GameObject* a = RootNamed(scene, "A")) {
+            Probe* ok = a->GetComponent<Probe>();
+            ASSERT_NE(ok, nullptr);
+            EXPECT_EQ(ok->label, "ok");
+            if (!ok->numbers.empty()) {
+                EXPECT_EQ(ok->numbers, (std::vector<int>{1, 3}));
+            }
+            if (!ok->statsList.empty()) {  // the element stays, without its bad field
+                ASSERT_EQ(ok->statsList.size(), 2u);
+                EXPECT_EQ(ok->statsList[1].hp, 10);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace engine

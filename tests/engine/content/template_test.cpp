@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/type_registry.h"
+#include "test_types.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected) {
+    EXPECT_NEAR(glm::distance(actual, expected), 0.f, 1e-4f)
+        << actual.x << ", " << actual.y << ", " << actual.z;
+}
+
+struct TemplateTest : ::testing::Test {
+    TemplateTest() { RegisterTestTypes(registry); }
+    void SetUp() override {
+        Journal().clear();
+        engine.SetService<Resources>(&resources);
+        turret = resources.LoadTemplate("templates/Turret");
+        ASSERT_NE(turret, nullptr);
+    }
+    std::size_t RootCount() { return engine.Scenes().SceneForNewObjects().RootObjects().size(); }
+
+    TypeRegistry registry;
+    Resources resources{FixtureRoot(), registry};
+    Engine engine;
+    std::shared_ptr<const Template> turret;
+};
+
+TEST_F(TemplateTest, EachInstanceIsItsOwnTreeWithReferencesInsideIt) {
+    EXPECT_EQ(resources.LoadTemplate("templates/Turret"), turret);  // parsed once
+    LogCapture log;
+    GameObject* a = resources.Instantiate(*turret);
+    GameObject* b = resources.Instantiate(*turret);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(log.Entries().empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(RootCount(), 2u);
+    for (GameObject* instance : {a, b}) {
+        auto* gun = instance->GetComponent<Turret>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->muzzle.Get(), instance->GetTransform().Find("Muzzle"));
+        EXPECT_EQ(gun->self.Get(), gun);
+        EXPECT_TRUE(gun->wiredAtAwake);
+    }
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"turret awake", "turret awake"}));
+
+    engine.Destroy(a);
+    engine.RunFrame();
+    EXPECT_TRUE(b->GetComponent<Turret>()->muzzle);  // b does not share a's objects
+}
+
+TEST_F(TemplateTest, UnderAParentKeepsTheLocalPoseAndAtAPositionTakesTheWorldPose) {
+    GameObject& parent = engine.CreateObject("Parent");
+    parent.GetTransform().SetPosition({10, 0, 0});
+    parent.GetTransform().SetEulerAngles({0, 90, 0});
+
+    GameObject* child = resources.Instantiate(*turret, &parent.GetTransform());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->Parent(), &parent);
+    ExpectNear(child->GetTransform().LocalPosition(), {0, 1, 0});
+    ExpectNear(child->GetTransform().Position(), {10, 1, 0});
+
+    const glm::quat facing = EulerToQuat({0, 90, 0});
+    GameObject* placed = resources.Instantiate(*turret, {5, 5, 5}, facing);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->Parent(), nullptr);
+    ExpectNear(placed->GetTransform().Position(), {5, 5, 5});
+    // The muzzle sits half a metre ahead of the turret, now facing +X.
+    ExpectNear(placed->GetTransform().Find("Muzzle")->Position(), {5.5f, 5, 5});
+
+    GameObject* placedUnder =
+        resources.Instantiate(*turret, {0, 0, 3}, facing, &parent.GetTransform());
+    ASSERT_NE(placedUnder, nullptr);
+    EXPECT_EQ(placedUnder->Parent(), &parent);
+    ExpectNear(placedUnder->GetTransform().Position(), {0, 0, 3});
+}
+
+TEST_F(TemplateTest, TypedInstantiateReturnsTheRootComponentOrNothing) {
+    const TemplateRef<Turret> ref(turret);
+    Turret* gun = Instantiate(ref);  // through the engine's Resources service
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->GetGameObject().Parent(), nullptr);
+    EXPECT_EQ(
+        Instantiate(TemplateRef<Transform>(turret), {1, 2, 3}, glm::quat(1, 0, 0, 0))->Position(),
+        glm::vec3(1, 2, 3));
+    EXPECT_EQ(RootCount(), 2u);
+
+    LogCapture log;
+    EXPECT_EQ(Instantiate(TemplateRef<Turret>()), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "the template reference is empty"));
+    EXPECT_EQ(RootCount(), 2u);
+
+    EXPECT_EQ(Instantiate(TemplateRef<Probe>(turret)), nullptr);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "templates/Turret.json: the template's root has no Probe"));
+    engine.RunFrame();
+    EXPECT_EQ(RootCount(), 2u);  // the instance without a Probe was destroyed
+}
+
+TEST(TemplateErrorsTest, AMistakeIsReportedByTheFirstInstanceOnly) {
+    TempContent content;
+    content.Write("fx/Spark.json", R"({"template": {"name": "Spark", "components": [
+        {"type": "Sparkle"}, {"type": "Probe", "label": "spark", "other": {"ref": "elsewhere"}}]}})");
+    content.Write("fx/Headless.json", R"({"template": {"components": []}})");
+    content.Write("fx/Data.json", R"({"type": "RoomData"})");
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    Resources resources(content.Root(), registry);
+    LogCapture log;
+    Engine engine;
+
+    auto spark = resources.LoadTemplate("fx/Spark");
+    ASSERT_NE(spark, nullptr);
+    GameObject* first = resources.Instantiate(*spark);
+    GameObject* second = resources.Instantiate(*spark);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(second->GetComponent<Probe>()->label, "spark");
+    EXPECT_EQ(log.Count("unknown component type \"Sparkle\""), 1);
+    EXPECT_EQ(log.Count("dangling reference: no object with id \"elsewhere\""), 1);
+
+    EXPECT_EQ(resources.LoadTemplate("fx/Headless"), nullptr);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "fx/Headless.json: template: the template's root needs"));
+    EXPECT_EQ(resources.LoadTemplate("fx/Data"), nullptr);
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, "fx/Data.json: is a data asset, not an object template"));
+    EXPECT_EQ(log.Count("content error"), 4);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,184 @@
+#include "flow/data_loader.h"
+
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/ads.h"
+#include "engine/engine.h"
+#include "engine/json_reader.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "flow/startup_settings.h"
+
+namespace parkour {
+namespace {
+
+// How much of the connectivity page is read: only whether it answers matters.
+constexpr std::size_t kConnectivityReadSize = 80;
+constexpr float kFirstWaitSeconds = 4.f;
+constexpr float kSceneChangeWaitSeconds = 4.f;
+constexpr const char* kAdsUnreachable = "Ads URL empty or unreachable.";
+
+struct AdGroup {
+    const char* switchKey;
+    std::string DataLoader::*switchField;
+    std::vector<std::pair<const char*, std::string DataLoader::*>> identifiers;
+};
+
+// The remote document's keys in reading order: each network's switch, then its identifiers,
+// read only when the switch is exactly "true".
+const std::vector<AdGroup>& AdGroups() {
+    static const std::vector<AdGroup> groups = {
+        {"admobrunads",
+         &DataLoader::admobrunads,
+         {{"admobbannerId", &DataLoader::admobbannerId},
+          {"admobInterId", &DataLoader::admobInterId},
+          {"admobReward", &DataLoader::admobReward}}},
+        {"vastaRunAds",
+         &DataLoader::vastaRunAds,
+         {{"vastaAppID", &DataLoader::vastaAppID},
+          {"vastabanner", &DataLoader::vastabanner},
+          {"vastainterstitial", &DataLoader::vastainterstitial},
+          {"vastareward", &DataLoader::vastareward}}},
+        {"facebookRunAds",
+         &DataLoader::facebookRunAds,
+         {{"facebookbanner", &DataLoader::facebookbanner},
+          {"facebookinterstitial", &DataLoader::facebookinterstitial},
+          {"facebookreward", &DataLoader::facebookreward}}},
+        {"ApplovingRunAds",
+         &DataLoader::ApplovingRunAds,
+         {{"ApplovingSdkKey", &DataLoader::ApplovingSdkKey},
+          {"Applovingbanner", &DataLoader::Applovingbanner},
+          {"Applovinginterstitial", &DataLoader::Applovinginterstitial},
+          {"Applovingreward", &DataLoader::Applovingreward}}},
+        {"ironrunads",
+         &DataLoader::ironrunads,
+         {{"ironsourceId", &DataLoader::ironsourceId},
+          {"ironbanner", &DataLoader::ironbanner},
+          {"ironInter", &DataLoader::ironInter},
+          {"ironReward", &DataLoader::ironReward}}},
+        {"HasApplicationURL",
+         &DataLoader::HasApplicationURL,
+         {{"ApplicationURL", &DataLoader::ApplicationURL},
+          {"ApplicationImageURL", &DataLoader::ApplicationImageURL}}},
+    };
+    return groups;
+}
+
+const StartupSettings& Startup(const engine::Engine& engine) {
+    static const StartupSettings defaults;
+    const StartupSettings* settings = engine.GetService<StartupSettings>();
+    return settings ? *settings : defaults;
+}
+
+}  // namespace
+
+void DataLoader::ResetStaticsForTests() {
+    instance_.Reset();
+    loaded_ = false;
+}
+
+void DataLoader::Awake() {
+    if (DataLoader* existing = instance_.Get(); existing && existing != this) {
+        GetEngine().Destroy(&GetGameObject());
+        return;
+    }
+    instance_ = this;
+    GetEngine().Scenes().DontDestroyOnLoad(GetGameObject());
+    if (loaded_) return;
+
+    const StartupSettings& startup = Startup(GetEngine());
+    if (OriginalJsonSite.empty()) OriginalJsonSite = startup.configUrl;
+    if (ApplicationURL.empty()) ApplicationURL = startup.defaultApplicationUrl;
+    if (ApplicationImageURL.empty()) ApplicationImageURL = startup.defaultApplicationUrl;
+
+    if (!GetHtmlFromUri(startup.connectivityUrl).empty()) {
+        StartRoutine(ConfigurationSequence());
+    } else {
+        engine::Log::Message("No internet connection.");
+        checkInternet = false;
+    }
+}
+
+std::string DataLoader::GetHtmlFromUri(const std::string& resource) {
+    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    if (!http || resource.empty()) return {};
+    const engine::net::HttpResponse response = http->Get(resource, kConnectivityReadSize);
+    if (!response.transportOk || response.status < 200 || response.status > 298) return {};
+    // The whole 80-character buffer, NUL-padded: any successful answer is a non-empty text.
+    std::string buffer(kConnectivityReadSize, '\0');
+    buffer.replace(0, std::min(response.body.size(), kConnectivityReadSize), response.body, 0, kConnectivityReadSize);
+    return buffer;
+}
+
+engine::Routine DataLoader::ConfigurationSequence() {
+    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    if (OriginalJsonSite.empty() || !http) {
+        engine::Log::Message(kAdsUnreachable);
+        checkInternet = false;
+        co_return;
+    }
+    auto request = http->GetTextAsync(OriginalJsonSite);
+    co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
+    if (!request->Succeeded()) engine::Log::Warning("Remote configuration: " + request->Error());
+    if (!ReadDocument(request->Succeeded() ? request->Text() : std::string())) {
+        engine::Log::Message(kAdsUnreachable);
+        checkInternet = false;
+        co_return;
+    }
+
+    co_await engine::WaitForSeconds{kFirstWaitSeconds};
+    if (HasApplicationURL == "true") StartRoutine(LoadImageFromURL(ApplicationImageURL));
+    loaded_ = true;
+    engine::ads::Ads().Initialize();
+    engine::ads::Ads().ShowBanner(engine::ads::BannerPosition::Bottom, engine::ads::BannerType::AdaptiveBanner);
+    GetEngine().Settings().Save();
+
+    co_await engine::WaitForSeconds{kSceneChangeWaitSeconds};
+    GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single);
+}
+
+bool DataLoader::ReadDocument(const std::string& text) {
+    std::string error;
+    const auto document = engine::json::ParseObject(text, Startup(GetEngine()).maxJsonDepth, &error);
+    if (!document) {
+        if (!text.empty()) engine::Log::Warning("Remote configuration is not a JSON object: " + error);
+        return false;
+    }
+    const std::string versionText = engine::json::ValueAsText(*document, "version");
+    GetEngine().Settings().SetString("version", versionText);
+    if (auto* label = version.Get()) label->text = versionText;
+
+    for (const AdGroup& group : AdGroups()) {
+        std::string& switchValue = this->*group.switchField;
+        switchValue = engine::json::ValueAsText(*document, group.switchKey);
+        if (switchValue != "true") continue;
+        for (const auto& [key, field] : group.identifiers) this->*field = engine::json::ValueAsText(*document, key);
+    }
+    return true;
+}
+
+engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
+    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    if (!http) co_return;
+    auto request = http->GetPictureAsync(Startup(GetEngine()).placeholderPictureUrl);
+    co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
+    if (request->Succeeded()) {
+        yourImage = std::make_shared<engine::net::Picture>(request->GetPicture());
+        isApplicationReady = true;
+    } else {
+        engine::Log::Error(request->Error());
+    }
+}
+
+void DataLoader::LaunchGame() { GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single); }
+
+void DataLoader::QuitGame() {
+    GetEngine().Quit();
+    engine::Log::Message("Quit Game");
+}
+
+void DataLoader::ShowInterstitial() { engine::ads::Ads().ShowInterstitial(); }
+
+}  // namespace parkour

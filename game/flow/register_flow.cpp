@@ -1,0 +1,39 @@
+#include "engine/type_registry.h"
+#include "flow/app_manager.h"
+#include "flow/data_loader.h"
+#include "flow/game_configs.h"
+#include "flow/gameplay_manager.h"
+#include "flow/register_flow.h"
+#include "flow/start_menu.h"
+#include "flow/world_loader.h"
+
+namespace parkour {
+
+void RegisterFlowTypes(engine::TypeRegistry& registry) {
+    registry.Component<DataLoader>("DataLoader")
+        .Field("OriginalJsonSite", &DataLoader::OriginalJsonSite)
+        .Field("SceneToLoad", &DataLoader::SceneToLoad)
+        .Field("version", &DataLoader::version)
+        .Field("ApplicationURL", &DataLoader::ApplicationURL)
+        .Field("ApplicationImageURL", &DataLoader::ApplicationImageURL);
+    registry.Component<AppManagerPZ>("AppManagerPZ").Field("bgSound", &AppManagerPZ::bgSound);
+    registry.Component<StartMenuPZ>("StartMenuPZ")
+        .Field("playButton", &StartMenuPZ::playButton)
+        .Field("quitButton", &StartMenuPZ::quitButton);
+
+    registry.Struct<ViewConfigs>("ViewConfigs")
+        .Field("PlayerRadius", &ViewConfigs::PlayerRadius)
+        .Field("CameraDistance", &ViewConfigs::CameraDistance)
+        .Field("CFTLocalPosition", &ViewConfigs::CFTLocalPosition)
+        .Field("GraphicLocalPosition", &ViewConfigs::GraphicLocalPosition);
+    registry.Asset<GameConfigsPZ>("GameConfigsPZ")
+        .Field("Audio", &GameConfigsPZ::Audio)
+        .Field("TPSConfigs", &GameConfigsPZ::TPSConfigs)
+        .Field("FPSConfigs", &GameConfigsPZ::FPSConfigs);
+    registry.Component<GameplayManagerPZ>("GameplayManagerPZ")
+        .Field("player", &GameplayManagerPZ::player)
+        .Field("configs", &GameplayManagerPZ::configs);
+    registry.Component<WorldLoaderPZ>("WorldLoaderPZ");
+}
+
+}  // namespace parkour

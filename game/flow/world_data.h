@@ -1,0 +1,64 @@
+#pragma once
+/// Worlds and rooms as data: a world lists its rooms in course order; its name is its scene.
+
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "data/base_data.h"
+
+namespace parkour {
+
+class RoomDataPZ;
+class StateDataPZ;
+class ObstacleDataPZ;
+
+/// A world: its rooms in course order (`Datas`); `Name` is the world's scene.
+class WorldDataPZ : public WLExtension::ListBaseData<RoomDataPZ> {
+public:
+    /// Item, state, interaction and obstacle data of the world (carried, read by no behaviour).
+    std::vector<engine::AssetRef<WLExtension::BaseData>> Items;
+    std::vector<engine::AssetRef<StateDataPZ>> ItemCreators;
+    std::vector<engine::AssetRef<WLExtension::BaseData>> SaveDatas;
+    std::vector<engine::AssetRef<ObstacleDataPZ>> Obstacles;
+    bool DefaultUnlock = false;
+    bool IsUnlocked = false;
+};
+
+/// One room of a world, closed by a checkpoint.
+class RoomDataPZ : public WLExtension::LockedFeatureData {
+public:
+    engine::AssetRef<WorldDataPZ> World;
+    glm::vec3 ScenePosition{0.f};
+    glm::vec3 SceneEulerAngles{0.f};
+    /// Whether the booster manager may offer the speed booster in this room.
+    bool ShowSpeedBooster = false;
+
+    /// "Worlds/<world ID>/Rooms/<room ID>" (the world part empty without a world).
+    std::string ResourcePath() const;
+    /// Unlocks the room's data when it is not unlocked yet.
+    void Reach();
+};
+
+class StateDataPZ : public WLExtension::LockedFeatureData {};
+
+/// Items an obstacle needs; its operations have no effect in this game.
+class ObstacleDataPZ : public WLExtension::ListBaseData<WLExtension::BaseData> {
+public:
+    int ConsumedCount() const { return 0; }
+    bool HasNeededItem() const { return false; }
+    std::vector<WLExtension::BaseData*> NeededItems() const { return {}; }
+    bool IsConsumed() const { return false; }
+    void Consume() {}
+    void ResetData() {}
+};
+
+/// Lists of worlds and rooms; their own operations have no effect.
+class ListWorldDataPZ : public WLExtension::ListBaseData<WorldDataPZ> {
+public:
+    std::string SelectedWorldID;
+};
+class ListRoomDataPZ : public WLExtension::ListBaseData<RoomDataPZ> {};
+
+}  // namespace parkour

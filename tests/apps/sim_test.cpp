@@ -1,0 +1,141 @@
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flow/data_loader.h"
+#include "game_app.h"
+#include "input_script.h"
+
+namespace parkour::app {
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string TempFile(const std::string& name, const std::string& text) {
+    const std::string path = ::testing::TempDir() + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+std::string RunSim(const std::vector<std::string>& args, int* exitCode = nullptr) {
+    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
+    std::string error;
+    auto options = ParseOptions(args, error);
+    EXPECT_TRUE(options) << error;
+    std::ostringstream out;
+    const int code = options ? RunHeadless(*options, out) : -1;
+    if (exitCode) *exitCode = code;
+    return out.str();
+}
+
+TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
+    std::istringstream in(
+        "# a comment line\n"
+        "2.5 click Play   # trailing comment\n"
+        "0.5 key Space\n"
+        "1 joystick 0 1\n"
+        "1 drag -3.5 2\n"
+        "3 touch-down 1 100 200\n"
+        "3.1 touch-move 1 110 200\n"
+        "3.2 touch-up 1 110 200\n"
+        "\n");
+    const InputScript script = ParseInputScript(in);
+    ASSERT_EQ(script.error, "");
+    ASSERT_EQ(script.events.size(), 7u);
+    EXPECT_EQ(script.events[0].name, "Space");
+    EXPECT_EQ(script.events[1].kind, InputEvent::Kind::Joystick);
+    EXPECT_EQ(script.events[2].value, glm::vec2(-3.5f, 2.f));
+    EXPECT_EQ(script.events[3].name, "Play");
+    EXPECT_EQ(script.events[3].line, 2);
+    EXPECT_EQ(script.events[6].kind, InputEvent::Kind::TouchUp);
+}
+
+TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 key Space\nsoon key Space\n", "line 2: expected a time"},
+        {"1 jump\n", "line 1: unknown event \"jump\""},
+        {"1 joystick 0\n", "line 1: expected two numbers"},
+        {"1 joystick 0 nan\n", "line 1: expected two numbers"},
+        {"1 key\n", "line 1: expected a name"},
+        {"-1 key Space\n", "line 1: expected a time"},
+        {"1 drag 1 2 3\n", "line 1: unexpected \"3\""},
+        {"\n# fine\n1 touch-down x 1 2\n", "line 3: expected a finger"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        const InputScript script = ParseInputScript(in);
+        EXPECT_EQ(script.error.rfind(c.error, 0), 0u) << c.text << " gave " << script.error;
+        EXPECT_TRUE(script.events.empty());
+    }
+}
+
+TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--seconds", "-1"}, {"--fps", "0"}, {"--fps", "sixty"}, {"--trace"}, {"--frobnicate", "1"},
+             {"--connectivity-status", "42"}, {"stray"}}) {
+        std::string error;
+        EXPECT_FALSE(ParseOptions(args, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
+    int code = 0;
+    const std::string out = RunSim({"--input", TempFile("bad.input", "1 key Space\n2 fly\n"), "--seconds", "1"}, &code);
+    EXPECT_NE(code, 0);
+    EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
+}
+
+TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
+    const std::string out = RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});
+    EXPECT_NE(out.find("No internet connection."), std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: StartScene"), std::string::npos);
+    EXPECT_EQ(out.find("scene loaded: GameplayScene"), std::string::npos);
+    EXPECT_EQ(Lines(out).back().rfind("summary: frames=180 game_s=3.000 ", 0), 0u) << Lines(out).back();
+}
+
+TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
+    const std::string script = TempFile("play.input", "0.5 key Space\n1 joystick 0 1\n9 click Play\n9.5 drag 4 0\n");
+    const std::vector<std::string> args = {"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
+                                           "--seconds", "14", "--trace", "120", "--seed", "7", "--input", script};
+    const std::vector<std::string> first = Lines(RunSim(args));
+    const std::vector<std::string> second = Lines(RunSim(args));
+    ASSERT_GT(first.size(), 5u);
+    // Everything but the closing summary (wall-clock figures) is identical.
+    EXPECT_EQ(std::vector<std::string>(first.begin(), first.end() - 1),
+              std::vector<std::string>(second.begin(), second.end() - 1));
+
+    std::string all;
+    for (const auto& line : first) all += line + "\n";
+    EXPECT_NE(all.find("scene loaded: World 01"), std::string::npos) << all;
+    EXPECT_NE(all.find("Ads: initialize"), std::string::npos);
+    EXPECT_NE(all.find(R"("activated":true)"), std::string::npos) << "play has started";
+    EXPECT_EQ(all.find("error:"), std::string::npos) << all;
+}
+
+TEST(Sim, SettingsFileCarriesTheWorldChoiceAcrossRuns) {
+    const std::string settings = ::testing::TempDir() + "sim-settings.json";
+    std::ofstream(settings) << R"({"map": "2"})";
+    const std::string out = RunSim({"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
+                                 "--seconds", "9", "--settings", settings});
+    EXPECT_NE(out.find("scene loaded: World 02"), std::string::npos) << out;
+    std::ifstream saved(settings);
+    std::stringstream text;
+    text << saved.rdbuf();
+    EXPECT_NE(text.str().find(R"("version": "1.0.3")"), std::string::npos) << text.str();
+}
+
+}  // namespace
+}  // namespace parkour::app

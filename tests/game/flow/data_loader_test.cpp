@@ -1,0 +1,147 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "flow/data_loader.h"
+#include "flow_fixture.h"
+
+namespace parkour::testing {
+namespace {
+
+DataLoader& Loader() {
+    DataLoader* loader = DataLoader::Instance();
+    EXPECT_NE(loader, nullptr);
+    return *loader;
+}
+
+TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSeconds) {
+    StartGame();
+    RunUntil(1.0);
+    EXPECT_EQ(settings.GetString("version"), "2.5.1");
+    // Only the application manager's own banner so far: the loader waits four seconds.
+    EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart"}));
+    EXPECT_EQ(Loader().admobbannerId, "") << "a group switched off is not read";
+
+    RunUntil(4.5);
+    EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart", "Ads: initialize",
+                                                      "Ads: banner bottom adaptive"}));
+    EXPECT_TRUE(DataLoader::Loaded());
+    EXPECT_GE(settings.SaveCount(), 1);
+
+    RunUntil(8.0);
+    EXPECT_FALSE(IsLoaded("GameplayScene")) << "no sooner than 8 s after the document arrived";
+    RunUntil(8.3);
+    EXPECT_TRUE(IsLoaded("GameplayScene") || IsLoaded("World 01"));
+    EXPECT_FALSE(IsLoaded("StartScene"));
+}
+
+TEST_F(FlowTest, OnlyAnExactTrueSwitchReadsItsGroup) {
+    struct Case {
+        const char* value;
+        bool read;
+    };
+    for (const Case& c : {Case{"true", true}, Case{"TRUE", false}, Case{"True", false}, Case{"1", false}}) {
+        SCOPED_TRACE(c.value);
+        DataLoader::ResetStaticsForTests();
+        server.Serve(kConfigPath, 200, DocumentWithSwitches(c.value), "application/json");
+        StartGame();
+        RunUntil(0.5);
+        DataLoader& loader = Loader();
+        EXPECT_EQ(loader.admobrunads, c.value);
+        EXPECT_EQ(loader.admobbannerId, c.read ? "banner-1" : "");
+        EXPECT_EQ(loader.vastareward, c.read ? "reward-2" : "");
+        EXPECT_EQ(loader.ironInter, c.read ? "inter-5" : "");
+        session.reset();
+    }
+}
+
+TEST_F(FlowTest, ConnectivityStatusDecidesWhetherTheConfigurationIsFetched) {
+    struct Case {
+        int status;
+        bool online;
+    };
+    for (const Case& c : {Case{200, true}, Case{204, true}, Case{298, true}, Case{299, false}, Case{500, false}}) {
+        SCOPED_TRACE(c.status);
+        DataLoader::ResetStaticsForTests();
+        log.Clear();
+        server.Serve(kConnectivityPath, c.status, "");
+        const int before = server.RequestCount(kConfigPath);
+        StartGame();
+        RunUntil(9.0);
+        EXPECT_EQ(server.RequestCount(kConfigPath) - before, c.online ? 1 : 0);
+        EXPECT_EQ(log.Contains("No internet connection."), !c.online);
+        EXPECT_EQ(IsLoaded("StartScene"), !c.online) << "offline, the start scene stays";
+        session.reset();
+    }
+}
+
+TEST_F(FlowTest, ConnectivityTestReturnsTheWholeEightyCharacterBuffer) {
+    server.Serve("/empty", 204, "");
+    server.Serve("/long", 200, std::string(500, 'x'));
+    StartGame();
+    RunUntil(0.1);
+    const std::string empty = Loader().GetHtmlFromUri(server.Url("/empty"));
+    EXPECT_EQ(empty, std::string(80, '\0'));
+    EXPECT_EQ(Loader().GetHtmlFromUri(server.Url("/long")), std::string(80, 'x'));
+    EXPECT_EQ(Loader().GetHtmlFromUri(server.Url("/missing")), "");
+}
+
+TEST_F(FlowTest, HostileConfigurationEndsTheSequenceWithinItsTimeout) {
+    struct Case {
+        const char* name;
+        void (*serve)(engine::net::LocalServer&);
+    };
+    const Case cases[] = {
+        {"silent", [](engine::net::LocalServer& s) { s.ServeSilent(kConfigPath); }},
+        {"endless", [](engine::net::LocalServer& s) { s.ServeEndless(kConfigPath); }},
+        {"malformed", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"({"version": "1", )"); }},
+        {"not an object", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"(["version"])"); }},
+        {"deeply nested", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, std::string(100000, '[')); }},
+        {"not found", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 404, "{}"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataLoader::ResetStaticsForTests();
+        log.Clear();
+        ads.ClearCalls();
+        c.serve(server);
+        StartGame();
+        RunUntil(9.0);
+        EXPECT_TRUE(log.Contains("Ads URL empty or unreachable."));
+        EXPECT_FALSE(Loader().checkInternet);
+        for (const auto& call : ads.Calls()) EXPECT_NE(call, "Ads: initialize");
+        EXPECT_TRUE(IsLoaded("StartScene"));
+        session.reset();
+    }
+}
+
+TEST_F(FlowTest, RefusedOrSilentConnectivityPageMeansOffline) {
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "refused");
+        DataLoader::ResetStaticsForTests();
+        log.Clear();
+        if (silent) {
+            server.ServeSilent("/silent");
+            config.startup.connectivityUrl = server.Url("/silent");
+        } else {
+            config.startup.connectivityUrl = "http://127.0.0.1:" + std::to_string(engine::net::LocalServer::RefusedPort()) + "/";
+        }
+        StartGame();
+        RunUntil(1.0);
+        EXPECT_TRUE(log.Contains("No internet connection."));
+        EXPECT_FALSE(Loader().checkInternet);
+        session.reset();
+    }
+}
+
+TEST_F(FlowTest, QuitGameAsksTheEngineToQuitThenLogs) {
+    StartGame();
+    RunUntil(0.1);
+    Loader().QuitGame();
+    EXPECT_TRUE(Engine().QuitRequested());
+    EXPECT_TRUE(log.Contains("Quit Game"));
+}
+
+}  // namespace
+}  // namespace parkour::testing

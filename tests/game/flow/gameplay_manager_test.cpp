@@ -1,0 +1,164 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "bots/parkour_area.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "flow/checkpoint.h"
+#include "flow/gameplay_manager.h"
+#include "flow/world_loader.h"
+#include "flow_fixture.h"
+#include "foundation/dont_destroy_tag.h"
+#include "player/player.h"
+
+namespace parkour::testing {
+namespace {
+
+// The start-up takes a little over 8 s; the gameplay scene then starts its run.
+constexpr double kGameplayStarts = 8.1;
+
+class GameplayTest : public FlowTest {
+protected:
+    void StartRun() {
+        StartGame();
+        RunUntil(kGameplayStarts);
+        ASSERT_NE(GameplayManagerPZ::Ins(), nullptr);
+    }
+    GameplayManagerPZ& Manager() { return *GameplayManagerPZ::Ins(); }
+    engine::GameObject* LoadingScreen() {
+        for (auto* canvas : Engine().FindObjectsOfType<engine::ui::Canvas>()) {
+            if (canvas->Name() == "LoadingGUI") return &canvas->GetGameObject();
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(GameplayTest, StoredMapChoosesTheWorld) {
+    struct Case {
+        const char* map;
+        const char* world;
+    };
+    for (const Case& c : {Case{nullptr, "World 01"}, Case{"1", "World 01"}, Case{"02", "World 01"},
+                          Case{"2", "World 02"}, Case{"2 ", "World 01"}}) {
+        SCOPED_TRACE(c.map ? c.map : "(absent)");
+        DataLoader::ResetStaticsForTests();
+        settings.DeleteAll();
+        if (c.map) settings.SetString("map", c.map);
+        StartRun();
+        ASSERT_NE(Manager().CurrentWorld(), nullptr);
+        EXPECT_EQ(Manager().CurrentWorld()->Name, c.world);
+        RunSeconds(0.2);
+        EXPECT_TRUE(IsLoaded(c.world));
+        session.reset();
+    }
+}
+
+TEST_F(GameplayTest, PlayStartsWhileTheLoadingBarStillFillsForFourSeconds) {
+    StartRun();
+    const double start = Engine().GetTime().time;
+    RunSeconds(0.2);
+    EXPECT_TRUE(IsLoaded("World 01"));
+    EXPECT_TRUE(Manager().IsPlaying()) << "the world loads well within the bar's 4 seconds";
+    ASSERT_NE(LoadingScreen(), nullptr);
+    PlayerPZ* player = Manager().Player();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsActivated());
+
+    auto* rooms = Engine().FindObjectOfType<CheckPointManagerPZ>();
+    ASSERT_NE(rooms, nullptr);
+    const glm::vec3 startPoint = rooms->areas.front()->FirstPointGroup->GetTransform().Position();
+    EXPECT_EQ(player->GetTransform().Position(), startPoint);
+
+    RunUntil(start + 1.95);
+    auto* fill = LoadingScreen()->GetTransform().Find("LoadingBar/Fill")->GetGameObject().GetComponent<engine::ui::Image>();
+    EXPECT_NEAR(fill->FillAmount(), 0.5f, 0.02f);
+    RunUntil(start + 3.9);
+    EXPECT_NE(LoadingScreen(), nullptr);
+    RunUntil(start + 4.1);
+    EXPECT_EQ(LoadingScreen(), nullptr);
+}
+
+TEST_F(GameplayTest, PlayClockStopsWhileDeadAndResumesAfterRevive) {
+    StartRun();
+    RunSeconds(1.0);
+    const float alive = Manager().playTime;
+    EXPECT_GT(alive, 0.5f);
+    Manager().Player()->Die(true);
+    RunSeconds(1.0);
+    EXPECT_FLOAT_EQ(Manager().playTime, alive);
+    Manager().Revive();
+    RunSeconds(0.5);
+    EXPECT_GT(Manager().playTime, alive + 0.4f);
+    EXPECT_EQ(Manager().Player()->GetTransform().Position(), CheckPointPZ::LastCheckpointPosition);
+}
+
+TEST_F(GameplayTest, ReplayRaisesReplayBeforeRestart) {
+    StartRun();
+    std::vector<std::string> order;
+    const auto replay = GameplayManagerPZ::OnReplay.Add([&] { order.push_back("replay"); });
+    const auto restart = GameplayManagerPZ::OnRestart.Add([&] { order.push_back("restart"); });
+    Manager().Replay();
+    GameplayManagerPZ::OnReplay.Remove(replay);
+    GameplayManagerPZ::OnRestart.Remove(restart);
+    EXPECT_EQ(order, (std::vector<std::string>{"replay", "restart"}));
+}
+
+TEST_F(GameplayTest, RestartReturnsToTheStartSceneWithoutFetchingAgain) {
+    StartRun();
+    RunSeconds(0.5);
+    const int requests = server.RequestCount(kConfigPath) + server.RequestCount(kConnectivityPath);
+    ads.ClearCalls();
+    Manager().RestartGame();
+    EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: interstitial"}));
+    RunSeconds(0.1);
+    ASSERT_EQ(Engine().Scenes().SceneCount(), 1);
+    EXPECT_EQ(Engine().Scenes().GetSceneAt(0)->Name(), "StartScene");
+    EXPECT_EQ(WLExtension::DontDestroyTag::Instance(), nullptr);
+    EXPECT_EQ(GameplayManagerPZ::Ins(), nullptr);
+    EXPECT_EQ(PlayerPZ::Instance(), nullptr) << "the player went with the persistent root";
+
+    RunSeconds(10.0);
+    EXPECT_EQ(server.RequestCount(kConfigPath) + server.RequestCount(kConnectivityPath), requests);
+    EXPECT_TRUE(IsLoaded("StartScene")) << "the second start scene waits for its controls";
+    EXPECT_EQ(Engine().FindObjectsOfType<DataLoader>().size(), 1u);
+
+    // Its play button starts a new run, which reads the stored world again.
+    for (auto* button : Engine().FindObjectsOfType<engine::ui::Button>()) {
+        if (button->Name() == "Play") button->Click();
+    }
+    RunSeconds(0.3);
+    EXPECT_TRUE(IsLoaded("World 01"));
+    ASSERT_NE(GameplayManagerPZ::Ins(), nullptr);
+    EXPECT_TRUE(Manager().IsPlaying());
+}
+
+TEST_F(GameplayTest, TeleportsAtTheEndsOfTheCourseDoNothing) {
+    StartRun();
+    RunSeconds(0.2);
+    PlayerPZ* player = Manager().Player();
+    const glm::vec3 before = player->GetTransform().Position();
+    Manager().NextRoom();
+    EXPECT_EQ(player->GetTransform().Position(), before) << "no room manager registered yet";
+
+    auto* rooms = Engine().FindObjectOfType<CheckPointManagerPZ>();
+    Manager().InitMap(rooms);
+    ASSERT_EQ(Manager().RoomManager(), rooms);
+    Manager().GoToLastRoom();
+    EXPECT_EQ(player->GetTransform().Position(), before) << "no room before the first";
+
+    Manager().NextRoom();
+    EXPECT_EQ(player->GetTransform().Position(), rooms->rooms[1]->StartPoint->Position());
+
+    rooms->OnReachRoom(rooms->rooms.back()->Data.get());
+    const glm::vec3 atLast = player->GetTransform().Position();
+    Manager().NextRoom();
+    EXPECT_EQ(player->GetTransform().Position(), atLast) << "no room after the last";
+
+    Manager().Go(rooms->rooms[0]->Data.get());
+    EXPECT_EQ(player->GetTransform().Position(), rooms->rooms[0]->StartPoint->Position());
+}
+
+}  // namespace
+}  // namespace parkour::testing

@@ -124,7 +124,9 @@ std::string Usage(const std::string& program) {
     return "usage: " + program +
            " [--seconds N] [--fps N] [--seed N] [--settings FILE] [--content DIR]\n"
            "       [--config-url URL] [--connectivity-url URL] [--serve-config FILE]\n"
-           "       [--connectivity-status N] [--input FILE] [--trace N]\n";
+           "       [--connectivity-status N] [--input FILE] [--trace N]\n"
+           "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
+           "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -154,6 +156,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         } else if (flag == "--connectivity-status") {
             if (!ParseInt(value, integer) || integer < 100 || integer > 599) return error = "--connectivity-status needs an HTTP status from 100 to 599", std::nullopt;
             options.connectivityStatus = static_cast<int>(integer);
+        } else if (flag == "--http-connect-timeout" || flag == "--http-timeout") {
+            if (!ParseNumber(value, number) || number <= 0 || number > 600) return error = flag + " needs seconds above 0 and at most 600", std::nullopt;
+            (flag == "--http-timeout" ? options.httpTimeout : options.httpConnectTimeout) = static_cast<float>(number);
+        } else if (flag == "--http-max-body") {
+            if (!ParseInt(value, integer) || integer < 1) return error = "--http-max-body needs a number of bytes above 0", std::nullopt;
+            options.httpMaxBody = integer;
+        } else if (flag == "--json-max-depth") {
+            if (!ParseInt(value, integer) || integer < 1 || integer > 10000) return error = "--json-max-depth needs a whole number from 1 to 10000", std::nullopt;
+            options.jsonMaxDepth = static_cast<int>(integer);
+        } else if (flag == "--picture-url") {
+            options.pictureUrl = value;
+        } else if (flag == "--application-url") {
+            options.applicationUrl = value;
         } else if (flag == "--settings") {
             options.settingsFile = value;
         } else if (flag == "--content") {
@@ -211,6 +226,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
     if (!options.configUrl.empty()) startup.configUrl = options.configUrl;
     if (!options.connectivityUrl.empty()) startup.connectivityUrl = options.connectivityUrl;
+    if (!options.pictureUrl.empty()) startup.placeholderPictureUrl = options.pictureUrl;
+    if (!options.applicationUrl.empty()) startup.defaultApplicationUrl = options.applicationUrl;
+    startup.maxJsonDepth = options.jsonMaxDepth;
 
     engine::Random::Seed(options.seed);
     std::unique_ptr<engine::SettingsStore> settings;
@@ -220,6 +238,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
     config.contentDir = options.contentDir;
     config.settings = settings.get();
     config.startup = startup;
+    config.http.connectTimeoutSeconds = options.httpConnectTimeout;
+    config.http.totalTimeoutSeconds = options.httpTimeout;
+    config.http.maxBodyBytes = static_cast<std::size_t>(options.httpMaxBody);
     config.fps = options.fps;
     GameSession session(std::move(config));
     engine::Engine& engine = session.GetEngine();

@@ -19,6 +19,13 @@ struct Options {
     std::string contentDir;
     std::string configUrl;
     std::string connectivityUrl;
+    std::string pictureUrl;
+    std::string applicationUrl;
+    /// Network limits (seconds, bytes) and the deepest JSON nesting accepted.
+    float httpConnectTimeout = 3.f;
+    float httpTimeout = 8.f;
+    long long httpMaxBody = 1 << 20;
+    int jsonMaxDepth = 64;
     /// File served as the remote document by a loopback server; empty runs none.
     std::string serveConfig;
     int connectivityStatus = 200;

@@ -172,3 +172,27 @@ TEST(Lifecycle, DelayedCallsByNameFireOnceAndCanBeCancelled) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Removes its own object when it wakes, as a duplicate manager does.
+class SelfRemover : public Component {
+public:
+    void Awake() override { GetEngine().Destroy(&GetGameObject()); }
+};
+
+TEST(Lifecycle, ObjectDestroyedInASiblingsAwakeNeverWakesTheRest) {
+    Journal journal;
+    Engine engine;
+    engine.BeginBuild();
+    auto& object = engine.CreateObject("duplicate");
+    object.AddComponent<SelfRemover>();
+    object.AddComponent<Recorder>(journal, "later");
+    engine.EndBuild();
+    engine.RunFrame();
+    EXPECT_TRUE(journal.empty()) << "no Awake, no Start, no OnDestroy for a component that never woke";
+}
+
+}  // namespace
+}  // namespace engine

@@ -373,8 +373,8 @@ void Resources::CollectAssets(bool everything) {
     // cached assets; whatever those reach stays, the rest is unheld (cycles included).
     std::map<const Asset*, long> heldByCache;
     for (const auto& [path, entry] : assets_) {
-        visitFields(entry, [&](const Asset* target) {
-            if (byAddress.count(target)) ++heldByCache[target];
+        visitFields(entry, [&](const Asset* target, bool owning) {
+            if (owning && byAddress.count(target)) ++heldByCache[target];
         });
     }
     std::set<const Asset*> live;
@@ -389,7 +389,7 @@ void Resources::CollectAssets(bool everything) {
     while (!reach.empty()) {
         const CachedAsset& entry = *byAddress[reach.back()];
         reach.pop_back();
-        visitFields(entry, [&](const Asset* target) {
+        visitFields(entry, [&](const Asset* target, bool) {
             if (byAddress.count(target) && live.insert(target).second) reach.push_back(target);
         });
     }

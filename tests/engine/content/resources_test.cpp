@@ -122,14 +122,19 @@ TEST_F(ResourcesTest, UnloadUnusedDropsWhatNothingHoldsCyclesIncluded) {
         EXPECT_EQ(resources.Load<WorldData>("datas/worlds/World 02"), held->next);
         EXPECT_EQ(held->rooms[0]->world.Get(), held.get());
     }
-    auto room = resources.Load<RoomData>("datas/rooms/Room B");
+    {
+        auto room = resources.Load<RoomData>("datas/rooms/Room B");
+        resources.UnloadUnused();
+        // A room held from outside keeps what it refers to, even without owning it, so its
+        // world does not vanish from under it.
+        EXPECT_FALSE(first.expired());
+        EXPECT_EQ(room->world.Get(), first.lock().get());
+        EXPECT_EQ(resources.Load<RoomData>("datas/rooms/Room B"), room);
+    }
     resources.UnloadUnused();
-    // Both worlds only held each other (and the cache): they go, and so does the weak
-    // reference to them. The room held from outside stays.
+    // Now both worlds only held each other (and the cache): they go.
     EXPECT_TRUE(first.expired());
     EXPECT_TRUE(second.expired());
-    EXPECT_FALSE(room->world);
-    EXPECT_EQ(resources.Load<RoomData>("datas/rooms/Room B"), room);
 
     // A fresh load reads the file again.
     auto reloaded = resources.Load<WorldData>("datas/worlds/World 01");

@@ -89,7 +89,8 @@ public:
     /// True when a content file exists at `path`; a refused path logs and answers false.
     bool Exists(std::string_view path) const;
     /// Drops the cached assets and templates nothing else holds (counting shared-pointer
-    /// cycles among cached assets as unheld). `AssetRef`s to dropped assets then test empty.
+    /// cycles among cached assets as unheld). What a held asset refers to, owning or through
+    /// an `AssetRef`, stays; `AssetRef`s to dropped assets test empty.
     void UnloadUnused();
 
     /// Builds an instance of `source` under `parent` with the template's local pose, or as a

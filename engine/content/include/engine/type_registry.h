@@ -43,9 +43,10 @@ namespace engine {
 
 class TypeRegistry;
 
-/// Receives each data asset a value holds through a shared pointer (the resource cache finds
-/// unheld cycles with it).
-using AssetVisitor = std::function<void(const Asset*)>;
+/// Receives each data asset a value refers to, and whether it owns it (a shared pointer) or
+/// only refers to it (an `AssetRef`). The resource cache finds unheld cycles with it and keeps
+/// whatever a held asset refers to.
+using AssetVisitor = std::function<void(const Asset*, bool owning)>;
 
 /// While content is read: the file, the path of the field being read (for messages), the
 /// objects of the file or template instance (for references) and the resources (for assets).
@@ -415,7 +416,7 @@ struct FieldCodec<std::shared_ptr<A>> {
     }
     static void VisitAssets(const std::shared_ptr<A>& value, const AssetVisitor& visit,
                             const TypeRegistry&) {
-        if (value) visit(value.get());
+        if (value) visit(value.get(), true);
     }
 };
 
@@ -428,6 +429,9 @@ struct FieldCodec<AssetRef<A>> {
         if (!FieldCodec<std::shared_ptr<A>>::Read(value, strong, context)) return false;
         out = AssetRef<A>(strong);
         return true;
+    }
+    static void VisitAssets(const AssetRef<A>& value, const AssetVisitor& visit, const TypeRegistry&) {
+        if (A* target = value.Get()) visit(target, false);
     }
 };
 

@@ -58,16 +58,10 @@ void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
     EntryOf(h).until = EntryOf(h).scheduler->GetTime().unscaledTime + seconds;
 }
 
-void WaitUntil::await_suspend(Routine::Handle h) {
+void SuspendOnCondition(Routine::Handle h, std::function<bool()> condition, bool whileTrue) {
     Suspend(h, WaitKind::Condition);
-    EntryOf(h).condition = std::move(condition_);
-    EntryOf(h).conditionWhile = false;
-}
-
-void WaitWhile::await_suspend(Routine::Handle h) {
-    Suspend(h, WaitKind::Condition);
-    EntryOf(h).condition = std::move(condition_);
-    EntryOf(h).conditionWhile = true;
+    EntryOf(h).condition = std::move(condition);
+    EntryOf(h).conditionWhile = whileTrue;
 }
 
 bool WaitForRoutine::await_suspend(Routine::Handle h) const {

@@ -125,40 +125,34 @@ struct WaitForSecondsRealtime {
     void await_resume() const noexcept {}
 };
 
-/// Resume on the first later frame on which `condition` returns true.
+/// Suspends `h` until `condition` holds (or, with `whileTrue`, until it stops holding).
+void SuspendOnCondition(Routine::Handle h, std::function<bool()> condition, bool whileTrue);
+
+/// Resume on the first later frame on which the condition returns `ResumeWhen`.
 /// @warning g++ 12 destroys temporaries of a `co_await` expression twice. The condition must
 /// therefore be trivially destructible (capture locals by reference or raw pointer, not
 /// shared pointers or strings); this is checked at compile time.
-class WaitUntil {
+template <bool ResumeWhen>
+class ConditionWait {
 public:
     template <class F>
-    explicit WaitUntil(F condition) : condition_(std::move(condition)) {
+    explicit ConditionWait(F condition) : condition_(std::move(condition)) {
         static_assert(std::is_trivially_destructible_v<F>,
                       "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
     }
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h);
-    void await_resume() const noexcept {}
-
-private:
-    std::function<bool()> condition_;  // moved out on suspension, so a second destruction is harmless
-};
-
-/// Resume on the first later frame on which `condition` returns false (same rule as WaitUntil).
-class WaitWhile {
-public:
-    template <class F>
-    explicit WaitWhile(F condition) : condition_(std::move(condition)) {
-        static_assert(std::is_trivially_destructible_v<F>,
-                      "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
-    }
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h);
+    // Moving the condition out leaves nothing for a second destruction to free.
+    void await_suspend(Routine::Handle h) { SuspendOnCondition(h, std::move(condition_), !ResumeWhen); }
     void await_resume() const noexcept {}
 
 private:
     std::function<bool()> condition_;
 };
+
+/// Resume on the first later frame on which `condition` returns true.
+using WaitUntil = ConditionWait<true>;
+/// Resume on the first later frame on which `condition` returns false.
+using WaitWhile = ConditionWait<false>;
 
 /// Resume once another started routine has ended (at once if it is not running).
 struct WaitForRoutine {

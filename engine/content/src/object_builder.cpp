@@ -8,8 +8,14 @@ namespace {
 
 constexpr int kLayerCount = 32;
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O2.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
 }
 
 }  // namespace

@@ -10,8 +10,14 @@ namespace {
 // Base chains come from C++ inheritance and cannot loop; the bound only stops a runaway.
 constexpr int kMaxBaseDepth = 32;
 
+// Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O2.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted.push_back('"');
+    quoted.append(text);
+    quoted.push_back('"');
+    return quoted;
 }
 
 }  // namespace
@@ -43,7 +49,9 @@ ReadContext::PathScope ReadContext::Enter(std::string_view segment) {
 
 ReadContext::PathScope ReadContext::EnterIndex(std::size_t index) {
     PathScope scope(*this, path_);
-    path_ += "[" + std::to_string(index) + "]";
+    path_ += '[';
+    path_ += std::to_string(index);
+    path_ += ']';
     return scope;
 }
 

@@ -56,6 +56,19 @@ std::string Seconds(double seconds) {
     return text.str();
 }
 
+// One output line: "[<game seconds>] <kind><message>", with the loopback server's address
+// (whose port changes from run to run) shown as "<port>" so that two runs compare equal.
+std::string FormatLine(double seconds, engine::LogLevel level, std::string_view text, const std::string& serverBase) {
+    const char* kind = level == engine::LogLevel::Error ? "error: " : level == engine::LogLevel::Warning ? "warning: " : "";
+    std::string message(text);
+    if (!serverBase.empty()) {
+        for (auto at = message.find(serverBase); at != std::string::npos; at = message.find(serverBase, at)) {
+            message.replace(at, serverBase.size(), "http://127.0.0.1:<port>/");
+        }
+    }
+    return "[" + Seconds(seconds) + "] " + kind + message + "\n";
+}
+
 nlohmann::json Vector(const glm::vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
 
 nlohmann::json TraceLine(engine::Engine& engine) {
@@ -75,12 +88,13 @@ nlohmann::json TraceLine(engine::Engine& engine) {
 
     std::string room;
     float playTime = 0;
+    const CheckPointManagerPZ* rooms = engine.FindObjectOfType<CheckPointManagerPZ>();
     if (auto* manager = GameplayManagerPZ::Ins()) {
         playTime = manager->playTime;
-        if (auto* rooms = manager->RoomManager(); rooms && rooms->GetCurrentRoom()) {
-            const CheckPointPZ* current = rooms->GetCurrentRoom();
-            room = current->Data ? current->Data->ID : current->Name();
-        }
+        if (manager->RoomManager()) rooms = manager->RoomManager();
+    }
+    if (const CheckPointPZ* current = rooms ? rooms->GetCurrentRoom() : nullptr) {
+        room = current->Data ? current->Data->ID : current->Name();
     }
     line["room"] = room;
     line["last_checkpoint"] = Vector(CheckPointPZ::LastCheckpointPosition);
@@ -231,6 +245,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     startup.maxJsonDepth = options.jsonMaxDepth;
 
     engine::Random::Seed(options.seed);
+    // Until the game runs, lines are stamped with time 0 (a damaged settings file, say).
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) { out << FormatLine(0.0, level, text, {}); });
     std::unique_ptr<engine::SettingsStore> settings;
     if (!options.settingsFile.empty()) settings = std::make_unique<engine::FileSettings>(options.settingsFile);
 
@@ -244,18 +260,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
     config.fps = options.fps;
     GameSession session(std::move(config));
     engine::Engine& engine = session.GetEngine();
-    // The loopback server's port changes from run to run; logs show it as <port> so that two
-    // runs compare equal.
     const std::string serverBase = server ? server->Url("") : std::string();
     engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-        const char* kind = level == engine::LogLevel::Error ? "error: " : level == engine::LogLevel::Warning ? "warning: " : "";
-        std::string line(text);
-        if (!serverBase.empty()) {
-            for (auto at = line.find(serverBase); at != std::string::npos; at = line.find(serverBase, at)) {
-                line.replace(at, serverBase.size(), "http://127.0.0.1:<port>/");
-            }
-        }
-        out << "[" << Seconds(engine.GetTime().time) << "] " << kind << line << "\n";
+        out << FormatLine(engine.GetTime().time, level, text, serverBase);
     });
 
     engine.Scenes().AddLoadedListener([](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });

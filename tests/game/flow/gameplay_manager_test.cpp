@@ -6,6 +6,9 @@
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "audio/audio_item.h"
+#include "audio/audio_manager.h"
+#include "flow/app_manager.h"
 #include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/world_loader.h"
@@ -123,6 +126,13 @@ TEST_F(GameplayTest, RestartReturnsToTheStartSceneWithoutFetchingAgain) {
     EXPECT_EQ(server.RequestCount(kConfigPath) + server.RequestCount(kConnectivityPath), requests);
     EXPECT_TRUE(IsLoaded("StartScene")) << "the second start scene waits for its controls";
     EXPECT_EQ(Engine().FindObjectsOfType<DataLoader>().size(), 1u);
+    // The start-up object of the new start scene removed itself whole: one application
+    // manager, one audio manager, still playing the music.
+    EXPECT_EQ(Engine().FindObjectsOfType<AppManagerPZ>().size(), 1u);
+    EXPECT_EQ(Engine().FindObjectsOfType<WLExtension::AudioManager>().size(), 1u);
+    ASSERT_NE(WLExtension::AudioManager::Ins(), nullptr);
+    ASSERT_NE(WLExtension::AudioManager::Ins()->bgAudioItem.Get(), nullptr);
+    EXPECT_TRUE(WLExtension::AudioManager::Ins()->bgAudioItem->IsPlaying());
 
     // Its play button starts a new run, which reads the stored world again.
     for (auto* button : Engine().FindObjectsOfType<engine::ui::Button>()) {

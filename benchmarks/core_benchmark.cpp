@@ -21,9 +21,9 @@ void BM_FrameWithUpdatingComponents(benchmark::State& state) {
     engine.RunFrame();
     for (auto _ : state) engine.RunFrame();
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["ns_per_component"] =
-        benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["ns_per_component"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithUpdatingComponents)->Arg(100)->Arg(1000)->Arg(10000);
 
@@ -42,7 +42,9 @@ engine::Routine EveryFrame() {
     for (;;) co_await engine::NextFrame{};
 }
 
-engine::Routine WaitingLong() { co_await engine::WaitForSeconds{1e9f}; }
+engine::Routine WaitingLong() {
+    co_await engine::WaitForSeconds{1e9f};
+}
 
 // One frame with N routines resuming every frame, or N routines waiting on a timer.
 void BM_FrameWithRoutines(benchmark::State& state) {

@@ -24,9 +24,9 @@
 #include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/startup_settings.h"
+#include "game_session.h"
 #include "input_script.h"
 #include "player/player.h"
-#include "game_session.h"
 
 namespace parkour::app {
 namespace {
@@ -58,18 +58,24 @@ std::string Seconds(double seconds) {
 
 // One output line: "[<game seconds>] <kind><message>", with the loopback server's address
 // (whose port changes from run to run) shown as "<port>" so that two runs compare equal.
-std::string FormatLine(double seconds, engine::LogLevel level, std::string_view text, const std::string& serverBase) {
-    const char* kind = level == engine::LogLevel::Error ? "error: " : level == engine::LogLevel::Warning ? "warning: " : "";
+std::string FormatLine(double seconds, engine::LogLevel level, std::string_view text,
+                       const std::string& serverBase) {
+    const char* kind = level == engine::LogLevel::Error     ? "error: "
+                       : level == engine::LogLevel::Warning ? "warning: "
+                                                            : "";
     std::string message(text);
     if (!serverBase.empty()) {
-        for (auto at = message.find(serverBase); at != std::string::npos; at = message.find(serverBase, at)) {
+        for (auto at = message.find(serverBase); at != std::string::npos;
+             at = message.find(serverBase, at)) {
             message.replace(at, serverBase.size(), "http://127.0.0.1:<port>/");
         }
     }
     return "[" + Seconds(seconds) + "] " + kind + message + "\n";
 }
 
-nlohmann::json Vector(const glm::vec3& v) { return nlohmann::json::array({v.x, v.y, v.z}); }
+nlohmann::json Vector(const glm::vec3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
 
 nlohmann::json TraceLine(engine::Engine& engine) {
     nlohmann::json line;
@@ -107,17 +113,30 @@ void ApplyInput(engine::Engine& engine, const InputEvent& event) {
     auto& input = engine::input::Input::Of(engine);
     using Kind = InputEvent::Kind;
     switch (event.kind) {
-        case Kind::Key: input.QueueKeyPress(event.name); break;
-        case Kind::Joystick: input.SetAxis("Joystick", event.value); break;
-        case Kind::Drag: input.AddDelta("Look", event.value); break;
-        case Kind::TouchDown: input.QueueTouch(event.finger, engine::input::TouchPhase::Began, event.value); break;
-        case Kind::TouchMove: input.QueueTouch(event.finger, engine::input::TouchPhase::Moved, event.value); break;
-        case Kind::TouchUp: input.QueueTouch(event.finger, engine::input::TouchPhase::Ended, event.value); break;
+        case Kind::Key:
+            input.QueueKeyPress(event.name);
+            break;
+        case Kind::Joystick:
+            input.SetAxis("Joystick", event.value);
+            break;
+        case Kind::Drag:
+            input.AddDelta("Look", event.value);
+            break;
+        case Kind::TouchDown:
+            input.QueueTouch(event.finger, engine::input::TouchPhase::Began, event.value);
+            break;
+        case Kind::TouchMove:
+            input.QueueTouch(event.finger, engine::input::TouchPhase::Moved, event.value);
+            break;
+        case Kind::TouchUp:
+            input.QueueTouch(event.finger, engine::input::TouchPhase::Ended, event.value);
+            break;
         case Kind::Click: {
             for (auto* button : engine.FindObjectsOfType<engine::ui::Button>()) {
                 if (button->Name() == event.name && button->Click()) return;
             }
-            engine::Log::Warning("input line " + std::to_string(event.line) + ": no active button \"" + event.name + "\"");
+            engine::Log::Warning("input line " + std::to_string(event.line) +
+                                 ": no active button \"" + event.name + "\"");
             break;
         }
     }
@@ -149,35 +168,47 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (i + 1 >= args.size()) {
-            error = flag.rfind("--", 0) == 0 ? "option " + flag + " needs a value" : "unknown argument " + flag;
+            error = flag.rfind("--", 0) == 0 ? "option " + flag + " needs a value"
+                                             : "unknown argument " + flag;
             return std::nullopt;
         }
         const std::string& value = args[++i];
         double number = 0;
         long long integer = 0;
         if (flag == "--seconds") {
-            if (!ParseNumber(value, number) || number < 0) return error = "--seconds needs a number of 0 or more", std::nullopt;
+            if (!ParseNumber(value, number) || number < 0)
+                return error = "--seconds needs a number of 0 or more", std::nullopt;
             options.seconds = number;
         } else if (flag == "--fps") {
-            if (!ParseInt(value, integer) || integer < 1 || integer > 1000) return error = "--fps needs a whole number from 1 to 1000", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 1 || integer > 1000)
+                return error = "--fps needs a whole number from 1 to 1000", std::nullopt;
             options.fps = static_cast<int>(integer);
         } else if (flag == "--seed") {
-            if (!ParseInt(value, integer) || integer < 0) return error = "--seed needs a whole number of 0 or more", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 0)
+                return error = "--seed needs a whole number of 0 or more", std::nullopt;
             options.seed = static_cast<std::uint64_t>(integer);
         } else if (flag == "--trace") {
-            if (!ParseInt(value, integer) || integer < 0) return error = "--trace needs a whole number of 0 or more", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 0)
+                return error = "--trace needs a whole number of 0 or more", std::nullopt;
             options.trace = static_cast<int>(integer);
         } else if (flag == "--connectivity-status") {
-            if (!ParseInt(value, integer) || integer < 100 || integer > 599) return error = "--connectivity-status needs an HTTP status from 100 to 599", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 100 || integer > 599)
+                return error = "--connectivity-status needs an HTTP status from 100 to 599",
+                       std::nullopt;
             options.connectivityStatus = static_cast<int>(integer);
         } else if (flag == "--http-connect-timeout" || flag == "--http-timeout") {
-            if (!ParseNumber(value, number) || number <= 0 || number > 600) return error = flag + " needs seconds above 0 and at most 600", std::nullopt;
-            (flag == "--http-timeout" ? options.httpTimeout : options.httpConnectTimeout) = static_cast<float>(number);
+            if (!ParseNumber(value, number) || number <= 0 || number > 600)
+                return error = flag + " needs seconds above 0 and at most 600", std::nullopt;
+            (flag == "--http-timeout" ? options.httpTimeout : options.httpConnectTimeout) =
+                static_cast<float>(number);
         } else if (flag == "--http-max-body") {
-            if (!ParseInt(value, integer) || integer < 1) return error = "--http-max-body needs a number of bytes above 0", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 1)
+                return error = "--http-max-body needs a number of bytes above 0", std::nullopt;
             options.httpMaxBody = integer;
         } else if (flag == "--json-max-depth") {
-            if (!ParseInt(value, integer) || integer < 1 || integer > 10000) return error = "--json-max-depth needs a whole number from 1 to 10000", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 1 || integer > 10000)
+                return error = "--json-max-depth needs a whole number from 1 to 10000",
+                       std::nullopt;
             options.jsonMaxDepth = static_cast<int>(integer);
         } else if (flag == "--picture-url") {
             options.pictureUrl = value;
@@ -246,9 +277,12 @@ int RunHeadless(const Options& options, std::ostream& out) {
 
     engine::Random::Seed(options.seed);
     // Until the game runs, lines are stamped with time 0 (a damaged settings file, say).
-    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) { out << FormatLine(0.0, level, text, {}); });
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        out << FormatLine(0.0, level, text, {});
+    });
     std::unique_ptr<engine::SettingsStore> settings;
-    if (!options.settingsFile.empty()) settings = std::make_unique<engine::FileSettings>(options.settingsFile);
+    if (!options.settingsFile.empty())
+        settings = std::make_unique<engine::FileSettings>(options.settingsFile);
 
     SessionConfig config;
     config.contentDir = options.contentDir;
@@ -265,8 +299,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
         out << FormatLine(engine.GetTime().time, level, text, serverBase);
     });
 
-    engine.Scenes().AddLoadedListener([](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
-    engine.Scenes().AddUnloadedListener([](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
+    engine.Scenes().AddLoadedListener(
+        [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
+    engine.Scenes().AddUnloadedListener(
+        [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
     engine.Scenes().LoadScene("StartScene");
 
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
@@ -275,21 +311,25 @@ int RunHeadless(const Options& options, std::ostream& out) {
     long long frame = 0;
     for (; frame < frames && !engine.QuitRequested(); ++frame) {
         const double frameTime = engine.GetTime().unscaledTime + frameSeconds;
-        while (nextEvent < script.events.size() && script.events[nextEvent].seconds <= frameTime + 1e-9) {
+        while (nextEvent < script.events.size() &&
+               script.events[nextEvent].seconds <= frameTime + 1e-9) {
             ApplyInput(engine, script.events[nextEvent++]);
         }
         engine.RunFrame();
-        if (options.trace > 0 && (frame + 1) % options.trace == 0) out << TraceLine(engine).dump() << "\n";
+        if (options.trace > 0 && (frame + 1) % options.trace == 0)
+            out << TraceLine(engine).dump() << "\n";
     }
 
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     engine::Log::SetSink({});
     if (options.summary) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        out << "summary: frames=" << frame << " game_s=" << Seconds(gameSeconds) << " wall_s=" << Seconds(wall)
-            << " speed=" << std::fixed << std::setprecision(1) << (wall > 0 ? gameSeconds / wall : 0.0)
-            << "x peak_rss_mb=" << std::setprecision(1) << PeakRssMegabytes() << "\n";
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        out << "summary: frames=" << frame << " game_s=" << Seconds(gameSeconds)
+            << " wall_s=" << Seconds(wall) << " speed=" << std::fixed << std::setprecision(1)
+            << (wall > 0 ? gameSeconds / wall : 0.0) << "x peak_rss_mb=" << std::setprecision(1)
+            << PeakRssMegabytes() << "\n";
     }
     return 0;
 }

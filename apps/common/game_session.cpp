@@ -29,7 +29,8 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     http_ = std::make_unique<engine::net::HttpClient>(config_.http);
     http_->SetDeterministic(config_.deterministicHttp);
 
-    engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::SteppedClock>(1.0 / config_.fps));
+    engine_ =
+        std::make_unique<engine::Engine>(std::make_unique<engine::SteppedClock>(1.0 / config_.fps));
     engine::SettingsStore* settings = config_.settings;
     if (!settings) {
         ownSettings_ = std::make_unique<engine::MemorySettings>();
@@ -50,7 +51,9 @@ GameSession::~GameSession() {
     http_.reset();
 }
 
-void GameSession::LoadStartScene() { engine_->Scenes().LoadScene("StartScene"); }
+void GameSession::LoadStartScene() {
+    engine_->Scenes().LoadScene("StartScene");
+}
 
 void GameSession::RunSeconds(double seconds) {
     const auto frames = static_cast<long long>(std::llround(seconds * config_.fps));

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/http.h"
-#include "engine/content_scene_source.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
 #include "flow/startup_settings.h"

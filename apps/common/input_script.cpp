@@ -27,7 +27,8 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
     if (verb == "key" || verb == "click") {
         event.kind = verb == "key" ? Kind::Key : Kind::Click;
         std::getline(in >> std::ws, event.name);
-        while (!event.name.empty() && std::isspace(static_cast<unsigned char>(event.name.back()))) event.name.pop_back();
+        while (!event.name.empty() && std::isspace(static_cast<unsigned char>(event.name.back())))
+            event.name.pop_back();
         if (event.name.empty()) {
             why = "expected a name after \"" + verb + "\"";
             return std::nullopt;
@@ -41,8 +42,11 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
             return std::nullopt;
         }
     } else if (verb == "touch-down" || verb == "touch-move" || verb == "touch-up") {
-        event.kind = verb == "touch-down" ? Kind::TouchDown : verb == "touch-move" ? Kind::TouchMove : Kind::TouchUp;
-        if (!(in >> event.finger) || !ReadFinite(in, event.value.x) || !ReadFinite(in, event.value.y)) {
+        event.kind = verb == "touch-down"   ? Kind::TouchDown
+                     : verb == "touch-move" ? Kind::TouchMove
+                                            : Kind::TouchUp;
+        if (!(in >> event.finger) || !ReadFinite(in, event.value.x) ||
+            !ReadFinite(in, event.value.y)) {
             why = "expected a finger number and two coordinates after \"" + verb + "\"";
             return std::nullopt;
         }
@@ -76,8 +80,9 @@ InputScript ParseInputScript(std::istream& in) {
         event->line = number;
         script.events.push_back(std::move(*event));
     }
-    std::stable_sort(script.events.begin(), script.events.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.seconds < b.seconds; });
+    std::stable_sort(
+        script.events.begin(), script.events.end(),
+        [](const InputEvent& a, const InputEvent& b) { return a.seconds < b.seconds; });
     return script;
 }
 

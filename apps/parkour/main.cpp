@@ -19,9 +19,11 @@ int main(int argc, char** argv) {
         std::cerr << "parkour: " << error << "\n" << parkour::app::Usage("parkour");
         return 2;
     }
-    if (options->settingsFile.empty()) options->settingsFile = engine::DefaultSettingsPath("parkour").string();
+    if (options->settingsFile.empty())
+        options->settingsFile = engine::DefaultSettingsPath("parkour").string();
     std::cout << "parkour: stored settings in " << options->settingsFile << "\n";
-    std::cout << "parkour: there is no window yet; running the headless game loop from StartScene for "
-              << options->seconds << " game seconds.\n";
+    std::cout
+        << "parkour: there is no window yet; running the headless game loop from StartScene for "
+        << options->seconds << " game seconds.\n";
     return parkour::app::RunHeadless(*options, std::cout);
 }

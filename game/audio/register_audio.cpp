@@ -13,7 +13,9 @@ void RegisterAudioTypes(engine::TypeRegistry& registry) {
     registry.Enum<AudioRolloffMode>({{"Logarithmic", AudioRolloffMode::Logarithmic},
                                      {"Linear", AudioRolloffMode::Linear},
                                      {"Custom", AudioRolloffMode::Custom}});
-    registry.Asset<AudioClip>("AudioClip").Field("file", &AudioClip::file).Field("length", &AudioClip::length);
+    registry.Asset<AudioClip>("AudioClip")
+        .Field("file", &AudioClip::file)
+        .Field("length", &AudioClip::length);
     registry.Struct<ExposedParameter>("ExposedParameter")
         .Field("name", &ExposedParameter::name)
         .Field("group", &ExposedParameter::group);

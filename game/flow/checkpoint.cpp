@@ -10,7 +10,9 @@ bool CheckPointPZ::IsMine(const RoomDataPZ* data) const {
     return Data && data && Data->ID == data->ID;
 }
 
-bool CheckPointPZ::IsMine(std::string_view landID) const { return Data && Data->ID == landID; }
+bool CheckPointPZ::IsMine(std::string_view landID) const {
+    return Data && Data->ID == landID;
+}
 
 void CheckPointPZ::Toggle(bool on) {
     if (auto* group = onGroup.Get()) group->SetActive(on);

@@ -1,7 +1,5 @@
 #include "flow/data_loader.h"
 
-#include <array>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/ads.h"
@@ -108,7 +106,8 @@ std::string DataLoader::GetHtmlFromUri(const std::string& resource) {
     if (!response.transportOk || response.status < 200 || response.status > 298) return {};
     // The whole 80-character buffer, NUL-padded: any successful answer is a non-empty text.
     std::string buffer(kConnectivityReadSize, '\0');
-    buffer.replace(0, std::min(response.body.size(), kConnectivityReadSize), response.body, 0, kConnectivityReadSize);
+    buffer.replace(0, std::min(response.body.size(), kConnectivityReadSize), response.body, 0,
+                   kConnectivityReadSize);
     return buffer;
 }
 
@@ -132,7 +131,8 @@ engine::Routine DataLoader::ConfigurationSequence() {
     if (HasApplicationURL == "true") StartRoutine(LoadImageFromURL(ApplicationImageURL));
     loaded_ = true;
     engine::ads::Ads().Initialize();
-    engine::ads::Ads().ShowBanner(engine::ads::BannerPosition::Bottom, engine::ads::BannerType::AdaptiveBanner);
+    engine::ads::Ads().ShowBanner(engine::ads::BannerPosition::Bottom,
+                                  engine::ads::BannerType::AdaptiveBanner);
     GetEngine().Settings().Save();
 
     co_await engine::WaitForSeconds{kSceneChangeWaitSeconds};
@@ -141,9 +141,11 @@ engine::Routine DataLoader::ConfigurationSequence() {
 
 bool DataLoader::ReadDocument(const std::string& text) {
     std::string error;
-    const auto document = engine::json::ParseObject(text, Startup(GetEngine()).maxJsonDepth, &error);
+    const auto document =
+        engine::json::ParseObject(text, Startup(GetEngine()).maxJsonDepth, &error);
     if (!document) {
-        if (!text.empty()) engine::Log::Warning("Remote configuration is not a JSON object: " + error);
+        if (!text.empty())
+            engine::Log::Warning("Remote configuration is not a JSON object: " + error);
         return false;
     }
     const std::string versionText = engine::json::ValueAsText(*document, "version");
@@ -154,7 +156,8 @@ bool DataLoader::ReadDocument(const std::string& text) {
         std::string& switchValue = this->*group.switchField;
         switchValue = engine::json::ValueAsText(*document, group.switchKey);
         if (switchValue != "true") continue;
-        for (const auto& [key, field] : group.identifiers) this->*field = engine::json::ValueAsText(*document, key);
+        for (const auto& [key, field] : group.identifiers)
+            this->*field = engine::json::ValueAsText(*document, key);
     }
     return true;
 }
@@ -172,13 +175,17 @@ engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
     }
 }
 
-void DataLoader::LaunchGame() { GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single); }
+void DataLoader::LaunchGame() {
+    GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single);
+}
 
 void DataLoader::QuitGame() {
     GetEngine().Quit();
     engine::Log::Message("Quit Game");
 }
 
-void DataLoader::ShowInterstitial() { engine::ads::Ads().ShowInterstitial(); }
+void DataLoader::ShowInterstitial() {
+    engine::ads::Ads().ShowInterstitial();
+}
 
 }  // namespace parkour

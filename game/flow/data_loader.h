@@ -36,7 +36,8 @@ public:
     std::string admobrunads, admobbannerId, admobInterId, admobReward;
     std::string vastaRunAds, vastaAppID, vastabanner, vastainterstitial, vastareward;
     std::string facebookRunAds, facebookbanner, facebookinterstitial, facebookreward;
-    std::string ApplovingRunAds, ApplovingSdkKey, Applovingbanner, Applovinginterstitial, Applovingreward;
+    std::string ApplovingRunAds, ApplovingSdkKey, Applovingbanner, Applovinginterstitial,
+        Applovingreward;
     std::string ironrunads, ironsourceId, ironbanner, ironInter, ironReward;
 
     /// False once the connectivity test or the document failed.

@@ -5,8 +5,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/asset.h"
 #include "audio/audio_manager.h"
+#include "engine/asset.h"
 
 namespace parkour {
 

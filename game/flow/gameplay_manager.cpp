@@ -24,7 +24,8 @@ void GameplayManagerPZ::Start() {
 
     if (engine::GameObject* screen = WLExtension::InstantiateResource("gui/LoadingGUI")) {
         engine::Transform* fill = screen->GetTransform().Find("LoadingBar/Fill");
-        StartRoutine(FillLoadingBar(screen, fill ? fill->GetGameObject().GetComponent<engine::ui::Image>() : nullptr));
+        StartRoutine(FillLoadingBar(
+            screen, fill ? fill->GetGameObject().GetComponent<engine::ui::Image>() : nullptr));
         screen->GetTransform().SetParent(&GetTransform());
     }
 
@@ -56,7 +57,8 @@ void GameplayManagerPZ::OnWorldLoaded() {
     auto* rooms = GetEngine().FindObjectOfType<CheckPointManagerPZ>();
     if (!rooms || rooms->areas.empty() || !rooms->areas.front()) return;
     AreaPointGroup* start = rooms->areas.front()->FirstPointGroup.Get();
-    if (PlayerPZ* p = player.Get(); p && start) p->GetTransform().SetPosition(start->GetTransform().Position());
+    if (PlayerPZ* p = player.Get(); p && start)
+        p->GetTransform().SetPosition(start->GetTransform().Position());
 }
 
 void GameplayManagerPZ::Update() {
@@ -81,7 +83,8 @@ void GameplayManagerPZ::RestartGame() {
     auto& scenes = engine.Scenes();
     std::vector<std::string> others;
     for (int i = 0; i < scenes.SceneCount(); ++i) {
-        if (scenes.GetSceneAt(i)->Name() != "StartScene") others.push_back(scenes.GetSceneAt(i)->Name());
+        if (scenes.GetSceneAt(i)->Name() != "StartScene")
+            others.push_back(scenes.GetSceneAt(i)->Name());
     }
     for (const auto& name : others) scenes.UnloadSceneAsync(name);
     if (auto* tag = WLExtension::DontDestroyTag::Instance()) engine.Destroy(&tag->GetGameObject());

@@ -68,7 +68,8 @@ public:
     void CheckShowSelectView() {}
 
 private:
-    engine::Routine FillLoadingBar(engine::Ref<engine::GameObject> screen, engine::Ref<engine::ui::Image> fill);
+    engine::Routine FillLoadingBar(engine::Ref<engine::GameObject> screen,
+                                   engine::Ref<engine::ui::Image> fill);
     void OnWorldLoaded();
     void TeleportTo(CheckPointPZ* room);
 

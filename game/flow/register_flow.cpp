@@ -1,9 +1,9 @@
+#include "flow/register_flow.h"
 #include "engine/type_registry.h"
 #include "flow/app_manager.h"
 #include "flow/data_loader.h"
 #include "flow/game_configs.h"
 #include "flow/gameplay_manager.h"
-#include "flow/register_flow.h"
 #include "flow/start_menu.h"
 #include "flow/world_loader.h"
 

@@ -27,12 +27,16 @@ void RegisterRoomsTypes(engine::TypeRegistry& registry) {
         .Field("SceneEulerAngles", &RoomDataPZ::SceneEulerAngles)
         .Field("ShowSpeedBooster", &RoomDataPZ::ShowSpeedBooster);
     registry.Asset<StateDataPZ>("StateDataPZ").Base<LockedFeatureData>();
-    registry.Asset<ObstacleDataPZ>("ObstacleDataPZ").Base<BaseData>().Field("Datas", &ObstacleDataPZ::Datas);
+    registry.Asset<ObstacleDataPZ>("ObstacleDataPZ")
+        .Base<BaseData>()
+        .Field("Datas", &ObstacleDataPZ::Datas);
     registry.Asset<ListWorldDataPZ>("ListWorldDataPZ")
         .Base<BaseData>()
         .Field("Datas", &ListWorldDataPZ::Datas)
         .Field("SelectedWorldID", &ListWorldDataPZ::SelectedWorldID);
-    registry.Asset<ListRoomDataPZ>("ListRoomDataPZ").Base<BaseData>().Field("Datas", &ListRoomDataPZ::Datas);
+    registry.Asset<ListRoomDataPZ>("ListRoomDataPZ")
+        .Base<BaseData>()
+        .Field("Datas", &ListRoomDataPZ::Datas);
 
     registry.Component<CheckPointPZ>("CheckPointPZ")
         .Field("Data", &CheckPointPZ::Data)

@@ -9,12 +9,16 @@ namespace parkour {
 struct StartupSettings {
     /// Page fetched to test that the network is reachable.
     std::string connectivityUrl = "https://files.parkour-game.example/connectivity.txt";
-    /// The remote configuration document (the loader's `OriginalJsonSite` when the scene sets none).
+    /// The remote configuration document (the loader's `OriginalJsonSite` when the scene sets
+    /// none).
     std::string configUrl = "https://files.parkour-game.example/config/remote.json";
     /// Picture fetched when the document announces an application picture.
-    std::string placeholderPictureUrl = "https://images.parkour-game.example/placeholder/400x400.png";
-    /// The start-up loader's `ApplicationURL` and `ApplicationImageURL` before a document sets them.
-    std::string defaultApplicationUrl = "https://images.parkour-game.example/placeholder/400x400.png";
+    std::string placeholderPictureUrl =
+        "https://images.parkour-game.example/placeholder/400x400.png";
+    /// The start-up loader's `ApplicationURL` and `ApplicationImageURL` before a document sets
+    /// them.
+    std::string defaultApplicationUrl =
+        "https://images.parkour-game.example/placeholder/400x400.png";
     /// Deepest nesting accepted in the remote document.
     int maxJsonDepth = 64;
 };

@@ -10,13 +10,15 @@ void WorldLoaderPZ::LoadWorld(std::shared_ptr<WorldDataPZ> world, std::function<
     StartRoutine(LoadWorldRoutine(std::move(world), std::move(finish)));
 }
 
-engine::Routine WorldLoaderPZ::LoadWorldRoutine(std::shared_ptr<WorldDataPZ> world, std::function<void()> finish) {
+engine::Routine WorldLoaderPZ::LoadWorldRoutine(std::shared_ptr<WorldDataPZ> world,
+                                                std::function<void()> finish) {
     OnLoadWorldStart.Invoke();
     auto loading = GetEngine().Scenes().LoadSceneAsync(world->Name, engine::LoadSceneMode::Single);
     co_await engine::WaitUntil([op = loading.get()] { return op->IsDone(); });
     if (loading->Failed()) {
         // A world whose scene is missing never reports itself loaded.
-        engine::Log::Error("World \"" + world->ID + "\" was not loaded: no scene \"" + world->Name + "\"");
+        engine::Log::Error("World \"" + world->ID + "\" was not loaded: no scene \"" + world->Name +
+                           "\"");
         co_return;
     }
     isInitialized_ = true;

@@ -28,7 +28,8 @@ public:
     void LoadHomeScene(std::function<void()> finish = {});
 
 private:
-    engine::Routine LoadWorldRoutine(std::shared_ptr<WorldDataPZ> world, std::function<void()> finish);
+    engine::Routine LoadWorldRoutine(std::shared_ptr<WorldDataPZ> world,
+                                     std::function<void()> finish);
     engine::Routine LoadHomeRoutine(std::function<void()> finish);
 
     bool isInitialized_ = false;

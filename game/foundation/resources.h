@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/resources.h"
 #include "engine/engine.h"
+#include "engine/resources.h"
 
 namespace WLExtension {
 

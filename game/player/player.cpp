@@ -6,9 +6,13 @@
 
 namespace parkour {
 
-void PlayerPZ::Awake() { instance_ = this; }
+void PlayerPZ::Awake() {
+    instance_ = this;
+}
 
-void PlayerPZ::Start() { isAlive_ = true; }
+void PlayerPZ::Start() {
+    isAlive_ = true;
+}
 
 void PlayerPZ::SetPosition(engine::Transform* point, bool /*refocus*/) {
     if (!point) return;
@@ -41,6 +45,8 @@ void PlayerPZ::ActiveIfAlive() {
     if (isAlive_) isActivated_ = true;
 }
 
-void PlayerPZ::Deactive() { isActivated_ = false; }
+void PlayerPZ::Deactive() {
+    isActivated_ = false;
+}
 
 }  // namespace parkour

@@ -5,6 +5,8 @@
 
 namespace parkour {
 
-void RegisterPlayerTypes(engine::TypeRegistry& registry) { registry.Component<PlayerPZ>("PlayerPZ"); }
+void RegisterPlayerTypes(engine::TypeRegistry& registry) {
+    registry.Component<PlayerPZ>("PlayerPZ");
+}
 
 }  // namespace parkour

@@ -82,9 +82,14 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
 }
 
 TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--seconds", "-1"}, {"--fps", "0"}, {"--fps", "sixty"}, {"--trace"}, {"--frobnicate", "1"},
-             {"--connectivity-status", "42"}, {"stray"}}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--seconds", "-1"},
+                                               {"--fps", "0"},
+                                               {"--fps", "sixty"},
+                                               {"--trace"},
+                                               {"--frobnicate", "1"},
+                                               {"--connectivity-status", "42"},
+                                               {"stray"}}) {
         std::string error;
         EXPECT_FALSE(ParseOptions(args, error));
         EXPECT_FALSE(error.empty());
@@ -93,23 +98,31 @@ TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
 
 TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
     int code = 0;
-    const std::string out = RunSim({"--input", TempFile("bad.input", "1 key Space\n2 fly\n"), "--seconds", "1"}, &code);
+    const std::string out =
+        RunSim({"--input", TempFile("bad.input", "1 key Space\n2 fly\n"), "--seconds", "1"}, &code);
     EXPECT_NE(code, 0);
     EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
 }
 
 TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
-    const std::string out = RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});
+    const std::string out =
+        RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});
     EXPECT_NE(out.find("No internet connection."), std::string::npos) << out;
     EXPECT_NE(out.find("scene loaded: StartScene"), std::string::npos);
     EXPECT_EQ(out.find("scene loaded: GameplayScene"), std::string::npos);
-    EXPECT_EQ(Lines(out).back().rfind("summary: frames=180 game_s=3.000 ", 0), 0u) << Lines(out).back();
+    EXPECT_EQ(Lines(out).back().rfind("summary: frames=180 game_s=3.000 ", 0), 0u)
+        << Lines(out).back();
 }
 
 TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
-    const std::string script = TempFile("play.input", "0.5 key Space\n1 joystick 0 1\n9 click Play\n9.5 drag 4 0\n");
-    const std::vector<std::string> args = {"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
-                                           "--seconds", "14", "--trace", "120", "--seed", "7", "--input", script};
+    const std::string script =
+        TempFile("play.input", "0.5 key Space\n1 joystick 0 1\n9 click Play\n9.5 drag 4 0\n");
+    const std::vector<std::string> args = {
+        "--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
+        "--seconds",      "14",
+        "--trace",        "120",
+        "--seed",         "7",
+        "--input",        script};
     const std::vector<std::string> first = Lines(RunSim(args));
     const std::vector<std::string> second = Lines(RunSim(args));
     ASSERT_GT(first.size(), 5u);
@@ -128,8 +141,9 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
 TEST(Sim, SettingsFileCarriesTheWorldChoiceAcrossRuns) {
     const std::string settings = ::testing::TempDir() + "sim-settings.json";
     std::ofstream(settings) << R"({"map": "2"})";
-    const std::string out = RunSim({"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
-                                 "--seconds", "9", "--settings", settings});
+    const std::string out =
+        RunSim({"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
+                "--seconds", "9", "--settings", settings});
     EXPECT_NE(out.find("scene loaded: World 02"), std::string::npos) << out;
     std::ifstream saved(settings);
     std::stringstream text;

@@ -7,7 +7,9 @@ namespace engine {
 namespace {
 
 void WriteToStderr(LogLevel level, std::string_view text) {
-    const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+    const char* prefix = level == LogLevel::Error     ? "error: "
+                         : level == LogLevel::Warning ? "warning: "
+                                                      : "";
     std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
 }
 
@@ -18,15 +20,23 @@ Log::Sink& CurrentSink() {
 
 }  // namespace
 
-void Log::Message(std::string_view text) { Write(LogLevel::Message, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Message(std::string_view text) {
+    Write(LogLevel::Message, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     if (auto& sink = CurrentSink()) sink(level, text);
 }
 
-void Log::SetSink(Sink sink) { CurrentSink() = sink ? std::move(sink) : Sink(WriteToStderr); }
+void Log::SetSink(Sink sink) {
+    CurrentSink() = sink ? std::move(sink) : Sink(WriteToStderr);
+}
 
 LogCapture::LogCapture(bool forward) : previous_(CurrentSink()), forward_(forward) {
     CurrentSink() = [this](LogLevel level, std::string_view text) {
@@ -35,9 +45,13 @@ LogCapture::LogCapture(bool forward) : previous_(CurrentSink()), forward_(forwar
     };
 }
 
-LogCapture::~LogCapture() { CurrentSink() = std::move(previous_); }
+LogCapture::~LogCapture() {
+    CurrentSink() = std::move(previous_);
+}
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
     for (const auto& entry : entries_) {

@@ -23,7 +23,9 @@ Source& TheSource() {
 
 }  // namespace
 
-void Random::Seed(std::uint64_t seed) { TheSource().state = seed; }
+void Random::Seed(std::uint64_t seed) {
+    TheSource().state = seed;
+}
 
 float Random::Value() {
     // 24 random bits over 2^24 - 1 reach both 0 and 1 exactly.
@@ -31,7 +33,9 @@ float Random::Value() {
     return static_cast<float>(bits) / static_cast<float>((1u << 24) - 1u);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;

@@ -7,16 +7,30 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform& Component::GetTransform() const { return gameObject_->GetTransform(); }
-Engine& Component::GetEngine() const { return gameObject_->GetEngine(); }
-const Time& Component::GetTime() const { return gameObject_->GetEngine().GetTime(); }
-const std::string& Component::Name() const { return gameObject_->Name(); }
+Transform& Component::GetTransform() const {
+    return gameObject_->GetTransform();
+}
+Engine& Component::GetEngine() const {
+    return gameObject_->GetEngine();
+}
+const Time& Component::GetTime() const {
+    return gameObject_->GetEngine().GetTime();
+}
+const std::string& Component::Name() const {
+    return gameObject_->Name();
+}
 
 // The base forms of the per-frame hooks take the component off the engine's per-frame
 // lists, so a component pays only for the hooks it overrides.
-void Component::Update() { wantsUpdate_ = false; }
-void Component::FixedUpdate() { wantsFixedUpdate_ = false; }
-void Component::LateUpdate() { wantsLateUpdate_ = false; }
+void Component::Update() {
+    wantsUpdate_ = false;
+}
+void Component::FixedUpdate() {
+    wantsFixedUpdate_ = false;
+}
+void Component::LateUpdate() {
+    wantsLateUpdate_ = false;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -43,7 +57,9 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return GetEngine().Routines().Start(std::move(routine), this);
 }
 
-void Component::StopRoutine(RoutineHandle handle) { GetEngine().Routines().Stop(handle); }
+void Component::StopRoutine(RoutineHandle handle) {
+    GetEngine().Routines().Stop(handle);
+}
 
 void Component::StopAllRoutines() {
     if (startedRoutines_) GetEngine().Routines().StopAll(this);
@@ -80,7 +96,9 @@ void Component::Invoke(std::string_view method, float delaySeconds) {
     Log::Error("\"" + Name() + "\" has no method \"" + std::string(method) + "\" to call");
 }
 
-void Component::CancelInvoke(std::string_view method) { GetEngine().Invokes().Cancel(*this, method); }
+void Component::CancelInvoke(std::string_view method) {
+    GetEngine().Invokes().Cancel(*this, method);
+}
 
 bool Component::IsInvoking(std::string_view method) const {
     return GetEngine().Invokes().IsPending(*this, method);

@@ -14,7 +14,8 @@ constexpr int kMaxFixedStepsPerFrame = 8;
 // ---- Delayed calls ---------------------------------------------------------------------
 
 void InvokeScheduler::Schedule(Component& owner, std::string_view method, float delaySeconds) {
-    pending_.push_back({Ref<Component>(&owner), &owner, std::string(method), time_.time + delaySeconds, nextOrder_++});
+    pending_.push_back({Ref<Component>(&owner), &owner, std::string(method),
+                        time_.time + delaySeconds, nextOrder_++});
 }
 
 void InvokeScheduler::Cancel(const Component& owner, std::string_view method) {
@@ -66,11 +67,17 @@ Engine::~Engine() {
     if (currentEngine == this) currentEngine = previousCurrent_;
 }
 
-Engine* Engine::Current() { return currentEngine; }
+Engine* Engine::Current() {
+    return currentEngine;
+}
 
-void Engine::SetSettings(SettingsStore* settings) { settings_ = settings ? settings : ownSettings_.get(); }
+void Engine::SetSettings(SettingsStore* settings) {
+    settings_ = settings ? settings : ownSettings_.get();
+}
 
-void Engine::SetTimeScale(float scale) { time_.timeScale = std::max(0.f, scale); }
+void Engine::SetTimeScale(float scale) {
+    time_.timeScale = std::max(0.f, scale);
+}
 
 void Engine::RunFrames(int count) {
     for (int i = 0; i < count; ++i) RunFrame();
@@ -124,7 +131,8 @@ void Engine::RunFixedSteps() {
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // drop the backlog after a hitch
 }
 
-void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants, void (Component::*hook)()) {
+void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
+                        void (Component::*hook)()) {
     const std::size_t count = list.size();
     bool stale = false;
     for (std::size_t i = 0; i < count; ++i) {
@@ -227,7 +235,8 @@ void Engine::EndBuild() {
     pendingAwake_.clear();
     for (const auto& ref : pending) {
         Component* component = ref.Get();
-        if (component && component->GetGameObject().ActiveInHierarchy()) AwakenAndEnable(*component);
+        if (component && component->GetGameObject().ActiveInHierarchy())
+            AwakenAndEnable(*component);
     }
 }
 
@@ -253,7 +262,8 @@ void Engine::TearDown(GameObject& root) {
     for (auto& ref : objects) {
         GameObject* object = ref.Get();
         if (!object) continue;
-        for (std::size_t i = 0; i < object->components_.size(); ++i) DisableComponent(*object->components_[i]);
+        for (std::size_t i = 0; i < object->components_.size(); ++i)
+            DisableComponent(*object->components_[i]);
     }
     for (auto& ref : objects) {
         GameObject* object = ref.Get();
@@ -275,7 +285,8 @@ void Engine::TearDown(GameObject& root) {
 void Engine::RemoveObject(GameObject& object) {
     if (GameObject* parent = object.parent_) {
         auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == &object; });
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+                               [&](const auto& c) { return c.get() == &object; });
         if (it != siblings.end()) {
             auto doomed = std::move(*it);
             siblings.erase(it);
@@ -288,7 +299,8 @@ void Engine::RemoveObject(GameObject& object) {
 void Engine::RemoveComponent(Component& component) {
     GameObject& object = component.GetGameObject();
     auto& list = object.components_;
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == &component; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const auto& c) { return c.get() == &component; });
     if (it != list.end()) {
         auto doomed = std::move(*it);
         list.erase(it);

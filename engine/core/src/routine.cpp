@@ -8,7 +8,9 @@
 namespace engine {
 namespace {
 
-RoutineEntry& EntryOf(Routine::Handle h) { return *h.promise().entry; }
+RoutineEntry& EntryOf(Routine::Handle h) {
+    return *h.promise().entry;
+}
 
 void Suspend(Routine::Handle h, WaitKind kind) {
     RoutineEntry& entry = EntryOf(h);
@@ -37,7 +39,8 @@ Routine::~Routine() {
 bool Routine::await_suspend(Handle parent) {
     RoutineEntry& parentEntry = EntryOf(parent);
     RoutineScheduler& scheduler = *parentEntry.scheduler;
-    RoutineEntry* child = scheduler.Adopt(std::move(*this), parentEntry.owner, parentEntry.hasOwner);
+    RoutineEntry* child =
+        scheduler.Adopt(std::move(*this), parentEntry.owner, parentEntry.hasOwner);
     const RoutineHandle childHandle{child->id};
     scheduler.RunUntilWait(*child);
     if (!scheduler.IsRunning(childHandle)) return false;  // ended at once: carry on without a wait
@@ -46,7 +49,9 @@ bool Routine::await_suspend(Handle parent) {
     return true;
 }
 
-void NextFrame::await_suspend(Routine::Handle h) const { Suspend(h, WaitKind::NextFrame); }
+void NextFrame::await_suspend(Routine::Handle h) const {
+    Suspend(h, WaitKind::NextFrame);
+}
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
     Suspend(h, WaitKind::ScaledTime);
@@ -74,7 +79,9 @@ bool WaitForRoutine::await_suspend(Routine::Handle h) const {
 
 RoutineScheduler::RoutineScheduler(const Time& time) : time_(time) {}
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineEntry* RoutineScheduler::Adopt(Routine routine, const Ref<Component>& owner, bool hasOwner) {
     auto entry = std::make_unique<RoutineEntry>();
@@ -145,20 +152,26 @@ void RoutineScheduler::StopEverything() {
     Compact();
 }
 
-bool RoutineScheduler::IsRunning(RoutineHandle handle) const { return byId_.count(handle.id) != 0; }
+bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+    return byId_.count(handle.id) != 0;
+}
 
 bool RoutineScheduler::IsDue(const RoutineEntry& entry) const {
     if (time_.frameCount < entry.earliestFrame) return false;
     switch (entry.wait) {
         case WaitKind::None:
-        case WaitKind::NextFrame: return true;
-        case WaitKind::ScaledTime: return time_.time >= entry.until;
-        case WaitKind::RealTime: return time_.unscaledTime >= entry.until;
+        case WaitKind::NextFrame:
+            return true;
+        case WaitKind::ScaledTime:
+            return time_.time >= entry.until;
+        case WaitKind::RealTime:
+            return time_.unscaledTime >= entry.until;
         case WaitKind::Condition: {
             const bool holds = entry.condition && entry.condition();
             return entry.conditionWhile ? !holds : holds;
         }
-        case WaitKind::OtherRoutine: return byId_.count(entry.waitingFor) == 0;
+        case WaitKind::OtherRoutine:
+            return byId_.count(entry.waitingFor) == 0;
     }
     return true;
 }
@@ -180,7 +193,8 @@ void RoutineScheduler::ResumeDue() {
 void RoutineScheduler::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    std::erase_if(entries_, [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle && !e->running; });
+    std::erase_if(entries_,
+                  [](const std::unique_ptr<RoutineEntry>& e) { return !e->handle && !e->running; });
 }
 
 }  // namespace engine

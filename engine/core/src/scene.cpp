@@ -40,9 +40,12 @@ SceneManager::SceneManager(Engine& engine)
 
 SceneManager::~SceneManager() = default;
 
-void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) { LoadSceneAsync(name, mode); }
+void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
+    LoadSceneAsync(name, mode);
+}
 
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name, LoadSceneMode mode) {
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
+                                                             LoadSceneMode mode) {
     auto operation = std::make_shared<AsyncOperation>();
     if (!source_ || !source_->HasScene(name)) {
         Log::Error("Scene \"" + std::string(name) + "\" cannot be loaded: there is no such scene");
@@ -62,7 +65,8 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(std::string_view 
         operation->failed_ = true;
         return operation;
     }
-    pending_.push_back({Request::Kind::Unload, std::string(name), LoadSceneMode::Additive, operation});
+    pending_.push_back(
+        {Request::Kind::Unload, std::string(name), LoadSceneMode::Additive, operation});
     return operation;
 }
 
@@ -130,7 +134,8 @@ void SceneManager::Load(const Request& request) {
 }
 
 void SceneManager::Unload(Scene& scene) {
-    auto it = std::find_if(loaded_.begin(), loaded_.end(), [&](const auto& s) { return s.get() == &scene; });
+    auto it = std::find_if(loaded_.begin(), loaded_.end(),
+                           [&](const auto& s) { return s.get() == &scene; });
     if (it == loaded_.end()) return;
     std::unique_ptr<Scene> owned = std::move(*it);
     loaded_.erase(it);

@@ -13,6 +13,8 @@ std::int64_t NowNanoseconds() {
 
 SteadyClock::SteadyClock() : origin_(NowNanoseconds()) {}
 
-double SteadyClock::Now() { return static_cast<double>(NowNanoseconds() - origin_) * 1e-9; }
+double SteadyClock::Now() {
+    return static_cast<double>(NowNanoseconds() - origin_) * 1e-9;
+}
 
 }  // namespace engine

@@ -9,17 +9,25 @@ Input& Input::Of(Engine& engine) {
     return engine.AddSubsystem<Input>();
 }
 
-void Input::QueueKeyPress(std::string_view key) { queuedKeys_.emplace(key); }
+void Input::QueueKeyPress(std::string_view key) {
+    queuedKeys_.emplace(key);
+}
 
-void Input::SetAxis(std::string_view name, glm::vec2 value) { axes_[std::string(name)] = value; }
+void Input::SetAxis(std::string_view name, glm::vec2 value) {
+    axes_[std::string(name)] = value;
+}
 
-void Input::AddDelta(std::string_view name, glm::vec2 delta) { queuedDeltas_[std::string(name)] += delta; }
+void Input::AddDelta(std::string_view name, glm::vec2 delta) {
+    queuedDeltas_[std::string(name)] += delta;
+}
 
 void Input::QueueTouch(int fingerId, TouchPhase phase, glm::vec2 position) {
     queuedTouches_.push_back({fingerId, phase, position});
 }
 
-bool Input::GetKeyDown(std::string_view key) const { return keysDown_.count(std::string(key)) != 0; }
+bool Input::GetKeyDown(std::string_view key) const {
+    return keysDown_.count(std::string(key)) != 0;
+}
 
 glm::vec2 Input::GetAxis(std::string_view name) const {
     auto it = axes_.find(std::string(name));
@@ -44,7 +52,8 @@ void Input::BeginFrame() {
         touch.deltaPosition = glm::vec2(0.f);
     }
     for (const auto& event : queuedTouches_) {
-        auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == event.fingerId; });
+        auto it = std::find_if(touches_.begin(), touches_.end(),
+                               [&](const Touch& t) { return t.fingerId == event.fingerId; });
         if (event.phase == TouchPhase::Began || it == touches_.end()) {
             if (it != touches_.end()) touches_.erase(it);
             touches_.push_back({event.fingerId, event.position, glm::vec2(0.f), TouchPhase::Began});

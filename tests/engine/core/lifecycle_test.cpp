@@ -150,7 +150,9 @@ TEST(Lifecycle, TimeScaleZeroStopsScaledTimeAndFixedSteps) {
 class Caller : public Component {
 public:
     int calls = 0;
-    Caller() { ExposeMethod("Ring", [this] { ++calls; }); }
+    Caller() {
+        ExposeMethod("Ring", [this] { ++calls; });
+    }
 };
 
 TEST(Lifecycle, DelayedCallsByNameFireOnceAndCanBeCancelled) {
@@ -191,7 +193,8 @@ TEST(Lifecycle, ObjectDestroyedInASiblingsAwakeNeverWakesTheRest) {
     object.AddComponent<Recorder>(journal, "later");
     engine.EndBuild();
     engine.RunFrame();
-    EXPECT_TRUE(journal.empty()) << "no Awake, no Start, no OnDestroy for a component that never woke";
+    EXPECT_TRUE(journal.empty())
+        << "no Awake, no Start, no OnDestroy for a component that never woke";
 }
 
 }  // namespace

@@ -15,8 +15,12 @@ namespace {
 class FunctionSource : public SceneSource {
 public:
     std::map<std::string, std::function<void(Scene&, Engine&)>, std::less<>> scenes;
-    bool HasScene(std::string_view name) const override { return scenes.find(name) != scenes.end(); }
-    void BuildScene(std::string_view name, Scene& scene, Engine& engine) override { scenes.find(name)->second(scene, engine); }
+    bool HasScene(std::string_view name) const override {
+        return scenes.find(name) != scenes.end();
+    }
+    void BuildScene(std::string_view name, Scene& scene, Engine& engine) override {
+        scenes.find(name)->second(scene, engine);
+    }
 };
 
 class Marker : public Component {
@@ -71,7 +75,8 @@ TEST_F(SceneTest, PersistentObjectsSurviveAndStayFindable) {
     engine.Scenes().LoadScene("World");
     engine.RunFrame();
     EXPECT_EQ(engine.FindObjectsOfType<Marker>().size(), 2u);
-    EXPECT_EQ(engine.FindObjectOfType<Marker>()->Name(), "World") << "loaded scenes come before the persistent one";
+    EXPECT_EQ(engine.FindObjectOfType<Marker>()->Name(), "World")
+        << "loaded scenes come before the persistent one";
     EXPECT_EQ(engine.Scenes().SceneCount(), 1) << "the persistent scene is not enumerated";
 }
 

@@ -9,8 +9,8 @@ namespace {
 
 ::testing::AssertionResult Near(const glm::vec3& a, const glm::vec3& b) {
     if (glm::all(glm::epsilonEqual(a, b, 1e-4f))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
+                                         << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(Transform, AxesFollowYawAndPitch) {
@@ -25,7 +25,8 @@ TEST(Transform, AxesFollowYawAndPitch) {
 }
 
 TEST(Transform, EulerAnglesRoundTrip) {
-    for (const glm::vec3 angles : {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(350, 45, 5)}) {
+    for (const glm::vec3 angles :
+         {glm::vec3(10, 20, 30), glm::vec3(0, 270, 0), glm::vec3(350, 45, 5)}) {
         EXPECT_TRUE(Near(QuatToEuler(EulerToQuat(angles)), angles));
     }
 }

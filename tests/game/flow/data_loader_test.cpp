@@ -25,7 +25,7 @@ TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSecon
 
     RunUntil(4.5);
     EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart", "Ads: initialize",
-                                                      "Ads: banner bottom adaptive"}));
+                                                     "Ads: banner bottom adaptive"}));
     EXPECT_TRUE(DataLoader::Loaded());
     EXPECT_GE(settings.SaveCount(), 1);
 
@@ -41,7 +41,8 @@ TEST_F(FlowTest, OnlyAnExactTrueSwitchReadsItsGroup) {
         const char* value;
         bool read;
     };
-    for (const Case& c : {Case{"true", true}, Case{"TRUE", false}, Case{"True", false}, Case{"1", false}}) {
+    for (const Case& c :
+         {Case{"true", true}, Case{"TRUE", false}, Case{"True", false}, Case{"1", false}}) {
         SCOPED_TRACE(c.value);
         DataLoader::ResetStaticsForTests();
         server.Serve(kConfigPath, 200, DocumentWithSwitches(c.value), "application/json");
@@ -61,7 +62,8 @@ TEST_F(FlowTest, ConnectivityStatusDecidesWhetherTheConfigurationIsFetched) {
         int status;
         bool online;
     };
-    for (const Case& c : {Case{200, true}, Case{204, true}, Case{298, true}, Case{299, false}, Case{500, false}}) {
+    for (const Case& c :
+         {Case{200, true}, Case{204, true}, Case{298, true}, Case{299, false}, Case{500, false}}) {
         SCOPED_TRACE(c.status);
         DataLoader::ResetStaticsForTests();
         log.Clear();
@@ -95,9 +97,12 @@ TEST_F(FlowTest, HostileConfigurationEndsTheSequenceWithinItsTimeout) {
     const Case cases[] = {
         {"silent", [](engine::net::LocalServer& s) { s.ServeSilent(kConfigPath); }},
         {"endless", [](engine::net::LocalServer& s) { s.ServeEndless(kConfigPath); }},
-        {"malformed", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"({"version": "1", )"); }},
-        {"not an object", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"(["version"])"); }},
-        {"deeply nested", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, std::string(100000, '[')); }},
+        {"malformed",
+         [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"({"version": "1", )"); }},
+        {"not an object",
+         [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"(["version"])"); }},
+        {"deeply nested",
+         [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, std::string(100000, '[')); }},
         {"not found", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 404, "{}"); }},
     };
     for (const Case& c : cases) {
@@ -125,7 +130,8 @@ TEST_F(FlowTest, RefusedOrSilentConnectivityPageMeansOffline) {
             server.ServeSilent("/silent");
             config.startup.connectivityUrl = server.Url("/silent");
         } else {
-            config.startup.connectivityUrl = "http://127.0.0.1:" + std::to_string(engine::net::LocalServer::RefusedPort()) + "/";
+            config.startup.connectivityUrl =
+                "http://127.0.0.1:" + std::to_string(engine::net::LocalServer::RefusedPort()) + "/";
         }
         StartGame();
         RunUntil(1.0);

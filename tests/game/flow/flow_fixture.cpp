@@ -9,13 +9,17 @@ namespace parkour::testing {
 std::string DocumentWithSwitches(const std::string& value, const std::string& version) {
     return R"({"version": ")" + version + R"(", "admobrunads": ")" + value +
            R"(", "admobbannerId": "banner-1", "admobInterId": "inter-1", "admobReward": "reward-1",
-              "vastaRunAds": ")" + value + R"(", "vastaAppID": "app-2", "vastabanner": "banner-2",
+              "vastaRunAds": ")" +
+           value + R"(", "vastaAppID": "app-2", "vastabanner": "banner-2",
               "vastainterstitial": "inter-2", "vastareward": "reward-2",
-              "facebookRunAds": ")" + value + R"(", "facebookbanner": "banner-3",
+              "facebookRunAds": ")" +
+           value + R"(", "facebookbanner": "banner-3",
               "facebookinterstitial": "inter-3", "facebookreward": "reward-3",
-              "ApplovingRunAds": ")" + value + R"(", "ApplovingSdkKey": "key-4", "Applovingbanner": "banner-4",
+              "ApplovingRunAds": ")" +
+           value + R"(", "ApplovingSdkKey": "key-4", "Applovingbanner": "banner-4",
               "Applovinginterstitial": "inter-4", "Applovingreward": "reward-4",
-              "ironrunads": ")" + value + R"(", "ironsourceId": "app-5", "ironbanner": "banner-5",
+              "ironrunads": ")" +
+           value + R"(", "ironsourceId": "app-5", "ironbanner": "banner-5",
               "ironInter": "inter-5", "ironReward": "reward-5", "HasApplicationURL": "false"})";
 }
 

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "audio/audio_item.h"
+#include "audio/audio_manager.h"
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
-#include "audio/audio_item.h"
-#include "audio/audio_manager.h"
 #include "flow/app_manager.h"
 #include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
@@ -75,7 +75,11 @@ TEST_F(GameplayTest, PlayStartsWhileTheLoadingBarStillFillsForFourSeconds) {
     EXPECT_EQ(player->GetTransform().Position(), startPoint);
 
     RunUntil(start + 1.95);
-    auto* fill = LoadingScreen()->GetTransform().Find("LoadingBar/Fill")->GetGameObject().GetComponent<engine::ui::Image>();
+    auto* fill = LoadingScreen()
+                     ->GetTransform()
+                     .Find("LoadingBar/Fill")
+                     ->GetGameObject()
+                     .GetComponent<engine::ui::Image>();
     EXPECT_NEAR(fill->FillAmount(), 0.5f, 0.02f);
     RunUntil(start + 3.9);
     EXPECT_NE(LoadingScreen(), nullptr);

@@ -27,7 +27,8 @@ struct RoomsTest : ::testing::Test {
         course.SetActive(false);  // wire up before it wakes, as a loaded scene does
         auto* manager = course.AddComponent<CheckPointManagerPZ>();
         for (int i = 0; i < roomCount; ++i) {
-            auto& object = engine.CreateObject("CheckPoint " + std::to_string(i), &course.GetTransform());
+            auto& object =
+                engine.CreateObject("CheckPoint " + std::to_string(i), &course.GetTransform());
             auto* checkpoint = object.AddComponent<CheckPointPZ>();
             datas.push_back(Room("room_" + std::to_string(i)));
             checkpoint->Data = datas.back();

@@ -29,11 +29,11 @@ public:
     AssetRef(std::nullptr_t) {}
     AssetRef(const std::shared_ptr<T>& target) : target_(target) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    AssetRef(const std::shared_ptr<U>& target) : target_(std::shared_ptr<T>(target)) {}
+    requires std::is_convertible_v<U*, T*> AssetRef(const std::shared_ptr<U>& target)
+        : target_(std::shared_ptr<T>(target)) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    AssetRef(const AssetRef<U>& other) : AssetRef(other.Lock()) {}
+    requires std::is_convertible_v<U*, T*> AssetRef(const AssetRef<U>& other)
+        : AssetRef(other.Lock()) {}
 
     /// The target, or nullptr.
     T* Get() const { return target_.lock().get(); }

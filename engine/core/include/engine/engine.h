@@ -105,7 +105,9 @@ public:
     // Routines and delayed calls.
     RoutineScheduler& Routines() { return routines_; }
     /// Starts a routine tied to no object: it runs until it ends or is stopped.
-    RoutineHandle StartRoutine(Routine routine) { return routines_.Start(std::move(routine), nullptr); }
+    RoutineHandle StartRoutine(Routine routine) {
+        return routines_.Start(std::move(routine), nullptr);
+    }
     void StopRoutine(RoutineHandle handle) { routines_.Stop(handle); }
     InvokeScheduler& Invokes() { return invokes_; }
 
@@ -117,7 +119,9 @@ public:
     void SetSettings(SettingsStore* settings);
     /// Any other service by type (the HTTP client, for example); null when not provided.
     template <class T>
-    void SetService(T* service) { services_[typeid(T)] = service; }
+    void SetService(T* service) {
+        services_[typeid(T)] = service;
+    }
     template <class T>
     T* GetService() const {
         auto it = services_.find(typeid(T));

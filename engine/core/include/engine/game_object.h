@@ -74,7 +74,8 @@ public:
         }
         return found;
     }
-    /// First T on this object or a descendant (depth first), skipping inactive objects unless asked.
+    /// First T on this object or a descendant (depth first), skipping inactive objects unless
+    /// asked.
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>

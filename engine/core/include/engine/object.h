@@ -43,8 +43,8 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : target_(target), life_(target ? target->Life() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.Get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
+        : Ref(static_cast<T*>(other.Get())) {}
 
     /// The target, or nullptr when empty or destroyed.
     T* Get() const { return life_ && life_->alive ? target_ : nullptr; }

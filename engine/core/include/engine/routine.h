@@ -137,12 +137,15 @@ class ConditionWait {
 public:
     template <class F>
     explicit ConditionWait(F condition) : condition_(std::move(condition)) {
-        static_assert(std::is_trivially_destructible_v<F>,
-                      "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
+        static_assert(
+            std::is_trivially_destructible_v<F>,
+            "capture by reference or raw pointer: g++ 12 destroys co_await temporaries twice");
     }
     bool await_ready() const noexcept { return false; }
     // Moving the condition out leaves nothing for a second destruction to free.
-    void await_suspend(Routine::Handle h) { SuspendOnCondition(h, std::move(condition_), !ResumeWhen); }
+    void await_suspend(Routine::Handle h) {
+        SuspendOnCondition(h, std::move(condition_), !ResumeWhen);
+    }
     void await_resume() const noexcept {}
 
 private:

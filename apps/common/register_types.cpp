@@ -1,6 +1,7 @@
 #include "register_types.h"
 
 #include "audio/register_audio.h"
+#include "boosters/register_boosters.h"
 #include "bots/register_bots.h"
 #include "data/register_data.h"
 #include "engine/engine_types.h"
@@ -16,6 +17,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     WLExtension::RegisterAudioTypes(registry);
     WLExtension::RegisterDataTypes(registry);
     parkour::RegisterBotsTypes(registry);
+    parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
     parkour::RegisterFlowTypes(registry);

@@ -1,5 +1,6 @@
 #include "flow/checkpoint.h"
 
+#include "boosters/booster_manager.h"
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "foundation/stored_settings.h"
@@ -94,6 +95,7 @@ void CheckPointManagerPZ::OnReachRoom(const RoomDataPZ* roomData) {
         currentRoom_ = room;
         room->Toggle(true);
     }
+    BoosterManagerPZ::OnUpdateBoosterState.Invoke(nullptr, false);
 }
 
 std::vector<RoomDataPZ*> CheckPointManagerPZ::GetAllRoomData() const {

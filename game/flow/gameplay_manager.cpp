@@ -118,6 +118,10 @@ void GameplayManagerPZ::Go(const RoomDataPZ* data) {
     if (room && room->StartPoint) TeleportTo(room);
 }
 
+void GameplayManagerPZ::UseVehicle(const VehicleDataPZ* vehicle, std::string_view /*placement*/) {
+    if (auto* boosters = BoosterManagerPZ::Ins()) boosters->ShowVehicle(vehicle);
+}
+
 void GameplayManagerPZ::ResetPlayerParent() {
     if (PlayerPZ* p = player.Get()) p->GetTransform().SetParent(nullptr);
 }

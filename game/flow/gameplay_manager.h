@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "boosters/booster_manager.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "flow/checkpoint.h"
@@ -59,6 +60,8 @@ public:
     void Go(const RoomDataPZ* data);
     /// Detaches the player from any parent.
     void ResetPlayerParent();
+    /// Asks the booster manager to show the vehicle; `placement` is not used.
+    void UseVehicle(const VehicleDataPZ* vehicle, std::string_view placement);
 
     void Start() override;
     void Update() override;

@@ -174,5 +174,16 @@ TEST_F(GameplayTest, TeleportsAtTheEndsOfTheCourseDoNothing) {
     EXPECT_EQ(player->GetTransform().Position(), rooms->rooms[0]->StartPoint->Position());
 }
 
+TEST_F(GameplayTest, UseVehicleHasTheBoosterManagerGrantIt) {
+    StartRun();
+    auto jetpack = session->GetResources().Load<VehicleDataPZ>("datas/vehicles/Jetpack");
+    ASSERT_NE(jetpack, nullptr);
+    log.Clear();
+    Manager().UseVehicle(jetpack.get(), "shop");
+    EXPECT_EQ(log.Entries().size(), 2u);
+    EXPECT_TRUE(log.Contains("[Vehicle] Showing fly vehicle: vehicle_jetpack"));
+    EXPECT_TRUE(log.Contains("[BoosterManager] Vehicle granted: vehicle_jetpack"));
+}
+
 }  // namespace
 }  // namespace parkour::testing

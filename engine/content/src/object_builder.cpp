@@ -2,21 +2,14 @@
 
 #include "engine/engine.h"
 #include "engine/type_registry.h"
+#include "quoted.h"
 
 namespace engine {
 namespace {
 
-constexpr int kLayerCount = 32;
+using content_detail::Quoted;
 
-// Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O2.
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.push_back('"');
-    quoted.append(text);
-    quoted.push_back('"');
-    return quoted;
-}
+constexpr int kLayerCount = 32;
 
 }  // namespace
 

@@ -11,9 +11,12 @@
 #include "engine/scene.h"
 #include "engine/type_registry.h"
 #include "object_builder.h"
+#include "quoted.h"
 
 namespace engine {
 namespace {
+
+using content_detail::Quoted;
 
 // Object trees nest two JSON levels per level of the hierarchy (object, children array).
 constexpr int kMaxJsonDepth = 128;
@@ -21,10 +24,6 @@ constexpr int kMaxJsonDepth = 128;
 constexpr std::uintmax_t kMaxFileBytes = 32u << 20;
 // Assets referring to assets load depth first; a chain this long is a content mistake.
 constexpr int kMaxLoadDepth = 64;
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
 
 // Refused paths may hold anything (they can come from stored settings): keep the log readable.
 std::string Printable(std::string_view text) {
@@ -50,35 +49,6 @@ void ReportRefused(std::string_view path, const std::string& why) {
 std::string DisplayName(std::string_view path) {
     return std::string(path) + ".json";
 }
-
-// Finds where and why nlohmann refuses the text, for the author; only run on a failed parse.
-// The SAX parser keeps its nesting in a bit vector, so deep input costs no stack.
-class ErrorFinder : public nlohmann::json_sax<nlohmann::json> {
-public:
-    std::string message;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& error) override {
-        message = error.what();
-        // "[json.exception.parse_error.101] parse error at line 2, column 3: ..." without the tag.
-        if (const auto end = message.find("] ");
-            message.rfind("[json.exception", 0) == 0 && end != std::string::npos) {
-            message.erase(0, end + 2);
-        }
-        return false;
-    }
-};
 
 enum class ReadOutcome { Read, Missing, Failed };
 
@@ -110,15 +80,7 @@ ReadOutcome ReadText(const std::filesystem::path& file, const std::string& displ
 std::optional<nlohmann::json> ParseContent(std::string_view text, const std::string& display) {
     json::ParseResult result = json::Parse(text, kMaxJsonDepth);
     if (result.value) return std::move(result.value);
-    std::string why = result.error;
-    if (text.find('\0') != std::string_view::npos) {
-        why += ": the file holds a NUL byte";
-    } else if (why == "invalid JSON") {
-        ErrorFinder finder;
-        nlohmann::json::sax_parse(text, &finder);
-        if (!finder.message.empty()) why += ": " + finder.message;
-    }
-    Log::Error("content error: " + display + ": " + why + "; nothing is loaded from it");
+    Log::Error("content error: " + display + ": " + result.error + "; nothing is loaded from it");
     return std::nullopt;
 }
 

@@ -3,22 +3,15 @@
 #include <exception>
 
 #include "engine/log.h"
+#include "quoted.h"
 
 namespace engine {
 namespace {
 
+using content_detail::Quoted;
+
 // Base chains come from C++ inheritance and cannot loop; the bound only stops a runaway.
 constexpr int kMaxBaseDepth = 32;
-
-// Built by appending: g++ 12 warns falsely (-Wrestrict) on "literal" + std::string at -O2.
-std::string Quoted(std::string_view text) {
-    std::string quoted;
-    quoted.reserve(text.size() + 2);
-    quoted.push_back('"');
-    quoted.append(text);
-    quoted.push_back('"');
-    return quoted;
-}
 
 }  // namespace
 

@@ -1,45 +1,68 @@
 #include "engine/json_reader.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine::json {
+namespace detail {
 namespace {
 
-// Thrown from the parser callback to end the parse at the first level that is too deep:
-// the callback parser has no other way to stop, and returning false would only discard the
-// value while it kept reading (and stacking) the rest of the nesting.
-struct TooDeep {};
+// "parse error at line 2, column 3" for the byte at `offset`, counted the way the parser
+// counts: lines end at '\n', and the column is that of the byte itself, starting at 1.
+std::string PositionOf(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, offset);
+    const std::size_t lineStart = before.rfind('\n') + 1;  // npos + 1 is 0
+    std::string position = "parse error at line ";
+    position.append(std::to_string(std::count(before.begin(), before.end(), '\n') + 1));
+    position.append(", column ").append(std::to_string(offset - lineStart + 1));
+    return position;
+}
+
+std::string InvalidWithReason(std::string_view reason) {
+    std::string error(kInvalidLead);
+    error.append(reason);
+    return error;
+}
 
 }  // namespace
 
-ParseResult Parse(std::string_view text, int maxDepth) {
-    ParseResult result;
-    // nlohmann's lexer reads a NUL byte as the end of the text, which would accept "{}\0junk".
-    // A NUL is never valid JSON (not even inside a string), so refuse it up front.
-    if (text.find('\0') != std::string_view::npos) {
-        result.error = "invalid JSON";
-        return result;
-    }
-    // The callback's depth counts the containers around the one being opened.
-    const auto limitDepth = [maxDepth](int depth, nlohmann::json::parse_event_t event,
-                                       nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= maxDepth) throw TooDeep{};
-        return true;
-    };
-    try {
-        nlohmann::json value = nlohmann::json::parse(text, limitDepth, false);
-        if (value.is_discarded()) {
-            result.error = "invalid JSON";
-        } else {
-            result.value = std::move(value);
-        }
-    } catch (const TooDeep&) {
-        result.error = "nesting deeper than " + std::to_string(maxDepth);
-    }
-    return result;
+std::string NulByteError(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    return InvalidWithReason(PositionOf(text, nul) + ": unexpected NUL byte");
 }
+
+std::string InvalidTextError(const char* what) {
+    std::string_view message = what;
+    // Drop the library's "[json.exception.parse_error.101] " tag; keep line, column and why.
+    constexpr std::string_view kTag = "[json.exception.";
+    if (const std::size_t tagEnd = message.find("] ");
+        message.substr(0, kTag.size()) == kTag && tagEnd != std::string_view::npos) {
+        message.remove_prefix(tagEnd + 2);
+    }
+    std::string error = InvalidWithReason(message);
+    // The message quotes the text it stopped at, which may be any bytes: keep it one line of
+    // plain text for the log.
+    for (char& c : error) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f) c = '?';
+    }
+    // An unterminated string of megabytes would otherwise be quoted whole.
+    constexpr std::size_t kMaxErrorLength = 240;
+    if (error.size() > kMaxErrorLength) {
+        error.resize(kMaxErrorLength);
+        error.append("...");
+    }
+    return error;
+}
+
+std::string TooDeepError(int maxDepth) {
+    std::string error = "nesting deeper than ";
+    error.append(std::to_string(maxDepth));
+    return error;
+}
+
+}  // namespace detail
 
 std::optional<nlohmann::json> ParseObject(std::string_view text, int maxDepth, std::string* error) {
     ParseResult result = Parse(text, maxDepth);

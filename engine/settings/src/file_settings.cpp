@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_reader.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -84,43 +85,6 @@ ReadResult ReadWholeFile(const fs::path& path) {
     return result;
 }
 
-// Finds where a text stops being JSON, for the log. Builds nothing, so depth costs nothing.
-class SyntaxErrorFinder : public nlohmann::json_sax<Json> {
-public:
-    std::string message;
-
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t, const std::string&,
-                     const nlohmann::detail::exception& error) override {
-        // Drop the library's "[json.exception.parse_error.101] " tag; keep line and column.
-        message = error.what();
-        const auto tagEnd = message.find("] ");
-        if (tagEnd != std::string::npos) message.erase(0, tagEnd + 2);
-        // The quoted input may be any bytes; keep the log line plain text.
-        for (char& c : message) {
-            if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-        }
-        return false;
-    }
-};
-
-std::string DescribeSyntaxError(const std::string& text) {
-    SyntaxErrorFinder finder;
-    Json::sax_parse(text, &finder);
-    return "it cannot be read as JSON" + (finder.message.empty() ? "" : ": " + finder.message);
-}
-
 std::string Describe(const Json& value) {
     switch (value.type()) {
         case Json::value_t::object:
@@ -141,17 +105,18 @@ std::string BadValue(const std::string& key, std::string_view what) {
 // Fills `values` from the file's text; returns what is wrong with it, or "" when it is fine.
 // Any bad value condemns the whole file: loading half of it would hide the damage.
 std::string ParseSettings(const std::string& text, SettingsStore::ValueMap& values) {
-    bool tooDeep = false;
-    const Json::parser_callback_t limitDepth = [&tooDeep](int depth, Json::parse_event_t, Json&) {
-        if (depth <= FileSettings::kMaxDepth) return true;
-        tooDeep = true;
-        return false;  // Drop it instead of building it: copying and dumping recurse per level.
-    };
-    const Json root = Json::parse(text, limitDepth, false);
-    if (tooDeep) {
-        return "it is nested deeper than " + std::to_string(FileSettings::kMaxDepth) + " levels";
+    const json::BasicParseResult<Json> parsed = json::Parse<Json>(text, FileSettings::kMaxDepth);
+    if (parsed.failure == json::ParseFailure::TooDeep) {
+        std::string problem = "it is nested deeper than ";
+        problem.append(std::to_string(FileSettings::kMaxDepth)).append(" levels");
+        return problem;
     }
-    if (root.is_discarded()) return DescribeSyntaxError(text);
+    if (!parsed.value) {
+        std::string problem = "it cannot be read as JSON: ";
+        problem.append(parsed.Reason());
+        return problem;
+    }
+    const Json& root = *parsed.value;
     if (!root.is_object()) {
         return "its top level is " + Describe(root) + ", not an object";
     }

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 using engine::json::Parse;
+using engine::json::ParseFailure;
 using engine::json::ParseObject;
 using engine::json::ValueAsText;
 
@@ -23,23 +29,97 @@ TEST(JsonParse, AcceptsValidDocumentsOfAnyTopLevelType) {
         const auto result = Parse(text);
         EXPECT_TRUE(result.value.has_value()) << text;
         EXPECT_EQ(result.error, "") << text;
+        EXPECT_EQ(result.failure, ParseFailure::None) << text;
     }
     EXPECT_EQ(Parse(R"({"a": {"b": [7]}})").value->at("a").at("b").at(0), 7);
 }
 
-TEST(JsonParse, RefusesBrokenTextWithoutThrowing) {
-    for (const char* text : {"", "   ", "{", R"({"a": })", "[1, 2,]", "{} trailing", "nul",
-                             "\"unterminated", "{'single': 1}", "\"\xff\xfe\""}) {
-        const auto result = Parse(text);
-        EXPECT_FALSE(result.value.has_value()) << text;
-        EXPECT_EQ(result.error, "invalid JSON") << text;
+// As much of the start of `text` as `lead` is long, so that a mismatch shows both.
+std::string_view StartOf(std::string_view text, std::string_view lead) {
+    return text.substr(0, lead.size());
+}
+
+bool IsOneLineOfPlainText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7f; });
+}
+
+TEST(JsonParse, RefusesBrokenTextSayingWhereAndWhyWithoutThrowing) {
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view text;
+        const char* where;  // after "invalid JSON: "
+        const char* why;    // a part of what follows
+    };
+    const Case cases[] = {
+        {"", "parse error at line 1, column 1: ", "unexpected end of input"},
+        {"   ", "parse error at line 1, column 4: ", "unexpected end of input"},
+        {"{", "parse error at line 1, column 2: ", "unexpected end of input"},
+        {R"({"a": })", "parse error at line 1, column 7: ", "unexpected '}'"},
+        {"[1, 2,]", "parse error at line 1, column 7: ", "unexpected ']'"},
+        {"{} trailing", "parse error at line 1, column 6: ", "expected end of input"},
+        {"nul", "parse error at line 1, column 4: ", "invalid literal"},
+        {"\"unterminated", "parse error at line 1, column 14: ", "missing closing quote"},
+        {"{'single': 1}", "parse error at line 1, column 2: ", "invalid literal"},
+        {"[\n\n  1,\n  x]", "parse error at line 4, column 3: ", "invalid literal"},
+        // Bytes that are not plain text are quoted back as '?', so the log line stays one line.
+        {"\"\xff\xfe\"",
+         "parse error at line 1, column 2: ", "ill-formed UTF-8 byte; last read: '\"?'"},
+        {"[\"\x7f\" x]", "parse error at line 1, column 6: ", "last read: '\"?\" x'"},
+        {"[\"\xc3\xa9\x01\"]", "parse error at line 1, column 5: ", "last read: '\"?\?<U+0001>'"},
+        // An embedded NUL is part of the text, not its end; it is placed like any other byte.
+        {"{}\0junk"sv, "parse error at line 1, column 3: ", "unexpected NUL byte"},
+        {"{}\0"sv, "parse error at line 1, column 3: ", "unexpected NUL byte"},
+        {"\"a\0b\""sv, "parse error at line 1, column 3: ", "unexpected NUL byte"},
+        {"[\n\n  1,\n  \0]"sv, "parse error at line 4, column 3: ", "unexpected NUL byte"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+        const auto result = Parse(c.text);
+        EXPECT_FALSE(result.value.has_value());
+        EXPECT_EQ(result.failure, ParseFailure::Invalid);
+        const std::string lead = std::string("invalid JSON: ") + c.where;
+        EXPECT_EQ(StartOf(result.error, lead), lead) << result.error;
+        EXPECT_NE(result.error.find(c.why, lead.size()), std::string::npos) << result.error;
+        EXPECT_TRUE(IsOneLineOfPlainText(result.error)) << result.error;
+        EXPECT_EQ(result.Reason(), result.error.substr(std::string_view("invalid JSON: ").size()));
     }
-    // An embedded NUL is part of the text, not its end.
-    for (const std::string_view text :
-         {std::string_view("{}\0junk", 7), std::string_view("{}\0", 3),
-          std::string_view("\"a\0b\"", 5)}) {
-        EXPECT_EQ(Parse(text).error, "invalid JSON") << text.size();
-    }
+    // A number too large for a double has no position to give, but still says what it was.
+    const auto overflow = Parse("[1e400]");
+    EXPECT_FALSE(overflow.value.has_value());
+    EXPECT_EQ(overflow.failure, ParseFailure::Invalid);
+    EXPECT_EQ(overflow.error, "invalid JSON: number overflow parsing '1e400'");
+    EXPECT_EQ(overflow.Reason(), "number overflow parsing '1e400'");
+}
+
+TEST(JsonParse, ErrorAboutAHugeUnterminatedStringStaysShort) {
+    const std::string text = "{\"version\": \"" + std::string(1 << 20, 'x');
+    const auto result = Parse(text);
+    EXPECT_FALSE(result.value);
+    EXPECT_EQ(result.error.rfind("invalid JSON: parse error at line 1", 0), 0u) << result.error;
+    EXPECT_LE(result.error.size(), 243u);
+}
+
+TEST(JsonParse, ParsesIntoOtherJsonTypesWithTheSameGuarantees) {
+    // Single-precision numbers, as a save file that holds floats would use.
+    using FloatJson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t,
+                                           std::uint64_t, float>;
+    const auto read = Parse<FloatJson>(R"({"speed": 0.1, "coins": 12})");
+    ASSERT_TRUE(read.value.has_value());
+    EXPECT_EQ(read.failure, ParseFailure::None);
+    EXPECT_EQ(read.value->at("speed").get<float>(), 0.1f);
+    EXPECT_EQ(read.value->at("coins").get<int>(), 12);
+
+    // Fine for a double, too large for a float.
+    const auto overflow = Parse<FloatJson>(R"({"speed": 1e39})");
+    EXPECT_FALSE(overflow.value.has_value());
+    EXPECT_EQ(overflow.error, "invalid JSON: number overflow parsing '1e39'");
+
+    const std::string_view where = "invalid JSON: parse error at line 1, column 7: ";
+    EXPECT_EQ(StartOf(Parse<FloatJson>("{\"a\": x}").error, where), where);
+    EXPECT_EQ(Parse<FloatJson>(std::string_view("{}\0", 3)).failure, ParseFailure::Invalid);
+    const auto deep = Parse<FloatJson>(Nested(1'000'000, '[', ']'), 3);
+    EXPECT_EQ(deep.failure, ParseFailure::TooDeep);
+    EXPECT_EQ(deep.error, "nesting deeper than 3");
 }
 
 TEST(JsonParse, NestingUpToTheLimitIsAcceptedAndOneMoreIsRefused) {
@@ -56,6 +136,9 @@ TEST(JsonParse, NestingUpToTheLimitIsAcceptedAndOneMoreIsRefused) {
             EXPECT_EQ(result.error,
                       c.accepted ? "" : "nesting deeper than " + std::to_string(c.maxDepth))
                 << text;
+            EXPECT_EQ(result.failure, c.accepted ? ParseFailure::None : ParseFailure::TooDeep)
+                << text;
+            EXPECT_EQ(result.Reason(), "") << text;
         }
     }
     // Scalars have no nesting, so even a zero limit takes them.
@@ -90,7 +173,9 @@ TEST(JsonParseObject, RefusesNonObjectsAndPassesParseErrorsOn) {
         EXPECT_EQ(error, "not a JSON object") << text;
     }
     EXPECT_FALSE(ParseObject("{", 64, &error).has_value());
-    EXPECT_EQ(error, "invalid JSON");
+    EXPECT_EQ(error, Parse("{").error);
+    const std::string_view where = "invalid JSON: parse error at line 1, column 2: ";
+    EXPECT_EQ(StartOf(error, where), where);
     EXPECT_FALSE(ParseObject(Nested(3, '[', ']', "{}"), 2, &error).has_value());
     EXPECT_EQ(error, "nesting deeper than 2");
     EXPECT_FALSE(ParseObject("").has_value());  // no error pointer is fine

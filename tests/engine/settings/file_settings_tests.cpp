@@ -221,6 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"Truncated", "{\n  \"coins\": 12,\n  \"name\": \"Zo", "cannot be read as JSON"},
         DamagedCase{"Empty", "", "cannot be read as JSON"},
         DamagedCase{"BadUtf8", "{\"name\": \"Zo\xeb\"}", "cannot be read as JSON"},
+        // The parser would stop at the NUL and take the text before it as the whole file.
+        DamagedCase{
+            "NulByte", std::string("{\"coins\": 12}\0junk", 18),
+            "cannot be read as JSON: parse error at line 1, column 14: unexpected NUL byte"},
         DamagedCase{"ArrayAtTopLevel", "[1, 2, 3]", "top level is an array"},
         DamagedCase{"NestedObjectValue", "{\"coins\": 3, \"player\": {\"name\": \"x\"}}",
                     "\"player\" is an object"},

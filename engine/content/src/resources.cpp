@@ -144,6 +144,25 @@ bool Resources::Exists(std::string_view path) const {
     return std::filesystem::is_regular_file(FileOf(path), error);
 }
 
+std::optional<nlohmann::json> Resources::ReadDocument(std::string_view path,
+                                                      const std::string& display,
+                                                      LoadStatus& outcome) {
+    std::string text;
+    switch (ReadText(FileOf(path), display, text)) {
+        case ReadOutcome::Missing:
+            outcome = LoadStatus::Missing;
+            return std::nullopt;
+        case ReadOutcome::Failed:
+            broken_.emplace(path);
+            return std::nullopt;
+        case ReadOutcome::Read:
+            break;
+    }
+    std::optional<nlohmann::json> document = ParseContent(text, display);
+    if (!document) broken_.emplace(path);  // reported once, not on every reference to it
+    return document;
+}
+
 std::shared_ptr<Asset> Resources::LoadAsset(std::string_view path, LoadStatus* status) {
     LoadStatus ignored;
     LoadStatus& outcome = status ? *status : ignored;
@@ -159,22 +178,8 @@ std::shared_ptr<Asset> Resources::LoadAsset(std::string_view path, LoadStatus* s
     if (broken_.count(path)) return nullptr;
 
     const std::string display = DisplayName(path);
-    std::string text;
-    switch (ReadText(FileOf(path), display, text)) {
-        case ReadOutcome::Missing:
-            outcome = LoadStatus::Missing;
-            return nullptr;
-        case ReadOutcome::Failed:
-            broken_.emplace(path);
-            return nullptr;
-        case ReadOutcome::Read:
-            break;
-    }
-    std::optional<nlohmann::json> document = ParseContent(text, display);
-    if (!document) {
-        broken_.emplace(path);
-        return nullptr;
-    }
+    std::optional<nlohmann::json> document = ReadDocument(path, display, outcome);
+    if (!document) return nullptr;
     ReadContext context(registry_, this, display);
     if (!document->is_object()) {
         context.Expected("an object", *document);
@@ -248,22 +253,8 @@ std::shared_ptr<const Template> Resources::LoadTemplate(std::string_view path, L
     if (broken_.count(path)) return nullptr;
 
     const std::string display = DisplayName(path);
-    std::string text;
-    switch (ReadText(FileOf(path), display, text)) {
-        case ReadOutcome::Missing:
-            outcome = LoadStatus::Missing;
-            return nullptr;
-        case ReadOutcome::Failed:
-            broken_.emplace(path);
-            return nullptr;
-        case ReadOutcome::Read:
-            break;
-    }
-    std::optional<nlohmann::json> document = ParseContent(text, display);
-    if (!document) {
-        broken_.emplace(path);
-        return nullptr;
-    }
+    std::optional<nlohmann::json> document = ReadDocument(path, display, outcome);
+    if (!document) return nullptr;
     ReadContext context(registry_, this, display);
     const auto root = document->is_object() ? document->find("template") : document->end();
     if (document->is_object() && root == document->end() && document->contains("type")) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -134,6 +135,10 @@ private:
     };
 
     std::filesystem::path FileOf(std::string_view path) const;
+    /// Reads and parses the content file at `path`, remembering broken ones; nothing (with
+    /// `outcome` Missing for an absent file) when there is no document.
+    std::optional<nlohmann::json> ReadDocument(std::string_view path, const std::string& display,
+                                               LoadStatus& outcome);
     /// Drops unheld assets (all when `everything`), clearing the asset fields of those in
     /// cycles first so they are freed.
     void CollectAssets(bool everything);

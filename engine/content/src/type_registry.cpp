@@ -94,9 +94,9 @@ GameObject* ReadContext::ResolveObjectRef(const nlohmann::json& value) {
     return found->second;
 }
 
-std::shared_ptr<Asset> ReadContext::LoadAssetRef(const nlohmann::json& value) {
+const std::string* ReadContext::ReferencedPath(const nlohmann::json& value, std::string_view what) {
     if (!value.is_string()) {
-        Expected("a resource path string", value);
+        Expected(what, value);
         return nullptr;
     }
     const auto& path = value.get_ref<const std::string&>();
@@ -108,6 +108,13 @@ std::shared_ptr<Asset> ReadContext::LoadAssetRef(const nlohmann::json& value) {
         Error("refused resource path: " + why);
         return nullptr;
     }
+    return &path;
+}
+
+std::shared_ptr<Asset> ReadContext::LoadAssetRef(const nlohmann::json& value) {
+    const std::string* checked = ReferencedPath(value, "a resource path string");
+    if (!checked) return nullptr;
+    const std::string& path = *checked;
     Resources::LoadStatus status = Resources::LoadStatus::Loaded;
     std::shared_ptr<Asset> asset = resources_->LoadAsset(path, &status);
     switch (status) {
@@ -129,19 +136,9 @@ void ReadContext::WrongAssetType(const Asset& asset, const std::type_info& wante
 }
 
 std::shared_ptr<const Template> ReadContext::LoadTemplateRef(const nlohmann::json& value) {
-    if (!value.is_string()) {
-        Expected("a template path string", value);
-        return nullptr;
-    }
-    const auto& path = value.get_ref<const std::string&>();
-    if (!resources_) {
-        Error("cannot load " + Quoted(path) + " here");
-        return nullptr;
-    }
-    if (std::string why = Resources::CheckPath(path); !why.empty()) {
-        Error("refused resource path: " + why);
-        return nullptr;
-    }
+    const std::string* checked = ReferencedPath(value, "a template path string");
+    if (!checked) return nullptr;
+    const std::string& path = *checked;
     Resources::LoadStatus status = Resources::LoadStatus::Loaded;
     auto found = resources_->LoadTemplate(path, &status);
     switch (status) {

@@ -120,6 +120,10 @@ public:
     static std::string_view KindOf(const nlohmann::json& value);
 
 private:
+    /// The resource path string in `value`, or null after reporting why it cannot be loaded
+    /// (not a string — `what` was expected —, no resources, a refused path).
+    const std::string* ReferencedPath(const nlohmann::json& value, std::string_view what);
+
     const TypeRegistry& registry_;
     Resources* resources_;
     std::string file_;
@@ -430,7 +434,8 @@ struct FieldCodec<AssetRef<A>> {
         out = AssetRef<A>(strong);
         return true;
     }
-    static void VisitAssets(const AssetRef<A>& value, const AssetVisitor& visit, const TypeRegistry&) {
+    static void VisitAssets(const AssetRef<A>& value, const AssetVisitor& visit,
+                            const TypeRegistry&) {
         if (A* target = value.Get()) visit(target, false);
     }
 };

@@ -1,0 +1,16 @@
+# parkour_module(<name> NAMESPACE <engine|game> INCLUDE <dir> SOURCES ... [PUBLIC ...] [PRIVATE ...])
+# One library per engine module or game subsystem: target <namespace>_<name>, alias
+# <namespace>::<name>, a PUBLIC include folder and explicit links.
+function(parkour_module name)
+  cmake_parse_arguments(ARG "" "NAMESPACE;INCLUDE" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  set(target ${ARG_NAMESPACE}_${name})
+  add_library(${target} ${ARG_SOURCES})
+  add_library(${ARG_NAMESPACE}::${name} ALIAS ${target})
+  target_include_directories(${target} PUBLIC ${ARG_INCLUDE})
+  if(ARG_PUBLIC)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC})
+  endif()
+  if(ARG_PRIVATE)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE})
+  endif()
+endfunction()

@@ -569,27 +569,23 @@ void TweenManager::Advance() {
 }
 
 int TweenManager::KillAll(const Object& target, bool complete) {
-    int killed = 0;
-    const std::size_t count = tweens_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        detail::TweenState* state = tweens_[i].get();
-        if (!state->alive || state->nested || state->target.Get() != &target) continue;
-        ++killed;
-        if (complete) {
-            state->CompleteNow();
-        } else {
-            state->MarkDead();
-        }
-    }
-    return killed;
+    return KillWhere(
+        [&target](const detail::TweenState& state) { return state.target.Get() == &target; },
+        complete);
 }
 
 int TweenManager::KillAll(bool complete) {
+    return KillWhere([](const detail::TweenState&) { return true; }, complete);
+}
+
+int TweenManager::KillWhere(const std::function<bool(const detail::TweenState&)>& matches,
+                            bool complete) {
     int killed = 0;
+    // Completions may start new tweens; those are not among the ones asked for.
     const std::size_t count = tweens_.size();
     for (std::size_t i = 0; i < count; ++i) {
         detail::TweenState* state = tweens_[i].get();
-        if (!state->alive || state->nested) continue;
+        if (!state->alive || state->nested || !matches(*state)) continue;
         ++killed;
         if (complete) {
             state->CompleteNow();

@@ -193,6 +193,8 @@ public:
     Tween Run(std::shared_ptr<detail::TweenState> state);
 
 private:
+    int KillWhere(const std::function<bool(const detail::TweenState&)>& matches, bool complete);
+
     Engine& engine_;
     std::vector<std::shared_ptr<detail::TweenState>> tweens_;
 };

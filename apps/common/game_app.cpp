@@ -234,77 +234,72 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     return options;
 }
 
-int RunHeadless(const Options& options, std::ostream& out) {
-    const auto wallStart = std::chrono::steady_clock::now();
+namespace {
 
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        std::ifstream in(options.inputFile);
-        if (!in) {
-            out << "error: cannot read the input script " << options.inputFile << "\n";
-            return 2;
-        }
-        script = ParseInputScript(in);
-        if (!script.error.empty()) {
-            out << "error: " << options.inputFile << ": " << script.error << "\n";
-            return 2;
-        }
+// Reads the input script named by the options; false (reported) when it cannot be read.
+bool LoadScript(const Options& options, InputScript& script, std::ostream& out) {
+    if (options.inputFile.empty()) return true;
+    std::ifstream in(options.inputFile);
+    if (!in) {
+        out << "error: cannot read the input script " << options.inputFile << "\n";
+        return false;
     }
+    script = ParseInputScript(in);
+    if (!script.error.empty()) {
+        out << "error: " << options.inputFile << ": " << script.error << "\n";
+        return false;
+    }
+    return true;
+}
 
-    std::unique_ptr<engine::net::LocalServer> server;
-    StartupSettings startup;
-    if (!options.serveConfig.empty()) {
-        std::string document;
-        if (!ReadFile(options.serveConfig, document)) {
-            out << "error: cannot read the configuration file " << options.serveConfig << "\n";
-            return 2;
-        }
-        server = std::make_unique<engine::net::LocalServer>();
-        if (!server->Start()) {
-            out << "error: the loopback server could not start\n";
-            return 2;
-        }
-        server->Serve(kConnectivityPath, options.connectivityStatus, "reachable\n");
-        server->Serve(kConfigPath, 200, document, "application/json");
-        startup.connectivityUrl = server->Url(kConnectivityPath);
-        startup.configUrl = server->Url(kConfigPath);
+// With --serve-config, a loopback server answering the connectivity page and serving the
+// document, with both addresses pointed at it. False (reported) when it cannot be set up.
+bool ServeConfiguration(const Options& options, std::unique_ptr<engine::net::LocalServer>& server,
+                        StartupSettings& startup, std::ostream& out) {
+    if (options.serveConfig.empty()) return true;
+    std::string document;
+    if (!ReadFile(options.serveConfig, document)) {
+        out << "error: cannot read the configuration file " << options.serveConfig << "\n";
+        return false;
     }
+    server = std::make_unique<engine::net::LocalServer>();
+    if (!server->Start()) {
+        out << "error: the loopback server could not start\n";
+        return false;
+    }
+    server->Serve(kConnectivityPath, options.connectivityStatus, "reachable\n");
+    server->Serve(kConfigPath, 200, document, "application/json");
+    startup.connectivityUrl = server->Url(kConnectivityPath);
+    startup.configUrl = server->Url(kConfigPath);
+    return true;
+}
+
+// The addresses and limits given on the command line win over the defaults.
+void ApplyAddressOptions(const Options& options, StartupSettings& startup) {
     if (!options.configUrl.empty()) startup.configUrl = options.configUrl;
     if (!options.connectivityUrl.empty()) startup.connectivityUrl = options.connectivityUrl;
     if (!options.pictureUrl.empty()) startup.placeholderPictureUrl = options.pictureUrl;
     if (!options.applicationUrl.empty()) startup.defaultApplicationUrl = options.applicationUrl;
     startup.maxJsonDepth = options.jsonMaxDepth;
+}
 
-    engine::Random::Seed(options.seed);
-    // Until the game runs, lines are stamped with time 0 (a damaged settings file, say).
-    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-        out << FormatLine(0.0, level, text, {});
-    });
-    std::unique_ptr<engine::SettingsStore> settings;
-    if (!options.settingsFile.empty())
-        settings = std::make_unique<engine::FileSettings>(options.settingsFile);
-
+SessionConfig MakeSessionConfig(const Options& options, const StartupSettings& startup,
+                                engine::SettingsStore* settings) {
     SessionConfig config;
     config.contentDir = options.contentDir;
-    config.settings = settings.get();
+    config.settings = settings;
     config.startup = startup;
     config.http.connectTimeoutSeconds = options.httpConnectTimeout;
     config.http.totalTimeoutSeconds = options.httpTimeout;
     config.http.maxBodyBytes = static_cast<std::size_t>(options.httpMaxBody);
     config.fps = options.fps;
-    GameSession session(std::move(config));
-    engine::Engine& engine = session.GetEngine();
-    const std::string serverBase = server ? server->Url("") : std::string();
-    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
-        out << FormatLine(engine.GetTime().time, level, text, serverBase);
-    });
+    return config;
+}
 
-    engine.Scenes().AddLoadedListener(
-        [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
-    engine.Scenes().AddUnloadedListener(
-        [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
-    engine.Scenes().LoadScene("StartScene");
-
+// Runs the frames, feeding each input event to the first frame at or after its time, and
+// printing a trace line every `trace` frames. Returns the frames run.
+long long RunFrames(engine::Engine& engine, const Options& options, const InputScript& script,
+                    std::ostream& out) {
     const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
@@ -316,21 +311,61 @@ int RunHeadless(const Options& options, std::ostream& out) {
             ApplyInput(engine, script.events[nextEvent++]);
         }
         engine.RunFrame();
-        if (options.trace > 0 && (frame + 1) % options.trace == 0)
+        if (options.trace > 0 && (frame + 1) % options.trace == 0) {
             out << TraceLine(engine).dump() << "\n";
+        }
     }
+    return frame;
+}
 
+void PrintSummary(long long frames, double gameSeconds,
+                  std::chrono::steady_clock::time_point wallStart, std::ostream& out) {
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    out << "summary: frames=" << frames << " game_s=" << Seconds(gameSeconds)
+        << " wall_s=" << Seconds(wall) << " speed=" << std::fixed << std::setprecision(1)
+        << (wall > 0 ? gameSeconds / wall : 0.0) << "x peak_rss_mb=" << std::setprecision(1)
+        << PeakRssMegabytes() << "\n";
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out) {
+    const auto wallStart = std::chrono::steady_clock::now();
+    InputScript script;
+    std::unique_ptr<engine::net::LocalServer> server;
+    StartupSettings startup;
+    if (!LoadScript(options, script, out) || !ServeConfiguration(options, server, startup, out)) {
+        return 2;
+    }
+    ApplyAddressOptions(options, startup);
+    engine::Random::Seed(options.seed);
+
+    // Until the game runs, lines are stamped with time 0 (a damaged settings file, say).
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        out << FormatLine(0.0, level, text, {});
+    });
+    std::unique_ptr<engine::SettingsStore> settings;
+    if (!options.settingsFile.empty()) {
+        settings = std::make_unique<engine::FileSettings>(options.settingsFile);
+    }
+    GameSession session(MakeSessionConfig(options, startup, settings.get()));
+    engine::Engine& engine = session.GetEngine();
+    const std::string serverBase = server ? server->Url("") : std::string();
+    engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
+        out << FormatLine(engine.GetTime().time, level, text, serverBase);
+    });
+    engine.Scenes().AddLoadedListener(
+        [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
+    engine.Scenes().AddUnloadedListener(
+        [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
+    engine.Scenes().LoadScene("StartScene");
+
+    const long long frames = RunFrames(engine, options, script, out);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     engine::Log::SetSink({});
-    if (options.summary) {
-        const double wall =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        out << "summary: frames=" << frame << " game_s=" << Seconds(gameSeconds)
-            << " wall_s=" << Seconds(wall) << " speed=" << std::fixed << std::setprecision(1)
-            << (wall > 0 ? gameSeconds / wall : 0.0) << "x peak_rss_mb=" << std::setprecision(1)
-            << PeakRssMegabytes() << "\n";
-    }
+    if (options.summary) PrintSummary(frames, gameSeconds, wallStart, out);
     return 0;
 }
 

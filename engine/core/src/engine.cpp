@@ -11,41 +11,6 @@ thread_local Engine* currentEngine = nullptr;
 constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
 
-// ---- Delayed calls ---------------------------------------------------------------------
-
-void InvokeScheduler::Schedule(Component& owner, std::string_view method, float delaySeconds) {
-    pending_.push_back({Ref<Component>(&owner), &owner, std::string(method),
-                        time_.time + delaySeconds, nextOrder_++});
-}
-
-void InvokeScheduler::Cancel(const Component& owner, std::string_view method) {
-    std::erase_if(pending_, [&](const Pending& p) {
-        return p.key == &owner && (method.empty() || p.method == method);
-    });
-}
-
-bool InvokeScheduler::IsPending(const Component& owner, std::string_view method) const {
-    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
-        return p.owner.Get() == &owner && (method.empty() || p.method == method);
-    });
-}
-
-void InvokeScheduler::Advance() {
-    std::vector<Pending> due;
-    std::erase_if(pending_, [&](const Pending& p) {
-        if (!p.owner) return true;
-        if (p.due > time_.time) return false;
-        due.push_back(p);
-        return true;
-    });
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& call : due) {
-        if (Component* owner = call.owner.Get()) owner->CallExposed(call.method);
-    }
-}
-
 // ---- Engine ----------------------------------------------------------------------------
 
 Engine::Engine(std::unique_ptr<Clock> clock)

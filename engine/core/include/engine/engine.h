@@ -19,6 +19,7 @@
 
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/invoke.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/time.h"
@@ -39,29 +40,6 @@ public:
     virtual void Advance() {}
     /// Step 6, last.
     virtual void Draw() {}
-};
-
-/// Delayed calls of exposed component methods by name (engine internal).
-class InvokeScheduler {
-public:
-    explicit InvokeScheduler(const Time& time) : time_(time) {}
-    void Schedule(Component& owner, std::string_view method, float delaySeconds);
-    void Cancel(const Component& owner, std::string_view method);
-    bool IsPending(const Component& owner, std::string_view method) const;
-    /// Calls every due method, earliest first.
-    void Advance();
-
-private:
-    struct Pending {
-        Ref<Component> owner;
-        const Component* key;
-        std::string method;
-        double due;
-        std::uint64_t order;
-    };
-    const Time& time_;
-    std::vector<Pending> pending_;
-    std::uint64_t nextOrder_ = 0;
 };
 
 class Engine {

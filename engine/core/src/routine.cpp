@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/component.h"
+#include "engine/log.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -169,6 +170,10 @@ void RoutineScheduler::SuspendForCondition(RoutineEntry& entry, std::function<bo
 }
 
 bool RoutineScheduler::SuspendForRoutine(RoutineEntry& entry, RoutineHandle other) {
+    if (other.id == entry.id) {
+        Log::Error("A routine cannot wait for itself: it goes on at once");
+        return false;
+    }
     RoutineEntry* awaited = Find(other.id);
     if (!awaited) return false;
     BeginWait(entry, WaitKind::OtherRoutine);
@@ -247,9 +252,10 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
 void RoutineScheduler::StopAll(const Component* owner) {
     auto bucket = byOwner_.find(owner);
     if (bucket == byOwner_.end()) return;
-    // A copy: stopping changes the index. Routines of an earlier, destroyed component at the
-    // same address are stopped too.
-    const std::vector<std::uint64_t> ids = bucket->second;
+    // Taken out of the index first, so each stop leaves the owner's other entries alone.
+    // Routines of an earlier, destroyed component at the same address are stopped too.
+    const std::vector<std::uint64_t> ids = std::move(bucket->second);
+    byOwner_.erase(bucket);
     for (const std::uint64_t id : ids) Stop({id});
 }
 
@@ -257,11 +263,12 @@ void RoutineScheduler::StopEverything() {
     // Destructors of stopped routines may start new ones: stop those in another round.
     // Routines running right now stop at their next wait and stay counted until then.
     std::uint64_t firstUnseen = 0;
+    std::vector<std::uint64_t> ids;
     while (firstUnseen != nextId_) {
         firstUnseen = nextId_;
-        std::vector<std::uint64_t> ids;
-        ids.reserve(byId_.size());
+        ids.clear();
         for (const auto& [id, entry] : byId_) ids.push_back(id);
+        std::sort(ids.begin(), ids.end());  // in start order, as every pass runs them
         for (const std::uint64_t id : ids) Stop({id});
     }
 }

@@ -107,7 +107,7 @@ void BM_TransformMoveRootReadLeaf(benchmark::State& state) {
         benchmark::DoNotOptimize(leaf.LocalToWorldMatrix());
     }
 }
-BENCHMARK(BM_TransformMoveRootReadLeaf)->Arg(8);
+BENCHMARK(BM_TransformMoveRootReadLeaf)->Arg(1)->Arg(4)->Arg(8);
 
 }  // namespace
 

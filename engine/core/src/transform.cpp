@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -371,6 +372,7 @@ void Transform::OnParentChanged() {
     // the one spot to tell subsystems that follow the hierarchy.
     const GameObject* parent = owner_.parent_;
     owner_.RefreshActiveInHierarchy(parent ? parent->ActiveInHierarchy() : true);
+    owner_.GetEngine().NotifyObjectChanged(owner_, ObjectChange::Parent);
 }
 
 }  // namespace engine

@@ -121,8 +121,8 @@ void Transform::RecomputeWorldPose() const {
     if (const Transform* parent = Parent()) {
         parent->RefreshWorldPose();
         localToWorld_ = parent->localToWorld_ * LocalMatrix();
-        // Local rotations are kept unit length, so the product drifts by rounding only.
-        worldRotation_ = parent->worldRotation_ * localRotation_;
+        // Renormalised so rounding does not build up down a deep chain.
+        worldRotation_ = glm::normalize(parent->worldRotation_ * localRotation_);
         lossyScale_ = parent->lossyScale_ * localScale_;
     } else {
         localToWorld_ = LocalMatrix();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,23 @@ namespace {
     if (glm::all(glm::epsilonEqual(a, b, 1e-4f))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs ("
                                          << b.x << ", " << b.y << ", " << b.z << ")";
+}
+
+::testing::AssertionResult Near(const glm::mat4& a, const glm::mat4& b) {
+    for (int column = 0; column < 4; ++column) {
+        if (!glm::all(glm::epsilonEqual(a[column], b[column], 1e-4f))) {
+            return ::testing::AssertionFailure() << "matrices differ in column " << column;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// q and -q are the same turn.
+::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
+    if (std::abs(glm::dot(a, b)) > 1.f - 1e-5f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.w << ", " << a.x << ", " << a.y << ", "
+                                         << a.z << ") vs (" << b.w << ", " << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 TEST(Transform, AxesFollowYawAndPitch) {
@@ -343,6 +361,45 @@ TEST(Transform, WorldPoseVersionDiffersAfterEveryChangeSinceItWasRead) {
     EXPECT_NE(seen, afterTwo);
     c.grandparent.SetLocalPosition({4, 0, 0});
     EXPECT_NE(c.child.WorldPoseVersion(), seen);
+}
+
+// What a collider or renderer would look at when told an object moved to another parent.
+struct ParentChangeSeen {
+    std::string object;
+    std::string parent;
+    glm::vec3 position;
+};
+
+class ParentWatcher : public Subsystem {
+public:
+    PhaseMask Phases() const override { return 0; }
+    int Priority() const override { return 0; }
+    void Run(FramePhase, float) override {}
+    bool WatchesObjects() const override { return true; }
+    void OnObjectChanged(GameObject& object, ObjectChange change) override {
+        if (change != ObjectChange::Parent) return;
+        const Transform* parent = object.GetTransform().Parent();
+        seen.push_back({object.Name(), parent ? parent->GetGameObject().Name() : "",
+                        object.GetTransform().Position()});
+    }
+    std::vector<ParentChangeSeen> seen;
+};
+
+TEST(Transform, ParentChangesAreReportedOnceWithTheFinalPose) {
+    Chain c;
+    auto& watcher = c.engine.AddSubsystem<ParentWatcher>();
+    const glm::vec3 kept = c.child.Position();
+    c.child.SetParent(&c.other, true);
+    c.child.SetParent(&c.other, true);  // already there: nothing to report
+    c.other.SetParent(&c.child);        // under its own descendant: refused
+    c.child.SetParent(nullptr, false);
+
+    ASSERT_EQ(watcher.seen.size(), 2u);
+    EXPECT_EQ(watcher.seen[0].object, "child");
+    EXPECT_EQ(watcher.seen[0].parent, "other");
+    EXPECT_TRUE(Near(watcher.seen[0].position, kept)) << "reported before the pose was kept";
+    EXPECT_EQ(watcher.seen[1].parent, "");
+    EXPECT_TRUE(Near(watcher.seen[1].position, c.child.LocalPosition()));
 }
 
 // Reorders four siblings "a b c d" by one call on one of them.

@@ -80,7 +80,9 @@ public:
     std::uint32_t WorldPoseVersion() const;
 
     /// Hierarchy. Changing the parent keeps the world pose when `worldPositionStays`, the
-    /// local pose otherwise. A null parent makes the object a root of its scene.
+    /// local pose otherwise. A null parent makes the object a root of its scene. Watching
+    /// subsystems hear of it (`ObjectChange::Parent`) once the object has its final pose;
+    /// a move under the object's own descendant is refused with an error.
     Transform* Parent() const;
     void SetParent(Transform* parent, bool worldPositionStays = true);
     Transform& Root();

@@ -93,7 +93,7 @@ void BM_TransformSetPosition(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_TransformSetPosition)->Arg(8);
+BENCHMARK(BM_TransformSetPosition)->Arg(1)->Arg(4)->Arg(8);
 
 // Moving the root of a chain, then reading the leaf's world matrix (a renderer after a move).
 void BM_TransformMoveRootReadLeaf(benchmark::State& state) {

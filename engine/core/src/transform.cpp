@@ -61,6 +61,20 @@ glm::mat4 InverseOfTrs(const glm::vec3& position, const glm::quat& rotation,
     return inverse;
 }
 
+// parent * (translate * rotate * scale) for a parent whose bottom row is 0 0 0 1, as every
+// pose matrix here is: three columns of rotation times scale, then the moved origin.
+glm::mat4 ComposeAffine(const glm::mat4& parent, const glm::vec3& position,
+                        const glm::quat& rotation, const glm::vec3& scale) {
+    const glm::mat3 turn = glm::mat3_cast(rotation);
+    glm::mat4 out;
+    for (int column = 0; column < 3; ++column) {
+        const glm::vec3 axis = turn[column] * scale[column];
+        out[column] = parent[0] * axis.x + parent[1] * axis.y + parent[2] * axis.z;
+    }
+    out[3] = parent[0] * position.x + parent[1] * position.y + parent[2] * position.z + parent[3];
+    return out;
+}
+
 }  // namespace
 
 glm::quat EulerToQuat(const glm::vec3& degrees) {
@@ -120,9 +134,11 @@ void Transform::MarkWorldPoseStale() {
 void Transform::RecomputeWorldPose() const {
     if (const Transform* parent = Parent()) {
         parent->RefreshWorldPose();
-        localToWorld_ = parent->localToWorld_ * LocalMatrix();
-        // Renormalised so rounding does not build up down a deep chain.
-        worldRotation_ = glm::normalize(parent->worldRotation_ * localRotation_);
+        localToWorld_ = ComposeAffine(parent->localToWorld_, localPosition_, localRotation_,
+                                      localScale_);
+        // Local rotations are kept unit length, so the product drifts by rounding only; a
+        // normalise per level would sit on the chain's critical path and cost a third more.
+        worldRotation_ = parent->worldRotation_ * localRotation_;
         lossyScale_ = parent->lossyScale_ * localScale_;
     } else {
         localToWorld_ = LocalMatrix();

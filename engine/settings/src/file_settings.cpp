@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,57 @@ std::string Quoted(const std::string& text) {
 }
 std::string Quoted(const fs::path& path) {
     return Quoted(path.string());
+}
+
+// A save writes "<file name>.tmp-" plus the six letters and digits mkstemp picks, then renames
+// it over the file; one still there was left by a save that was interrupted before the rename.
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::string_view kTempUniquePart = "XXXXXX";
+
+std::string TempFilePattern(const fs::path& file) {
+    std::string pattern = file.string();
+    pattern.append(kTempMarker).append(kTempUniquePart);
+    return pattern;
+}
+
+bool IsTempFileName(std::string_view name, std::string_view fileName) {
+    const std::size_t prefix = fileName.size() + kTempMarker.size();
+    if (name.size() != prefix + kTempUniquePart.size()) return false;
+    if (name.substr(0, fileName.size()) != fileName) return false;
+    if (name.substr(fileName.size(), kTempMarker.size()) != kTempMarker) return false;
+    const std::string_view unique = name.substr(prefix);
+    return std::all_of(unique.begin(), unique.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Removes the temporary files interrupted saves of `file` left behind. They never hold the
+// only copy of anything: the file itself still has the last save that finished.
+void RemoveStaleTempFiles(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string fileName = file.filename().string();
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);  // no folder yet: nothing to clean
+    int failed = 0;
+    std::string lastError;
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const fs::path& path = entry->path();
+        std::error_code typeError;
+        // Saves only ever make regular files; a link or folder of that name is someone else's.
+        if (!IsTempFileName(path.filename().string(), fileName) ||
+            entry->symlink_status(typeError).type() != fs::file_type::regular) {
+            continue;
+        }
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            ++failed;
+            lastError = ErrorText(errno);
+        }
+    }
+    if (failed > 0) {
+        Log::Warning("Could not remove " + std::to_string(failed) +
+                     " temporary file(s) left next to " + Quoted(file) + " by interrupted saves (" +
+                     lastError + ")");
+    }
 }
 
 enum class ReadStatus { Absent, Read, Failed };
@@ -216,7 +269,7 @@ std::string WriteFileAtomically(const fs::path& file, const std::string& text) {
     }
     // A unique name, so two saves can never write into one temporary file. mkstemp makes it
     // readable by the owner only, which suits the player's own settings.
-    std::string temp = file.string() + ".tmp-XXXXXX";
+    std::string temp = TempFilePattern(file);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) return "cannot create a temporary file next to it: " + ErrorText(errno);
     std::string error = WriteSyncAndClose(fd, text);
@@ -233,6 +286,7 @@ std::string WriteFileAtomically(const fs::path& file, const std::string& text) {
 }  // namespace
 
 FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) {
+    RemoveStaleTempFiles(path_);
     Load();
 }
 

@@ -92,6 +92,7 @@ public:
     static constexpr int kMaxDepth = 64;
 
     /// Loads `file` now: absent gives empty quietly; damaged is moved aside, logged, left empty.
+    /// Temporary files that interrupted saves of `file` left beside it are removed first.
     explicit FileSettings(std::filesystem::path file);
 
     /// Writes the file atomically (temp, fsync, rename, folder fsync); a failure keeps the old one.

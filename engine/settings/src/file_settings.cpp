@@ -243,44 +243,58 @@ std::string WriteSyncAndClose(int fd, const std::string& text) {
     return error;
 }
 
-// Makes the rename itself survive a power cut.
+// Makes the rename itself survive a power cut; returns why that failed, or "".
 std::string SyncFolder(const fs::path& folder) {
     const std::string name = folder.empty() ? std::string(".") : folder.string();
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return "written, but cannot open its folder to flush it: " + ErrorText(errno);
+    if (fd < 0) return "cannot open its folder to flush it: " + ErrorText(errno);
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     // EINVAL: this file system cannot sync folders, so the rename is as durable as it gets.
     if (result != 0 && error != EINVAL) {
-        return "written, but flushing its folder failed: " + ErrorText(error);
+        return "flushing its folder failed: " + ErrorText(error);
     }
     return {};
 }
 
+struct WriteResult {
+    FileSettings::SaveStatus status = FileSettings::SaveStatus::Failed;
+    std::string error;  // why it failed or is not flushed; empty when saved
+};
+
+WriteResult WriteFailed(std::string error) {
+    return {FileSettings::SaveStatus::Failed, std::move(error)};
+}
+
 // Replaces `file` with `text` so that a crash at any moment leaves either the old or the new
-// file, never a mix; returns why that failed, or "".
-std::string WriteFileAtomically(const fs::path& file, const std::string& text) {
+// file, never a mix.
+WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
         std::error_code error;
         fs::create_directories(folder, error);
-        if (error) return "cannot create the folder " + Quoted(folder) + ": " + error.message();
+        if (error) {
+            return WriteFailed("cannot create the folder " + Quoted(folder) + ": " +
+                               error.message());
+        }
     }
     // A unique name, so two saves can never write into one temporary file. mkstemp makes it
     // readable by the owner only, which suits the player's own settings.
     std::string temp = TempFilePattern(file);
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return "cannot create a temporary file next to it: " + ErrorText(errno);
+    if (fd < 0) return WriteFailed("cannot create a temporary file next to it: " + ErrorText(errno));
     std::string error = WriteSyncAndClose(fd, text);
     if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
         error = "cannot replace it with the temporary file: " + ErrorText(errno);
     }
     if (!error.empty()) {
         ::unlink(temp.c_str());
-        return error;
+        return WriteFailed(std::move(error));
     }
-    return SyncFolder(folder);
+    std::string notFlushed = SyncFolder(folder);
+    if (!notFlushed.empty()) return {FileSettings::SaveStatus::NotFlushed, std::move(notFlushed)};
+    return {FileSettings::SaveStatus::Saved, {}};
 }
 
 }  // namespace
@@ -292,12 +306,16 @@ FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) 
 
 void FileSettings::Load() {
     const ReadResult read = ReadWholeFile(path_);
-    if (read.status == ReadStatus::Absent) return;
+    if (read.status == ReadStatus::Absent) {
+        loadStatus_ = LoadStatus::Absent;
+        return;
+    }
     ValueMap values;
     const std::string problem =
         read.status == ReadStatus::Failed ? read.error : ParseSettings(read.text, values);
     if (problem.empty()) {
         ReplaceValues(std::move(values));
+        loadStatus_ = LoadStatus::Loaded;
         return;
     }
     MoveDamagedFileAside(problem);
@@ -318,23 +336,34 @@ void FileSettings::MoveDamagedFileAside(const std::string& problem) {
             break;
         }
         Log::Error(report + "; moved it to " + Quoted(aside) + " and started with empty settings");
+        loadStatus_ = LoadStatus::MovedAside;
         return;
     }
-    damagedFileInPlace_ = true;
+    loadStatus_ = LoadStatus::KeptDamaged;
     Log::Error(report + " and could not be moved aside (" + ErrorText(error) +
                "); started with empty settings and will not save over it");
 }
 
 bool FileSettings::Save() {
-    if (damagedFileInPlace_) {
+    if (loadStatus_ == LoadStatus::KeptDamaged) {
+        lastSave_ = SaveStatus::Refused;
         Log::Error("Could not save settings to " + Quoted(path_) +
                    ": the damaged file there could not be moved aside and would be lost");
         return false;
     }
-    const std::string error = WriteFileAtomically(path_, Serialize(Values()));
-    if (error.empty()) return true;
-    Log::Error("Could not save settings to " + Quoted(path_) + ": " + error);
-    return false;
+    const WriteResult result = WriteFileAtomically(path_, Serialize(Values()));
+    lastSave_ = result.status;
+    switch (result.status) {
+        case SaveStatus::Saved:
+            return true;
+        case SaveStatus::NotFlushed:
+            Log::Warning("Saved settings to " + Quoted(path_) +
+                         ", but a power cut may still undo it: " + result.error);
+            return false;
+        default:
+            Log::Error("Could not save settings to " + Quoted(path_) + ": " + result.error);
+            return false;
+    }
 }
 
 }  // namespace engine

@@ -287,6 +287,7 @@ TEST_F(FileSettingsTest, SaveFailsWhenItsFolderCannotBeMade) {
     FileSettings settings(file);
     settings.SetInt("coins", 5);
     EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Failed);
     EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file)));
     EXPECT_EQ(ReadText(blocker), "not a folder");
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"blocker"});
@@ -327,6 +328,7 @@ TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
     {
         ScopedFileSizeLimit limit(16);
         EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Failed);
     }
     EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file_)));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write"));
@@ -335,7 +337,48 @@ TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
 
     // The values are still held, so the next save once there is room writes them.
     ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Saved);
     EXPECT_EQ(FileSettings(file_).GetString("name"), std::string(100, 'x'));
+}
+
+TEST_F(FileSettingsTest, StatusesTellHowTheFileWasFoundAndHowTheLastSaveWent) {
+    using Load = FileSettings::LoadStatus;
+    using Save = FileSettings::SaveStatus;
+    // A file name so long that "<name>.damaged-1" is not a valid name: a damaged file of that
+    // name cannot be moved aside, even by a user who may write anywhere.
+    const std::string unmovable(250, 's');
+    struct Case {
+        const char* what;
+        const char* content;  // null: no file
+        std::string fileName;
+        Load load;
+        Save save;
+    };
+    const Case cases[] = {
+        {"first run", nullptr, "settings.json", Load::Absent, Save::Saved},
+        {"good file", "{\"coins\": 3}", "settings.json", Load::Loaded, Save::Saved},
+        {"damaged file", "{\"coins\": ", "settings.json", Load::MovedAside, Save::Saved},
+        {"damaged, cannot be moved aside", "{\"coins\": ", unmovable, Load::KeptDamaged,
+         Save::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const fs::path file = folder_ / c.fileName;
+        if (c.content) WriteText(file, c.content);
+
+        LogCapture log;
+        FileSettings settings(file);
+        EXPECT_EQ(settings.GetLoadStatus(), c.load);
+        EXPECT_EQ(settings.LastSaveStatus(), Save::NotSaved);
+        settings.SetInt("coins", 9);
+        EXPECT_EQ(settings.Save(), c.save == Save::Saved);
+        EXPECT_EQ(settings.LastSaveStatus(), c.save);
+        if (c.load == Load::KeptDamaged) {
+            EXPECT_EQ(ReadText(file), c.content);
+        }
+    }
 }
 
 // Changes the working folder for one scope.

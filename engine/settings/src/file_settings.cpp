@@ -283,7 +283,8 @@ WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
     // readable by the owner only, which suits the player's own settings.
     std::string temp = TempFilePattern(file);
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return WriteFailed("cannot create a temporary file next to it: " + ErrorText(errno));
+    if (fd < 0)
+        return WriteFailed("cannot create a temporary file next to it: " + ErrorText(errno));
     std::string error = WriteSyncAndClose(fd, text);
     if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
         error = "cannot replace it with the temporary file: " + ErrorText(errno);

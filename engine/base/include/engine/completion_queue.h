@@ -30,9 +30,8 @@ public:
     public:
         Job() = default;
         template <class F>
-            requires(!std::is_same_v<std::decay_t<F>, Job> &&
-                     std::is_invocable_v<std::decay_t<F>&>)
-        Job(F&& callable)  // NOLINT(google-explicit-constructor): any callable is a job
+        requires(!std::is_same_v<std::decay_t<F>, Job> && std::is_invocable_v<std::decay_t<F>&>)
+            Job(F&& callable)  // NOLINT(google-explicit-constructor): any callable is a job
             : callable_(std::make_unique<Holder<std::decay_t<F>>>(std::forward<F>(callable))) {}
         explicit operator bool() const { return callable_ != nullptr; }
         void operator()() { callable_->Call(); }

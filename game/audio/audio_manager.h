@@ -38,7 +38,7 @@ inline constexpr float kMutedDecibels = -80.f;
 /// Plays one clip no more often than once per `delayTime` seconds of game time.
 class SoundPlayer {
 public:
-    /// A player whose first play is due at once.
+    /// A player that counts as having last played `delayTime` seconds before game time 0.
     explicit SoundPlayer(float delayTime = 0.1f);
 
     /// Game time of the last play, seconds; starts at minus the delay it was created with.
@@ -48,12 +48,9 @@ public:
 
     /// Sets the spacing, seconds; returns this player.
     SoundPlayer& SetTimeDelay(float delay);
-    /// Plays `clip` as an effect when the spacing has passed since the last play (always on the
-    /// first play); nothing for a missing clip. Returns this player.
+    /// Plays `clip` as an effect when at least `delayTime` seconds of game time have passed
+    /// since `lastTimePlaySound`; nothing for a missing clip. Returns this player.
     SoundPlayer& PlaySound(const std::shared_ptr<engine::audio::AudioClip>& clip);
-
-private:
-    bool hasPlayed_ = false;
 };
 
 /// The one place the game plays sound through: a looping music item and items lent out for effects.

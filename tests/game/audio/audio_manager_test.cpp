@@ -253,9 +253,10 @@ TEST_F(AudioManagerEffects,
 
 TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     StartManager();
+    engine.RunFrames(60);  // well past the start, where the first plays are held back
     auto step = Clip(0.05f);
     auto jump = Clip(0.05f);
-    manager->PlayDelaySFX(step, 0.5f);  // early in the game: the first play still goes through
+    manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(jump, 0.5f);
     EXPECT_EQ(Items().size(), 2u) << "one each; the clips are limited independently";
@@ -274,6 +275,28 @@ TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     EXPECT_EQ(Items().size(), 3u);
     manager->PlayDelaySFX(step, 0.f);
     EXPECT_EQ(Items().size(), 4u) << "the latest delay is the one that counts";
+}
+
+TEST_F(AudioManagerEffects, AClipsFirstDelayedPlayCountsFromATenthOfASecondBeforeTheStart) {
+    StartManager();
+    const double start = engine.GetTime().time;
+    ASSERT_LT(start, 0.05);
+    auto step = Clip(0.05f);
+    auto jump = Clip(0.05f);
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_TRUE(Items().empty()) << "0.5 s have not passed since -0.1 s";
+    ASSERT_EQ(manager->soundPlayers.size(), 1u);
+    EXPECT_FLOAT_EQ(manager->soundPlayers.begin()->second.lastTimePlaySound, -0.1f);
+
+    manager->PlayDelaySFX(jump, 0.1f);
+    EXPECT_EQ(Items().size(), 1u) << "a delay no longer than 0.1 s lets the first play through";
+
+    while (engine.GetTime().time < 0.38) engine.RunFrame();  // 0.383 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 1u);
+    while (engine.GetTime().time < 0.41) engine.RunFrame();  // 0.417 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 2u);
 }
 
 TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {

@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
 #include "foundation/stored_settings.h"
 
@@ -174,8 +175,8 @@ AudioItem* AudioManager::GetAudioItem(AudioMixerGroupType mixerType) {
     if (item) {
         item->GetGameObject().SetActive(true);
     } else {
-        item =
-            audioItemFactory ? audioItemFactory(GetTransform()) : MakeDefaultItem(GetTransform());
+        item = audioItemPrefab ? engine::Instantiate(audioItemPrefab, &GetTransform())
+                               : MakeDefaultItem(GetTransform());
         if (!item) {
             engine::Log::Warning("AudioManager: no audio item could be made; the sound is skipped");
             return nullptr;

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "audio/game_audio_config.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "engine/template_ref.h"
 #include "engine/transform.h"
 #include "foundation/singleton.h"
 
@@ -62,10 +62,9 @@ public:
     /// The game's mixer with the groups "BgMusic" and "Sfx" and the exposed volumes "Master",
     /// "BgMusic" and "SFX".
     std::shared_ptr<engine::audio::AudioMixer> mainMixer;
-    /// Makes a new item under `parent` whenever no spare one is waiting (the content points it at
-    /// the audio item template); when empty, an object with an `AudioItem` and its source is
-    /// made. May return null (a missing template): the sound is then skipped.
-    std::function<AudioItem*(engine::Transform& parent)> audioItemFactory;
+    /// Copied under the manager whenever no spare item is waiting; while empty, a plain object
+    /// with an `AudioItem` and its source is made instead.
+    engine::TemplateRef<AudioItem> audioItemPrefab;
     /// Linear volume of the music group when not muted. [Limits: 0..1]
     float defaultBGMusicVolume = 1.f;
     /// Linear volume of every other group when not muted. [Limits: 0..1]

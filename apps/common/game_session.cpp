@@ -14,7 +14,11 @@ namespace {
 class HttpPump : public engine::Subsystem {
 public:
     explicit HttpPump(engine::net::HttpClient& http) : http_(http) {}
-    void BeginFrame() override { http_.Pump(); }
+    engine::PhaseMask Phases() const override {
+        return engine::PhaseBit(engine::FramePhase::FrameStart);
+    }
+    int Priority() const override { return engine::priority::kHttp; }
+    void Run(engine::FramePhase, float) override { http_.Pump(); }
 
 private:
     engine::net::HttpClient& http_;
@@ -37,10 +41,10 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
         settings = ownSettings_.get();
     }
     engine_->SetSettings(settings);
-    engine_->SetService(resources_.get());
+    engine_->Provide(resources_.get());
     engine_->Scenes().SetSource(scenes_.get());
-    engine_->SetService(http_.get());
-    engine_->SetService(&config_.startup);
+    engine_->Provide(http_.get());
+    engine_->Provide(&config_.startup);
     engine_->AddSubsystem<HttpPump>(*http_);
     engine::input::Input::Of(*engine_);
     engine::audio::AudioSystem::Ensure(*engine_);

@@ -66,7 +66,7 @@ const std::vector<AdGroup>& AdGroups() {
 
 const StartupSettings& Startup(const engine::Engine& engine) {
     static const StartupSettings defaults;
-    const StartupSettings* settings = engine.GetService<StartupSettings>();
+    const StartupSettings* settings = engine.Get<StartupSettings>();
     return settings ? *settings : defaults;
 }
 
@@ -100,7 +100,7 @@ void DataLoader::Awake() {
 }
 
 std::string DataLoader::GetHtmlFromUri(const std::string& resource) {
-    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (!http || resource.empty()) return {};
     const engine::net::HttpResponse response = http->Get(resource, kConnectivityReadSize);
     if (!response.transportOk || response.status < 200 || response.status > 298) return {};
@@ -112,7 +112,7 @@ std::string DataLoader::GetHtmlFromUri(const std::string& resource) {
 }
 
 engine::Routine DataLoader::ConfigurationSequence() {
-    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (OriginalJsonSite.empty() || !http) {
         engine::Log::Message(kAdsUnreachable);
         checkInternet = false;
@@ -163,7 +163,7 @@ bool DataLoader::ReadDocument(const std::string& text) {
 }
 
 engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
-    auto* http = GetEngine().GetService<engine::net::HttpClient>();
+    auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (!http) co_return;
     auto request = http->GetPictureAsync(Startup(GetEngine()).placeholderPictureUrl);
     co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });

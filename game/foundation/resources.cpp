@@ -4,7 +4,7 @@ namespace WLExtension {
 
 engine::Resources* GameResources() {
     engine::Engine* engine = engine::Engine::Current();
-    return engine ? engine->GetService<engine::Resources>() : nullptr;
+    return engine ? engine->Get<engine::Resources>() : nullptr;
 }
 
 engine::GameObject* InstantiateResource(std::string_view path, engine::Transform* parent) {

@@ -23,7 +23,7 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem* AudioSystem::Find(const Engine& engine) {
-    return engine.GetSubsystem<AudioSystem>();
+    return engine.Get<AudioSystem>();
 }
 
 AudioSystem& AudioSystem::Ensure(Engine& engine) {

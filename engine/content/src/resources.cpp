@@ -468,7 +468,7 @@ void Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) 
 
 Resources* CurrentResources() {
     Engine* engine = Engine::Current();
-    return engine ? engine->GetService<Resources>() : nullptr;
+    return engine ? engine->Get<Resources>() : nullptr;
 }
 
 GameObject* Instantiate(const Template& source, Transform* parent) {
@@ -485,7 +485,7 @@ GameObject* Instantiate(const Template& source, const glm::vec3& position,
 namespace content_detail {
 Resources* ResourcesFor(Transform* parent) {
     Engine* engine = parent ? &parent->GetGameObject().GetEngine() : Engine::Current();
-    Resources* resources = engine ? engine->GetService<Resources>() : nullptr;
+    Resources* resources = engine ? engine->Get<Resources>() : nullptr;
     if (!resources)
         Log::Error("content error: cannot instantiate: the engine has no Resources service");
     return resources;

@@ -8,8 +8,12 @@
 namespace engine {
 namespace {
 thread_local Engine* currentEngine = nullptr;
-constexpr int kMaxFixedStepsPerFrame = 8;
 }  // namespace
+
+std::size_t detail::NextServiceId() {
+    static std::size_t next = 0;
+    return next++;
+}
 
 // ---- Delayed calls ---------------------------------------------------------------------
 
@@ -63,7 +67,10 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 Engine::~Engine() {
     scenes_.UnloadEverything();
     routines_.StopEverything();
-    subsystems_.clear();
+    for (auto& list : phaseLists_) list.clear();
+    objectWatchers_.clear();
+    while (!subsystems_.empty()) subsystems_.pop_back();
+    while (!ownedServices_.empty()) ownedServices_.pop_back();
     if (currentEngine == this) currentEngine = previousCurrent_;
 }
 
@@ -79,6 +86,53 @@ void Engine::SetTimeScale(float scale) {
     time_.timeScale = std::max(0.f, scale);
 }
 
+void Engine::SetServiceSlot(std::size_t id, void* service) {
+    if (id >= services_.size()) services_.resize(id + 1, nullptr);
+    services_[id] = service;
+}
+
+void Engine::AdoptSubsystem(std::unique_ptr<Subsystem> subsystem) {
+    subsystems_.push_back(std::move(subsystem));
+    phaseListsStale_ = true;
+    if (!time_.inFrame) RebuildPhaseLists();
+}
+
+void Engine::RebuildPhaseLists() {
+    phaseListsStale_ = false;
+    objectWatchers_.clear();
+    for (int phase = 0; phase < kFramePhaseCount; ++phase) {
+        auto& list = phaseLists_[phase];
+        list.clear();
+        for (const auto& subsystem : subsystems_) {
+            if (subsystem->Phases() & PhaseBit(static_cast<FramePhase>(phase)))
+                list.push_back(subsystem.get());
+        }
+        // Stable: equal priorities keep the order they were added in.
+        std::stable_sort(list.begin(), list.end(), [](const Subsystem* a, const Subsystem* b) {
+            return a->Priority() < b->Priority();
+        });
+    }
+    for (const auto& subsystem : subsystems_) {
+        if (subsystem->WatchesObjects()) objectWatchers_.push_back(subsystem.get());
+    }
+}
+
+void Engine::NotifyObjectChanged(GameObject& object, ObjectChange change) {
+    for (std::size_t i = 0; i < objectWatchers_.size(); ++i)
+        objectWatchers_[i]->OnObjectChanged(object, change);
+}
+
+template <class OwnWork>
+void Engine::RunPhase(FramePhase phase, float delta, OwnWork&& own) {
+    // A subsystem added during the frame joins at the next phase boundary.
+    if (phaseListsStale_) RebuildPhaseLists();
+    const auto& list = phaseLists_[static_cast<int>(phase)];
+    std::size_t i = 0;
+    for (; i < list.size() && list[i]->Priority() < 0; ++i) list[i]->Run(phase, delta);
+    own();
+    for (; i < list.size(); ++i) list[i]->Run(phase, delta);
+}
+
 void Engine::RunFrames(int count) {
     for (int i = 0; i < count; ++i) RunFrame();
 }
@@ -92,43 +146,62 @@ void Engine::RunFrame() {
     time_.unscaledTime += realDelta;
     time_.deltaTime = std::min(realDelta, time_.maximumDeltaTime) * time_.timeScale;
     time_.time += time_.deltaTime;
+    const float delta = time_.deltaTime;
 
-    scenes_.ProcessPending();
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->BeginFrame();
-
+    RunPhase(FramePhase::Input, delta, [] {});
+    RunPhase(FramePhase::FrameStart, delta, [this] { scenes_.ProcessPending(); });
     RunPendingStarts();
     RunFixedSteps();
-
-    RunPendingStarts();
-    RunUpdates(updateList_, &Component::wantsUpdate_, &Component::Update);
-    routines_.ResumeDue();
-    invokes_.Advance();
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Advance();
-    RunUpdates(lateList_, &Component::wantsLateUpdate_, &Component::LateUpdate);
-
+    RunPhase(FramePhase::Update, delta, [this] {
+        RunPendingStarts();
+        RunUpdates(updateList_, &Component::wantsUpdate_, &Component::Update);
+    });
+    RunPhase(FramePhase::Routines, delta, [this] {
+        routines_.ResumeDue();
+        invokes_.Advance();
+    });
+    RunPhase(FramePhase::Tweens, delta, [] {});
+    RunPhase(FramePhase::LateUpdate, delta, [this] {
+        RunUpdates(lateList_, &Component::wantsLateUpdate_, &Component::LateUpdate);
+    });
+    RunPhase(FramePhase::UI, delta, [] {});
     ProcessDestroyQueue();
-    for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->Draw();
+    RunPhase(FramePhase::Audio, delta, [] {});
+    RunPhase(FramePhase::Draw, delta, [] {});
     ++time_.frameCount;
     time_.inFrame = false;
 }
 
 void Engine::RunFixedSteps() {
+    const float step = time_.fixedDeltaTime;
+    if (step <= 0.f) return;
     fixedAccumulator_ += time_.deltaTime;
-    const float frameDelta = time_.deltaTime;
-    int steps = 0;
     // A small tolerance keeps float frame times from skipping a step that is due.
-    while (fixedAccumulator_ + 1e-6 >= time_.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
-        fixedAccumulator_ -= time_.fixedDeltaTime;
-        ++steps;
-        time_.inFixedStep = true;
-        time_.deltaTime = time_.fixedDeltaTime;
-        time_.fixedTime += time_.fixedDeltaTime;
-        RunUpdates(fixedList_, &Component::wantsFixedUpdate_, &Component::FixedUpdate);
-        time_.inFixedStep = false;
-        time_.deltaTime = frameDelta;
-        for (std::size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->AfterFixedStep();
+    int due = static_cast<int>((fixedAccumulator_ + 1e-6) / step);
+    if (due <= 0) return;
+    fixedAccumulator_ = std::max(0.0, fixedAccumulator_ - static_cast<double>(due) * step);
+    if (due > kMaxFixedStepsPerFrame) {
+        Log::Warning("Skipped " + std::to_string(due - kMaxFixedStepsPerFrame) +
+                     " fixed steps in one frame: the fixed step is too small for the time scale");
+        time_.fixedTime += static_cast<double>(due - kMaxFixedStepsPerFrame) * step;
+        due = kMaxFixedStepsPerFrame;
     }
-    if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // drop the backlog after a hitch
+    const float frameDelta = time_.deltaTime;
+    time_.inFixedStep = true;
+    time_.deltaTime = step;
+    for (int i = 0; i < due; ++i) RunOneFixedStep();
+    time_.deltaTime = frameDelta;
+    time_.inFixedStep = false;
+}
+
+void Engine::RunOneFixedStep() {
+    const float step = time_.fixedDeltaTime;
+    time_.fixedTime += step;
+    RunPhase(FramePhase::BeforeFixedStep, step, [] {});
+    RunPhase(FramePhase::FixedStep, step, [this] {
+        RunUpdates(fixedList_, &Component::wantsFixedUpdate_, &Component::FixedUpdate);
+    });
+    RunPhase(FramePhase::AfterFixedStep, step, [] {});
 }
 
 void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,

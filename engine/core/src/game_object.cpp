@@ -27,7 +27,9 @@ void GameObject::SetLayer(int layer) {
         Log::Error("Layer " + std::to_string(layer) + " of \"" + name_ + "\" is outside 0-31");
         return;
     }
+    if (layer_ == layer) return;
     layer_ = layer;
+    engine_.NotifyObjectChanged(*this, ObjectChange::Layer);
 }
 
 void GameObject::SetActive(bool active) {
@@ -62,6 +64,7 @@ void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < children_.size(); ++i) {
         children_[i]->RefreshActiveInHierarchy(activeInHierarchy_);
     }
+    engine_.NotifyObjectChanged(*this, ObjectChange::Activation);
 }
 
 void GameObject::CollectSubtree(std::vector<GameObject*>& out) {

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -256,6 +257,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             scale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
     }
     owner_.RefreshActiveInHierarchy(newParent ? newParent->ActiveInHierarchy() : true);
+    owner_.GetEngine().NotifyObjectChanged(owner_, ObjectChange::Parent);
 }
 
 }  // namespace engine

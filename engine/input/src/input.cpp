@@ -5,7 +5,7 @@
 namespace engine::input {
 
 Input& Input::Of(Engine& engine) {
-    if (auto* input = engine.GetSubsystem<Input>()) return *input;
+    if (auto* input = engine.Get<Input>()) return *input;
     return engine.AddSubsystem<Input>();
 }
 
@@ -39,7 +39,7 @@ glm::vec2 Input::GetDelta(std::string_view name) const {
     return it == deltas_.end() ? glm::vec2(0.f) : it->second;
 }
 
-void Input::BeginFrame() {
+void Input::Run(FramePhase, float) {
     keysDown_ = std::move(queuedKeys_);
     queuedKeys_.clear();
     deltas_ = std::move(queuedDeltas_);

@@ -530,7 +530,7 @@ TweenManager::~TweenManager() {
 }
 
 TweenManager& TweenManager::Of(Engine& engine) {
-    if (auto* manager = engine.GetSubsystem<TweenManager>()) return *manager;
+    if (auto* manager = engine.Get<TweenManager>()) return *manager;
     return engine.AddSubsystem<TweenManager>(engine);
 }
 

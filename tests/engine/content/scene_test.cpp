@@ -30,7 +30,7 @@ struct SceneTest : ::testing::Test {
     void SetUp() override {
         Journal().clear();
         engine.Scenes().SetSource(&source);
-        engine.SetService<Resources>(&resources);
+        engine.Provide<Resources>(&resources);
     }
 
     TypeRegistry registry;

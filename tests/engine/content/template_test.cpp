@@ -18,7 +18,7 @@ struct TemplateTest : ::testing::Test {
     TemplateTest() { RegisterTestTypes(registry); }
     void SetUp() override {
         Journal().clear();
-        engine.SetService<Resources>(&resources);
+        engine.Provide<Resources>(&resources);
         turret = resources.LoadTemplate("templates/Turret");
         ASSERT_NE(turret, nullptr);
     }

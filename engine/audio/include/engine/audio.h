@@ -225,7 +225,10 @@ public:
     static AudioSystem& Ensure(Engine& engine);
 
     /// Moves every playing source on by the real frame time, then mixes them on the device.
-    void Advance() override;
+    void Advance();
+    PhaseMask Phases() const override { return PhaseBit(FramePhase::Audio); }
+    int Priority() const override { return priority::kAudio; }
+    void Run(FramePhase, float) override { Advance(); }
 
     /// The device sounds go to.
     AudioDevice& Device() { return *device_; }

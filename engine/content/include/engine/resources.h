@@ -55,7 +55,7 @@ private:
 
 /// The resource cache and object builder. One per app, made with the content folder and the
 /// filled type registry (both must outlive it), and offered to the game as an engine service:
-/// `engine.SetService<Resources>(&resources)`. Declare it before the engine so it outlives the
+/// `engine.Provide<Resources>(&resources)`. Declare it before the engine so it outlives the
 /// objects the engine tears down. Main thread only.
 class Resources {
 public:
@@ -162,7 +162,7 @@ private:
     int loadDepth_ = 0;
 };
 
-/// The resources of the running engine (`Engine::Current()->GetService<Resources>()`), or null.
+/// The resources of the running engine (`Engine::Current()->Get<Resources>()`), or null.
 Resources* CurrentResources();
 
 /// Instantiate through the engine's resources service (`parent`'s engine, or the running one

@@ -1,20 +1,43 @@
 #pragma once
 /// The engine: owns the scenes, runs the frame loop and holds the shared services.
 ///
-/// One frame, in order:
-///  1. Pending scene loads and unloads are carried out; subsystems take input (`BeginFrame`).
-///  2. Pending start hooks; then zero or more fixed steps: fixed-step hooks, then the
-///     subsystems' `AfterFixedStep` (trigger reports).
-///  3. Pending start hooks; per-frame hooks in component creation order.
-///  4. Routines resume.
-///  5. Delayed calls by name, then the subsystems' `Advance` (tweens).
-///  6. Late hooks; destroyed objects are removed; subsystems `Draw`.
+/// One frame runs these phases, in this order (`FramePhase`):
+///  1. Input: platform events become input; this frame's keys, touches and axes are published.
+///  2. FrameStart: pending scene loads and unloads are carried out; work finished on worker
+///     threads and downloads are delivered; then pending start hooks run.
+///  3. Fixed steps, zero or more (see "Fixed steps" below), each in three phases:
+///     BeforeFixedStep (physics reads the transforms that moved), FixedStep (the components'
+///     fixed-step hooks), AfterFixedStep (physics steps and reports its triggers).
+///  4. Update: pending start hooks; the components' per-frame hooks in creation order.
+///  5. Routines: routines resume, then delayed calls by name fall due.
+///  6. Tweens.
+///  7. LateUpdate: the components' late hooks; then animation and the camera.
+///  8. UI: layout and pointer dispatch; then destroyed objects are removed.
+///  9. Audio.
+/// 10. Draw.
+///
+/// In each phase the engine's own work (the components' hooks, routines, scene loads) runs
+/// first, then the subsystems of that phase by ascending priority; a subsystem with a
+/// negative priority runs before the engine's own work. Priorities are fixed in `priority`
+/// below, so the order never depends on which subsystem was added or used first.
 /// Objects created during a frame get their per-frame hooks from the next frame on.
+///
+/// Fixed steps: the frame's real delta is clamped to `Time::maximumDeltaTime` (a hitch) and
+/// scaled; the fixed steps of the frame then cover that whole scaled delta, so fixed time
+/// never lags game time by more than one step. The clamp is what keeps a hitch from
+/// snowballing. As a last guard, at most `kMaxFixedStepsPerFrame` steps run in one frame
+/// (reached only with a tiny fixed delta or a huge time scale); the steps beyond it are
+/// skipped, not owed, and a warning says so.
+///
+/// Services: `Get<T>()` is the one route to everything the engine holds for the game (input,
+/// tweens, audio, resources, HTTP, ads, stored settings). See `Provide` and `AddSubsystem`
+/// for who owns what.
+///
+/// Main-thread only, like every engine type but `CompletionQueue`.
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -27,18 +50,75 @@ namespace engine {
 
 class SettingsStore;
 
-/// A part of the engine that takes part in the frame (input, physics reports, tweens, drawing).
+/// The most fixed steps one frame runs (see "Fixed steps" above).
+inline constexpr int kMaxFixedStepsPerFrame = 64;
+
+/// The phases of one frame, in the order they run (see the top of this header).
+enum class FramePhase : std::uint8_t {
+    Input,
+    FrameStart,
+    BeforeFixedStep,
+    FixedStep,
+    AfterFixedStep,
+    Update,
+    Routines,
+    Tweens,
+    LateUpdate,
+    UI,
+    Audio,
+    Draw,
+};
+inline constexpr int kFramePhaseCount = static_cast<int>(FramePhase::Draw) + 1;
+
+/// A set of phases: `PhaseBit(FramePhase::Update) | PhaseBit(FramePhase::Draw)`.
+using PhaseMask = std::uint32_t;
+constexpr PhaseMask PhaseBit(FramePhase phase) {
+    return PhaseMask{1} << static_cast<int>(phase);
+}
+
+/// Every engine subsystem's place within its phases. Lower runs first; negative runs before
+/// the engine's own work of the phase.
+namespace priority {
+inline constexpr int kPlatformEvents = -200;  ///< Input: window events become input
+inline constexpr int kInput = -100;           ///< Input: this frame's input is published
+inline constexpr int kCompletions = 0;        ///< FrameStart: worker-thread results
+inline constexpr int kHttp = 10;              ///< FrameStart: finished downloads
+inline constexpr int kPhysics = 0;            ///< fixed-step phases: sync, step, triggers
+inline constexpr int kNavigation = 0;         ///< Update: agents move after the hooks
+inline constexpr int kTweens = 0;             ///< Tweens
+inline constexpr int kAnimation = 0;          ///< LateUpdate: animator parameters
+inline constexpr int kCamera = 10;            ///< LateUpdate: cameras after everything moved
+inline constexpr int kUiLayout = 0;           ///< UI: rectangles resolved
+inline constexpr int kPointerDispatch = 10;   ///< UI: pointer events to interface elements
+inline constexpr int kAudio = 0;              ///< Audio
+inline constexpr int kRenderer = 0;           ///< Draw: the world
+inline constexpr int kUiRenderer = 10;        ///< Draw: the interface over the world
+}  // namespace priority
+
+/// What changed about an object, for subsystems that track objects (colliders, agents,
+/// renderers). Reported once per object whose state changed.
+enum class ObjectChange : std::uint8_t {
+    Parent,      ///< the object (and so its subtree) moved under another parent or scene
+    Layer,       ///< its layer changed
+    Activation,  ///< its active-in-hierarchy state changed
+};
+
+/// A part of the engine that takes part in the frame (input, physics, tweens, audio, drawing).
+/// Added with `Engine::AddSubsystem`, which owns it.
 class Subsystem {
 public:
     virtual ~Subsystem() = default;
-    /// Step 1: deliver input.
-    virtual void BeginFrame() {}
-    /// Step 2, after each fixed step's hooks.
-    virtual void AfterFixedStep() {}
-    /// Step 5: advance time-driven work.
-    virtual void Advance() {}
-    /// Step 6, last.
-    virtual void Draw() {}
+    /// The phases it runs in.
+    virtual PhaseMask Phases() const = 0;
+    /// Its place within its phases: one of the `priority` constants.
+    virtual int Priority() const = 0;
+    /// Does its work for `phase`. `deltaSeconds` is the frame's scaled delta, or the fixed
+    /// delta in the three fixed-step phases.
+    virtual void Run(FramePhase phase, float deltaSeconds) = 0;
+    /// True when it wants `OnObjectChanged` reports.
+    virtual bool WatchesObjects() const { return false; }
+    /// An object changed (see `ObjectChange`); only for subsystems that watch objects.
+    virtual void OnObjectChanged(GameObject& /*object*/, ObjectChange /*change*/) {}
 };
 
 /// Delayed calls of exposed component methods by name (engine internal).
@@ -63,6 +143,16 @@ private:
     std::vector<Pending> pending_;
     std::uint64_t nextOrder_ = 0;
 };
+
+namespace detail {
+/// A small dense id per service type, for `Engine::Get`.
+std::size_t NextServiceId();
+template <class T>
+std::size_t ServiceId() {
+    static const std::size_t id = NextServiceId();
+    return id;
+}
+}  // namespace detail
 
 class Engine {
 public:
@@ -114,33 +204,43 @@ public:
     SceneManager& Scenes() { return scenes_; }
 
     // Services.
-    /// Stored settings; an in-memory store until the app provides one.
-    SettingsStore& Settings() { return *settings_; }
-    void SetSettings(SettingsStore* settings);
-    /// Any other service by type (the HTTP client, for example); null when not provided.
+    /// The service of type T: a provided object or an added subsystem; null when there is none.
     template <class T>
-    void SetService(T* service) {
-        services_[typeid(T)] = service;
+    T* Get() const {
+        const std::size_t id = detail::ServiceId<T>();
+        return id < services_.size() ? static_cast<T*>(services_[id]) : nullptr;
     }
+    /// Provides `service` as the T (not owned: it must outlive the engine or be withdrawn
+    /// with `Provide<T>(nullptr)` first). Replaces an earlier T.
     template <class T>
-    T* GetService() const {
-        auto it = services_.find(typeid(T));
-        return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    void Provide(T* service) {
+        SetServiceSlot(detail::ServiceId<T>(), service);
     }
+    /// Provides `service` as the T and owns it. Owned services are destroyed with the engine,
+    /// after the scenes are unloaded and the subsystems are gone, newest first.
+    template <class T>
+    T& Provide(std::unique_ptr<T> service) {
+        T& ref = *service;
+        ownedServices_.push_back(std::shared_ptr<void>(std::move(service)));
+        Provide<T>(&ref);
+        return ref;
+    }
+    /// Adds a subsystem, owned by the engine and reachable as `Get<T>()`. It runs in its
+    /// phases from the next phase boundary on (at once when added between frames).
+    /// Subsystems are destroyed before owned services, newest first.
     template <class T, class... Args>
     T& AddSubsystem(Args&&... args) {
         auto subsystem = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *subsystem;
-        subsystems_.push_back(std::move(subsystem));
+        AdoptSubsystem(std::move(subsystem));
+        Provide<T>(&ref);
         return ref;
     }
-    template <class T>
-    T* GetSubsystem() const {
-        for (const auto& s : subsystems_) {
-            if (auto* t = dynamic_cast<T*>(s.get())) return t;
-        }
-        return nullptr;
-    }
+    /// Stored settings; an in-memory store until the app provides one.
+    SettingsStore& Settings() { return *settings_; }
+    void SetSettings(SettingsStore* settings);
+    /// Reports a change of `object` to the subsystems that watch objects.
+    void NotifyObjectChanged(GameObject& object, ObjectChange change);
 
     /// Asks the application to quit after this frame.
     void Quit() { quitRequested_ = true; }
@@ -159,8 +259,15 @@ private:
     void OnComponentAttached(Component& component);
     void AwakenAndEnable(Component& component);
     void DisableComponent(Component& component);
+    void SetServiceSlot(std::size_t id, void* service);
+    void AdoptSubsystem(std::unique_ptr<Subsystem> subsystem);
+    void RebuildPhaseLists();
+    /// Runs one phase: subsystems below priority 0, `own` (the engine's work), the rest.
+    template <class OwnWork>
+    void RunPhase(FramePhase phase, float delta, OwnWork&& own);
     void RunPendingStarts();
     void RunFixedSteps();
+    void RunOneFixedStep();
     void RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
                     void (Component::*hook)());
     void ProcessDestroyQueue();
@@ -183,8 +290,12 @@ private:
     SceneManager scenes_;
     std::unique_ptr<SettingsStore> ownSettings_;
     SettingsStore* settings_ = nullptr;
-    std::unordered_map<std::type_index, void*> services_;
+    std::vector<void*> services_;
+    std::vector<std::shared_ptr<void>> ownedServices_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
+    std::vector<Subsystem*> phaseLists_[kFramePhaseCount];
+    std::vector<Subsystem*> objectWatchers_;
+    bool phaseListsStale_ = false;
     std::vector<Ref<Component>> startList_;
     std::vector<Ref<Component>> updateList_;
     std::vector<Ref<Component>> fixedList_;

@@ -46,7 +46,10 @@ public:
     glm::vec2 GetDelta(std::string_view name) const;
     const std::vector<Touch>& Touches() const { return touches_; }
 
-    void BeginFrame() override;
+    PhaseMask Phases() const override { return PhaseBit(FramePhase::Input); }
+    int Priority() const override { return priority::kInput; }
+    /// Publishes the input queued since the last frame.
+    void Run(FramePhase phase, float deltaSeconds) override;
 
 private:
     struct QueuedTouch {

@@ -179,8 +179,11 @@ public:
     /// The manager of `engine`, added to it on first use.
     static TweenManager& Of(Engine& engine);
 
+    PhaseMask Phases() const override { return PhaseBit(FramePhase::Tweens); }
+    int Priority() const override { return priority::kTweens; }
+    void Run(FramePhase, float) override { Advance(); }
     /// Advances every running tween by this frame's scaled (or real) delta.
-    void Advance() override;
+    void Advance();
     /// Kills the running tweens and sequences whose target is `target`; with `complete` they
     /// jump to their end and complete. Returns how many were killed.
     int KillAll(const Object& target, bool complete = false);

@@ -362,7 +362,7 @@ struct AudioItemTemplate : ::testing::Test {
             {"type": "AudioManager", "audioItemPrefab": "audio/Item"}]})");
         RegisterAudioTypes(registry);
         resources = std::make_unique<engine::Resources>(root, registry);
-        engine.SetService(resources.get());
+        engine.Provide<engine::Resources>(resources.get());
     }
 
     void WriteTemplate(const std::string& path, const std::string& object) {

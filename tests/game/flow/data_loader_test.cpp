@@ -19,6 +19,8 @@ TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSecon
     StartGame();
     RunUntil(1.0);
     EXPECT_EQ(settings.GetString("version"), "2.5.1");
+    ASSERT_NE(Loader().version.Get(), nullptr) << "the start screen names its version label";
+    EXPECT_EQ(Loader().version->text, "2.5.1");
     // Only the application manager's own banner so far: the loader waits four seconds.
     EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart"}));
     EXPECT_EQ(Loader().admobbannerId, "") << "a group switched off is not read";

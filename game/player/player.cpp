@@ -2,8 +2,8 @@
 
 #include "audio/audio_manager.h"
 #include "engine/engine.h"
-#include "flow/checkpoint.h"
 #include "gui/screen_loader.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 

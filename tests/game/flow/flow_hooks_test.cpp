@@ -18,7 +18,8 @@ namespace {
 TEST(FlowHooks, BuildFromContentAndReadAsZero) {
     const auto root = std::filesystem::path(::testing::TempDir()) / "flow-hooks-content";
     std::filesystem::create_directories(root);
-    std::ofstream(root / "Remote.json") << R"({"template": {"name": "Remote", "id": "remote", "components": [
+    std::ofstream(root / "Remote.json")
+        << R"({"template": {"name": "Remote", "id": "remote", "components": [
         {"type": "RemoteConfigManager"},
         {"type": "ApiRemoteData", "remoteConfigManager": {"ref": "remote"}, "UseRate": true,
          "NotifySettings": "daily"},

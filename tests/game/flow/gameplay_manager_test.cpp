@@ -9,12 +9,12 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "flow/app_manager.h"
-#include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/world_loader.h"
 #include "flow_fixture.h"
 #include "foundation/dont_destroy_tag.h"
 #include "player/player.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour::testing {
 namespace {
@@ -135,8 +135,7 @@ TEST_F(GameplayTest, WorldLoaderRaisesLoadedThenCompleteThenCallsFinish) {
     WorldLoaderPZ::OnLoadedNewWorld.Remove(loaded);
     WorldLoaderPZ::OnLoadWorldComplete.Remove(complete);
 
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"start", "loaded", "complete World 02", "finish"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "loaded", "complete World 02", "finish"}));
     EXPECT_FALSE(IsLoaded("World 01")) << "the world scene replaced the one before";
 }
 

@@ -13,9 +13,9 @@
 #include "engine/engine_types.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
-#include "flow/checkpoint.h"
 #include "player/player.h"
 #include "player/register_player.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 namespace {
@@ -29,10 +29,11 @@ struct PlayerTest : ::testing::Test {
          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     engine::TypeRegistry registry;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
-    engine::Engine engine;  // 60 frames per second
+    engine::Engine engine;                         // 60 frames per second
     WLExtension::AudioManager* audio = nullptr;
     PlayerPZ* player = nullptr;
-    std::shared_ptr<engine::audio::AudioClip> deadSound = std::make_shared<engine::audio::AudioClip>();
+    std::shared_ptr<engine::audio::AudioClip> deadSound =
+        std::make_shared<engine::audio::AudioClip>();
 
     PlayerTest() {
         std::filesystem::create_directories(root / "gui");
@@ -117,8 +118,9 @@ TEST_F(PlayerTest, DeathPlaysTheDeathSoundWhenThereIsOne) {
         player->Die(true);
         engine.RunFrame();
         EXPECT_FALSE(player->IsAlive());
-        EXPECT_EQ(audio->GetGameObject().GetComponentsInChildren<WLExtension::AudioItem>(true).size(),
-                  items);
+        EXPECT_EQ(
+            audio->GetGameObject().GetComponentsInChildren<WLExtension::AudioItem>(true).size(),
+            items);
     }
 }
 

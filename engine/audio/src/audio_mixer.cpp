@@ -20,12 +20,12 @@ AudioMixerGroup::AudioMixerGroup(std::string path, std::shared_ptr<AudioMixerGro
 void AudioMixerGroup::SetVolumeDb(float dB) {
     if (std::isnan(dB)) return;
     volumeDb_ = std::clamp(dB, kMinVolumeDb, kMaxVolumeDb);
+    ownGain_ = DecibelsToGain(volumeDb_);
 }
 
 float AudioMixerGroup::Gain() const {
     float gain = 1.f;
-    for (const AudioMixerGroup* g = this; g; g = g->parent_.get())
-        gain *= DecibelsToGain(g->volumeDb_);
+    for (const AudioMixerGroup* g = this; g; g = g->parent_.get()) gain *= g->ownGain_;
     return gain;
 }
 

@@ -12,6 +12,11 @@ void NullAudioDevice::Mix(const std::vector<Voice>& voices, float /*realDeltaSec
     ++mixCount_;
 }
 
+void NullAudioDevice::MixFrame(std::vector<Voice>& voices, float /*realDeltaSeconds*/) {
+    lastMix_.swap(voices);
+    ++mixCount_;
+}
+
 AudioSystem::AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device) : engine_(engine) {
     SetDevice(std::move(device));
 }
@@ -64,6 +69,9 @@ AudioListener* AudioSystem::Listener() const {
 
 void AudioSystem::Advance() {
     const float delta = engine_.GetTime().unscaledDeltaTime;
+    const AudioListener* listener = Listener();
+    const glm::vec3 listenerPosition =
+        listener ? listener->GetTransform().Position() : glm::vec3(0.f);
     voices_.clear();
     bool stale = false;
     for (const auto& ref : sources_) {
@@ -74,12 +82,12 @@ void AudioSystem::Advance() {
         }
         source->AdvanceBy(delta);
         if (source->IsPlaying()) {
-            voices_.push_back(
-                {source, source->clip.get(), source->Time(), Audibility(*source), source->loop});
+            const float gain = AudibilityAt(*source, listener ? &listenerPosition : nullptr);
+            voices_.push_back({source, source->clip.get(), source->Time(), gain, source->loop});
         }
     }
     if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });
-    device_->Mix(voices_, delta);
+    device_->MixFrame(voices_, delta);
 }
 
 namespace {
@@ -109,15 +117,20 @@ float DistanceGain(const AudioSource& source, float distance) {
 }  // namespace
 
 float AudioSystem::Audibility(const AudioSource& source) const {
+    const AudioListener* listener = Listener();
+    if (!listener) return AudibilityAt(source, nullptr);
+    const glm::vec3 listenerPosition = listener->GetTransform().Position();
+    return AudibilityAt(source, &listenerPosition);
+}
+
+float AudioSystem::AudibilityAt(const AudioSource& source,
+                                const glm::vec3* listenerPosition) const {
     float gain = Clamp01(source.volume);
     if (source.outputAudioMixerGroup) gain *= source.outputAudioMixerGroup->Gain();
     const float blend = Clamp01(source.spatialBlend);
-    if (blend > 0.f) {
-        if (const AudioListener* listener = Listener()) {
-            const float distance = glm::distance(source.GetTransform().Position(),
-                                                 listener->GetTransform().Position());
-            gain *= 1.f + blend * (DistanceGain(source, distance) - 1.f);
-        }
+    if (blend > 0.f && listenerPosition) {
+        const float distance = glm::distance(source.GetTransform().Position(), *listenerPosition);
+        gain *= 1.f + blend * (DistanceGain(source, distance) - 1.f);
     }
     return gain;
 }

@@ -1,6 +1,7 @@
 #include "engine/log.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -18,6 +19,13 @@ Log::Sink& CurrentSink() {
     return sink;
 }
 
+// Serialises lines from every thread and guards the sink and the captures' entries.
+// Recursive, so a sink that itself logs cannot deadlock its own thread.
+std::recursive_mutex& SinkMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 }  // namespace
 
 void Log::Message(std::string_view text) {
@@ -31,22 +39,40 @@ void Log::Error(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(SinkMutex());
     if (auto& sink = CurrentSink()) sink(level, text);
 }
 
 void Log::SetSink(Sink sink) {
-    CurrentSink() = sink ? std::move(sink) : Sink(WriteToStderr);
+    Sink replaced;
+    {
+        std::lock_guard lock(SinkMutex());
+        replaced = std::exchange(CurrentSink(), sink ? std::move(sink) : Sink(WriteToStderr));
+    }
+    // Freed outside the lock: what the old sink owns is no business of the log's.
 }
 
-LogCapture::LogCapture(bool forward) : previous_(CurrentSink()), forward_(forward) {
-    CurrentSink() = [this](LogLevel level, std::string_view text) {
+LogCapture::LogCapture(bool forward) : forward_(forward) {
+    std::lock_guard lock(SinkMutex());
+    previous_ = std::exchange(CurrentSink(), [this](LogLevel level, std::string_view text) {
         entries_.push_back({level, std::string(text)});
         if (forward_ && previous_) previous_(level, text);
-    };
+    });
 }
 
 LogCapture::~LogCapture() {
+    std::lock_guard lock(SinkMutex());
     CurrentSink() = std::move(previous_);
+}
+
+std::vector<LogEntry> LogCapture::Snapshot() const {
+    std::lock_guard lock(SinkMutex());
+    return entries_;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(SinkMutex());
+    entries_.clear();
 }
 
 bool LogCapture::Contains(std::string_view fragment) const {
@@ -54,6 +80,7 @@ bool LogCapture::Contains(std::string_view fragment) const {
 }
 
 bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
+    std::lock_guard lock(SinkMutex());
     for (const auto& entry : entries_) {
         if (entry.level == level && entry.text.find(fragment) != std::string::npos) return true;
     }
@@ -61,6 +88,7 @@ bool LogCapture::Contains(LogLevel level, std::string_view fragment) const {
 }
 
 int LogCapture::Count(std::string_view fragment) const {
+    std::lock_guard lock(SinkMutex());
     int count = 0;
     for (const auto& entry : entries_) {
         if (entry.text.find(fragment) != std::string::npos) ++count;

@@ -8,6 +8,18 @@
 namespace engine {
 namespace {
 thread_local Engine* currentEngine = nullptr;
+
+// Runs the jobs worker threads posted, at the start of each frame.
+class CompletionDrain final : public Subsystem {
+public:
+    explicit CompletionDrain(CompletionQueue& queue) : queue_(queue) {}
+    PhaseMask Phases() const override { return PhaseBit(FramePhase::FrameStart); }
+    int Priority() const override { return priority::kCompletions; }
+    void Run(FramePhase, float) override { queue_.Drain(); }
+
+private:
+    CompletionQueue& queue_;
+};
 }  // namespace
 
 std::size_t detail::NextServiceId() {
@@ -60,6 +72,8 @@ Engine::Engine(std::unique_ptr<Clock> clock)
       ownSettings_(std::make_unique<MemorySettings>()),
       settings_(ownSettings_.get()) {
     lastClock_ = clock_->Now();
+    Provide<CompletionQueue>(&completions_);
+    AdoptSubsystem(std::make_unique<CompletionDrain>(completions_));
     previousCurrent_ = currentEngine;
     currentEngine = this;
 }

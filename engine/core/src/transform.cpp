@@ -1,6 +1,8 @@
 #include "engine/transform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -22,6 +24,55 @@ float WrapDegrees(float degrees) {
     if (wrapped < 0) wrapped += 360.f;
     if (wrapped >= 360.f - 1e-4f) wrapped = 0;
     return wrapped;
+}
+
+// Assigns and reports whether the value changed, so equal writes leave the cache valid.
+template <class T>
+bool Assign(T& field, const T& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+}
+
+using ObjectList = std::vector<std::unique_ptr<GameObject>>;
+
+ObjectList::iterator FindObject(ObjectList& list, const GameObject& object) {
+    return std::find_if(list.begin(), list.end(),
+                        [&](const auto& entry) { return entry.get() == &object; });
+}
+
+// A zero scale squashes an axis flat; mapping back onto it gives 0 rather than infinities.
+glm::vec3 ReciprocalOrZero(const glm::vec3& scale) {
+    glm::vec3 reciprocal{0.f};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::abs(scale[axis]) > 1e-12f) reciprocal[axis] = 1.f / scale[axis];
+    }
+    return reciprocal;
+}
+
+// Inverse of translate * rotate * scale: scale^-1 * rotate^T * translate^-1.
+glm::mat4 InverseOfTrs(const glm::vec3& position, const glm::quat& rotation,
+                       const glm::vec3& scale) {
+    glm::mat3 m = glm::transpose(glm::mat3_cast(rotation));
+    const glm::vec3 reciprocal = ReciprocalOrZero(scale);
+    for (int column = 0; column < 3; ++column) m[column] *= reciprocal;
+    glm::mat4 inverse(m);
+    inverse[3] = glm::vec4(-(m * position), 1.f);
+    return inverse;
+}
+
+// parent * (translate * rotate * scale) for a parent whose bottom row is 0 0 0 1, as every
+// pose matrix here is: three columns of rotation times scale, then the moved origin.
+glm::mat4 ComposeAffine(const glm::mat4& parent, const glm::vec3& position,
+                        const glm::quat& rotation, const glm::vec3& scale) {
+    const glm::mat3 turn = glm::mat3_cast(rotation);
+    glm::mat4 out;
+    for (int column = 0; column < 3; ++column) {
+        const glm::vec3 axis = turn[column] * scale[column];
+        out[column] = parent[0] * axis.x + parent[1] * axis.y + parent[2] * axis.z;
+    }
+    out[3] = parent[0] * position.x + parent[1] * position.y + parent[2] * position.z + parent[3];
+    return out;
 }
 
 }  // namespace
@@ -48,15 +99,23 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
             WrapDegrees(glm::degrees(roll))};
 }
 
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (Assign(localPosition_, position)) MarkWorldPoseStale();
+}
+
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    localRotation_ = glm::normalize(rotation);
+    if (Assign(localRotation_, glm::normalize(rotation))) MarkWorldPoseStale();
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (Assign(localScale_, scale)) MarkWorldPoseStale();
 }
 
 glm::vec3 Transform::LocalEulerAngles() const {
     return QuatToEuler(localRotation_);
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = EulerToQuat(degrees);
+    SetLocalRotation(EulerToQuat(degrees));
 }
 
 Transform* Transform::Parent() const {
@@ -64,39 +123,86 @@ Transform* Transform::Parent() const {
     return parent ? &parent->GetTransform() : nullptr;
 }
 
+void Transform::MarkWorldPoseStale() {
+    if (worldPoseStale_) return;
+    worldPoseStale_ = true;
+    worldToLocalStale_ = true;
+    if (++worldPoseVersion_ == 0) worldPoseVersion_ = 1;
+    for (const auto& child : owner_.children_) child->transform_.MarkWorldPoseStale();
+}
+
+void Transform::RecomputeWorldPose() const {
+    if (const Transform* parent = Parent()) {
+        parent->RefreshWorldPose();
+        localToWorld_ = ComposeAffine(parent->localToWorld_, localPosition_, localRotation_,
+                                      localScale_);
+        // Local rotations are kept unit length, so the product drifts by rounding only; a
+        // normalise per level would sit on the chain's critical path and cost a third more.
+        worldRotation_ = parent->worldRotation_ * localRotation_;
+        lossyScale_ = parent->lossyScale_ * localScale_;
+    } else {
+        localToWorld_ = LocalMatrix();
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale_;
+    }
+    worldPoseStale_ = false;
+}
+
+const glm::mat4& Transform::CachedWorldToLocal() const {
+    RefreshWorldPose();
+    if (worldToLocalStale_) {
+        // Built from the local inverses rather than inverting the product, so each level costs
+        // one multiply and a flattened (zero-scale) ancestor gives zeros instead of NaNs.
+        const glm::mat4 localInverse = InverseOfTrs(localPosition_, localRotation_, localScale_);
+        const Transform* parent = Parent();
+        worldToLocal_ = parent ? localInverse * parent->CachedWorldToLocal() : localInverse;
+        worldToLocalStale_ = false;
+    }
+    return worldToLocal_;
+}
+
+std::uint32_t Transform::WorldPoseVersion() const {
+    // Only a fresh cache can go stale again, and going stale is what bumps the version.
+    RefreshWorldPose();
+    return worldPoseVersion_;
+}
+
 glm::mat4 Transform::LocalMatrix() const {
-    return glm::translate(glm::mat4(1.f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(glm::mat4(1.f), localScale_);
+    const glm::mat3 rotation = glm::mat3_cast(localRotation_);
+    glm::mat4 m(1.f);
+    for (int axis = 0; axis < 3; ++axis)
+        m[axis] = glm::vec4(rotation[axis] * localScale_[axis], 0.f);
+    m[3] = glm::vec4(localPosition_, 1.f);
+    return m;
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    const Transform* parent = Parent();
-    return parent ? parent->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+    RefreshWorldPose();
+    return localToWorld_;
 }
 
 glm::mat4 Transform::WorldToLocalMatrix() const {
-    return glm::inverse(LocalToWorldMatrix());
+    return CachedWorldToLocal();
 }
 
 glm::vec3 Transform::Position() const {
-    const Transform* parent = Parent();
-    return parent ? parent->TransformPoint(localPosition_) : localPosition_;
+    RefreshWorldPose();
+    return glm::vec3(localToWorld_[3]);
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
     const Transform* parent = Parent();
-    localPosition_ = parent ? parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
 }
 
 glm::quat Transform::Rotation() const {
-    const Transform* parent = Parent();
-    return parent ? glm::normalize(parent->Rotation() * localRotation_) : localRotation_;
+    RefreshWorldPose();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
     const Transform* parent = Parent();
-    localRotation_ =
-        glm::normalize(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
 }
 
 glm::vec3 Transform::EulerAngles() const {
@@ -107,8 +213,8 @@ void Transform::SetEulerAngles(const glm::vec3& degrees) {
 }
 
 glm::vec3 Transform::LossyScale() const {
-    const Transform* parent = Parent();
-    return parent ? parent->LossyScale() * localScale_ : localScale_;
+    RefreshWorldPose();
+    return lossyScale_;
 }
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
@@ -127,11 +233,12 @@ glm::vec3 Transform::Up() const {
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(LocalToWorldMatrix() * glm::vec4(local, 1.f));
+    RefreshWorldPose();
+    return glm::vec3(localToWorld_ * glm::vec4(local, 1.f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(WorldToLocalMatrix() * glm::vec4(world, 1.f));
+    return glm::vec3(CachedWorldToLocal() * glm::vec4(world, 1.f));
 }
 
 glm::vec3 Transform::TransformDirection(const glm::vec3& local) const {
@@ -149,7 +256,7 @@ void Transform::Translate(const glm::vec3& offset, bool selfSpace) {
 void Transform::Rotate(const glm::vec3& degrees, bool selfSpace) {
     const glm::quat delta = EulerToQuat(degrees);
     if (selfSpace) {
-        localRotation_ = glm::normalize(localRotation_ * delta);
+        SetLocalRotation(localRotation_ * delta);
     } else {
         SetRotation(delta * Rotation());
     }
@@ -203,14 +310,38 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
     return false;
 }
 
+Transform::Siblings* Transform::SiblingList() const {
+    if (GameObject* parent = owner_.parent_) return &parent->children_;
+    return owner_.scene_ ? &owner_.scene_->roots_ : nullptr;
+}
+
 int Transform::SiblingIndex() const {
-    const GameObject* parent = owner_.Parent();
-    if (!parent) return 0;
-    const auto& siblings = parent->Children();
-    for (std::size_t i = 0; i < siblings.size(); ++i) {
-        if (siblings[i].get() == &owner_) return static_cast<int>(i);
+    Siblings* siblings = SiblingList();
+    if (!siblings) return 0;
+    const auto it = FindObject(*siblings, owner_);
+    return it == siblings->end() ? 0 : static_cast<int>(it - siblings->begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    Siblings* siblings = SiblingList();
+    if (!siblings) return;
+    const auto from = FindObject(*siblings, owner_);
+    if (from == siblings->end()) return;
+    const int last = static_cast<int>(siblings->size()) - 1;
+    const auto to = siblings->begin() + std::clamp(index, 0, last);
+    if (to < from) {
+        std::rotate(to, from, from + 1);
+    } else {
+        std::rotate(from, from + 1, to + 1);
     }
-    return 0;
+}
+
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
+
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(std::numeric_limits<int>::max());
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -221,42 +352,42 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    newParent->Name() + "\"");
         return;
     }
+    Scene* scene = owner_.GetScene();
+    Siblings* siblings = SiblingList();
+    // Without a scene to root it in, the object would have no owner left.
+    if (!siblings || (!newParent && !scene)) return;
+    const auto it = FindObject(*siblings, owner_);
+    if (it == siblings->end()) return;
     const glm::vec3 position = Position();
     const glm::quat rotation = Rotation();
     const glm::vec3 scale = LossyScale();
-    Scene* scene = owner_.GetScene();
 
-    std::unique_ptr<GameObject> holder;
-    if (GameObject* oldParent = owner_.parent_) {
-        auto& siblings = oldParent->children_;
-        for (auto it = siblings.begin(); it != siblings.end(); ++it) {
-            if (it->get() == &owner_) {
-                holder = std::move(*it);
-                siblings.erase(it);
-                break;
-            }
-        }
-    } else if (scene) {
-        holder = scene->TakeRoot(owner_);
-    }
-    if (!holder) return;
-
+    std::unique_ptr<GameObject> holder = std::move(*it);
+    siblings->erase(it);
+    owner_.scene_ = nullptr;
     owner_.parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(std::move(holder));
-    } else if (scene) {
+    } else {
         scene->AddRoot(std::move(holder));
     }
+    MarkWorldPoseStale();
 
     if (worldPositionStays) {
         SetPosition(position);
         SetRotation(rotation);
-        const Transform* p = Parent();
-        const glm::vec3 parentScale = p ? p->LossyScale() : glm::vec3(1.f);
-        localScale_ =
-            scale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
+        const glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.f);
+        SetLocalScale(scale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) *
+                      glm::sign(parentScale));
     }
-    owner_.RefreshActiveInHierarchy(newParent ? newParent->ActiveInHierarchy() : true);
+    OnParentChanged();
+}
+
+void Transform::OnParentChanged() {
+    // Every parent change ends here, with the object in its new place and its final pose:
+    // the one spot to tell subsystems that follow the hierarchy.
+    const GameObject* parent = owner_.parent_;
+    owner_.RefreshActiveInHierarchy(parent ? parent->ActiveInHierarchy() : true);
     owner_.GetEngine().NotifyObjectChanged(owner_, ObjectChange::Parent);
 }
 

@@ -228,12 +228,14 @@ struct HttpClient::State {
         Outcome outcome;
     };
 
-    // Guards everything below except `cancelled`.
+    // Guards everything below except `cancelled`; `pending` is changed under it only.
     std::mutex mutex;
     std::condition_variable finishedChanged;
     std::atomic<bool> cancelled{false};
     std::uint64_t nextSequence = 0;
-    std::size_t pending = 0;  // issued and not yet delivered
+    // Issued and not yet delivered. Read without the lock, so that a frame with nothing in
+    // flight pumps without locking; it covers every finished result and exited thread.
+    std::atomic<std::size_t> pending{0};
     std::size_t running = 0;  // workers still transferring
     std::vector<Finished> finished;
     std::map<std::uint64_t, std::thread> threads;
@@ -280,7 +282,7 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool pict
     State& state = *state_;
     std::lock_guard lock(state.mutex);
     const std::uint64_t sequence = state.nextSequence++;
-    ++state.pending;
+    state.pending.fetch_add(1, std::memory_order_release);
     try {
         state.threads.emplace(
             sequence, std::thread([&state, sequence, request, url, picture, options = options_] {
@@ -302,6 +304,8 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool pict
 
 void HttpClient::Pump() {
     State& state = *state_;
+    // Nothing issued is undelivered, so no result, thread or wait is due: most frames.
+    if (state.pending.load(std::memory_order_acquire) == 0) return;
     std::vector<State::Finished> ready;
     std::vector<std::thread> exited;
     bool timedOut = false;
@@ -315,7 +319,7 @@ void HttpClient::Pump() {
                                                        [&state] { return state.running == 0; });
         }
         ready.swap(state.finished);
-        state.pending -= ready.size();
+        state.pending.fetch_sub(ready.size(), std::memory_order_release);
         for (const std::uint64_t sequence : state.exited) {
             const auto found = state.threads.find(sequence);
             exited.push_back(std::move(found->second));
@@ -344,8 +348,7 @@ void HttpClient::Pump() {
 }
 
 std::size_t HttpClient::PendingCount() const {
-    std::lock_guard lock(state_->mutex);
-    return state_->pending;
+    return state_->pending.load(std::memory_order_acquire);
 }
 
 }  // namespace engine::net

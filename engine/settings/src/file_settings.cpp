@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -34,6 +36,57 @@ std::string Quoted(const std::string& text) {
 }
 std::string Quoted(const fs::path& path) {
     return Quoted(path.string());
+}
+
+// A save writes "<file name>.tmp-" plus the six letters and digits mkstemp picks, then renames
+// it over the file; one still there was left by a save that was interrupted before the rename.
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::string_view kTempUniquePart = "XXXXXX";
+
+std::string TempFilePattern(const fs::path& file) {
+    std::string pattern = file.string();
+    pattern.append(kTempMarker).append(kTempUniquePart);
+    return pattern;
+}
+
+bool IsTempFileName(std::string_view name, std::string_view fileName) {
+    const std::size_t prefix = fileName.size() + kTempMarker.size();
+    if (name.size() != prefix + kTempUniquePart.size()) return false;
+    if (name.substr(0, fileName.size()) != fileName) return false;
+    if (name.substr(fileName.size(), kTempMarker.size()) != kTempMarker) return false;
+    const std::string_view unique = name.substr(prefix);
+    return std::all_of(unique.begin(), unique.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    });
+}
+
+// Removes the temporary files interrupted saves of `file` left behind. They never hold the
+// only copy of anything: the file itself still has the last save that finished.
+void RemoveStaleTempFiles(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string fileName = file.filename().string();
+    std::error_code error;
+    fs::directory_iterator entry(folder, error);  // no folder yet: nothing to clean
+    int failed = 0;
+    std::string lastError;
+    for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+        const fs::path& path = entry->path();
+        std::error_code typeError;
+        // Saves only ever make regular files; a link or folder of that name is someone else's.
+        if (!IsTempFileName(path.filename().string(), fileName) ||
+            entry->symlink_status(typeError).type() != fs::file_type::regular) {
+            continue;
+        }
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+            ++failed;
+            lastError = ErrorText(errno);
+        }
+    }
+    if (failed > 0) {
+        Log::Warning("Could not remove " + std::to_string(failed) +
+                     " temporary file(s) left next to " + Quoted(file) + " by interrupted saves (" +
+                     lastError + ")");
+    }
 }
 
 enum class ReadStatus { Absent, Read, Failed };
@@ -190,60 +243,80 @@ std::string WriteSyncAndClose(int fd, const std::string& text) {
     return error;
 }
 
-// Makes the rename itself survive a power cut.
+// Makes the rename itself survive a power cut; returns why that failed, or "".
 std::string SyncFolder(const fs::path& folder) {
     const std::string name = folder.empty() ? std::string(".") : folder.string();
     const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return "written, but cannot open its folder to flush it: " + ErrorText(errno);
+    if (fd < 0) return "cannot open its folder to flush it: " + ErrorText(errno);
     const int result = ::fsync(fd);
     const int error = errno;
     ::close(fd);
     // EINVAL: this file system cannot sync folders, so the rename is as durable as it gets.
     if (result != 0 && error != EINVAL) {
-        return "written, but flushing its folder failed: " + ErrorText(error);
+        return "flushing its folder failed: " + ErrorText(error);
     }
     return {};
 }
 
+struct WriteResult {
+    FileSettings::SaveStatus status = FileSettings::SaveStatus::Failed;
+    std::string error;  // why it failed or is not flushed; empty when saved
+};
+
+WriteResult WriteFailed(std::string error) {
+    return {FileSettings::SaveStatus::Failed, std::move(error)};
+}
+
 // Replaces `file` with `text` so that a crash at any moment leaves either the old or the new
-// file, never a mix; returns why that failed, or "".
-std::string WriteFileAtomically(const fs::path& file, const std::string& text) {
+// file, never a mix.
+WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
         std::error_code error;
         fs::create_directories(folder, error);
-        if (error) return "cannot create the folder " + Quoted(folder) + ": " + error.message();
+        if (error) {
+            return WriteFailed("cannot create the folder " + Quoted(folder) + ": " +
+                               error.message());
+        }
     }
     // A unique name, so two saves can never write into one temporary file. mkstemp makes it
     // readable by the owner only, which suits the player's own settings.
-    std::string temp = file.string() + ".tmp-XXXXXX";
+    std::string temp = TempFilePattern(file);
     const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return "cannot create a temporary file next to it: " + ErrorText(errno);
+    if (fd < 0)
+        return WriteFailed("cannot create a temporary file next to it: " + ErrorText(errno));
     std::string error = WriteSyncAndClose(fd, text);
     if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
         error = "cannot replace it with the temporary file: " + ErrorText(errno);
     }
     if (!error.empty()) {
         ::unlink(temp.c_str());
-        return error;
+        return WriteFailed(std::move(error));
     }
-    return SyncFolder(folder);
+    std::string notFlushed = SyncFolder(folder);
+    if (!notFlushed.empty()) return {FileSettings::SaveStatus::NotFlushed, std::move(notFlushed)};
+    return {FileSettings::SaveStatus::Saved, {}};
 }
 
 }  // namespace
 
 FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) {
+    RemoveStaleTempFiles(path_);
     Load();
 }
 
 void FileSettings::Load() {
     const ReadResult read = ReadWholeFile(path_);
-    if (read.status == ReadStatus::Absent) return;
+    if (read.status == ReadStatus::Absent) {
+        loadStatus_ = LoadStatus::Absent;
+        return;
+    }
     ValueMap values;
     const std::string problem =
         read.status == ReadStatus::Failed ? read.error : ParseSettings(read.text, values);
     if (problem.empty()) {
         ReplaceValues(std::move(values));
+        loadStatus_ = LoadStatus::Loaded;
         return;
     }
     MoveDamagedFileAside(problem);
@@ -264,23 +337,34 @@ void FileSettings::MoveDamagedFileAside(const std::string& problem) {
             break;
         }
         Log::Error(report + "; moved it to " + Quoted(aside) + " and started with empty settings");
+        loadStatus_ = LoadStatus::MovedAside;
         return;
     }
-    damagedFileInPlace_ = true;
+    loadStatus_ = LoadStatus::KeptDamaged;
     Log::Error(report + " and could not be moved aside (" + ErrorText(error) +
                "); started with empty settings and will not save over it");
 }
 
 bool FileSettings::Save() {
-    if (damagedFileInPlace_) {
+    if (loadStatus_ == LoadStatus::KeptDamaged) {
+        lastSave_ = SaveStatus::Refused;
         Log::Error("Could not save settings to " + Quoted(path_) +
                    ": the damaged file there could not be moved aside and would be lost");
         return false;
     }
-    const std::string error = WriteFileAtomically(path_, Serialize(Values()));
-    if (error.empty()) return true;
-    Log::Error("Could not save settings to " + Quoted(path_) + ": " + error);
-    return false;
+    const WriteResult result = WriteFileAtomically(path_, Serialize(Values()));
+    lastSave_ = result.status;
+    switch (result.status) {
+        case SaveStatus::Saved:
+            return true;
+        case SaveStatus::NotFlushed:
+            Log::Warning("Saved settings to " + Quoted(path_) +
+                         ", but a power cut may still undo it: " + result.error);
+            return false;
+        default:
+            Log::Error("Could not save settings to " + Quoted(path_) + ": " + result.error);
+            return false;
+    }
 }
 
 }  // namespace engine

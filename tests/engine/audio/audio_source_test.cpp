@@ -1,5 +1,7 @@
 #include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,54 @@ TEST_F(AudioSourceTest, ThreeDimensionalSoundFadesWithDistanceToTheListener) {
     EXPECT_FLOAT_EQ(system.Audibility(*source), 0.5f);
     source->volume = std::nanf("");
     EXPECT_EQ(system.Audibility(*source), 0.f);
+}
+
+// A device that only implements Mix, as a real output does: it still hears every frame.
+class RecordingDevice : public AudioDevice {
+public:
+    explicit RecordingDevice(std::vector<std::vector<Voice>>& frames) : frames_(frames) {}
+    void Mix(const std::vector<Voice>& voices, float) override { frames_.push_back(voices); }
+
+private:
+    std::vector<std::vector<Voice>>& frames_;
+};
+
+TEST_F(AudioSourceTest, EachFramesMixCarriesTheGainsAudibilityGives) {
+    engine.CreateObject("ears").AddComponent<AudioListener>();
+    auto mixer = std::make_shared<AudioMixer>();
+    mixer->groups = {"Master", "Master/Sfx"};
+    mixer->exposedParameters = {{"Master", "Master"}, {"SFX", "Master/Sfx"}};
+    source->clip = Clip(1.f);
+    source->loop = true;
+    source->spatialBlend = 1.f;
+    source->outputAudioMixerGroup = mixer->FindMatchingGroups("Sfx").front();
+    auto* flat = engine.CreateObject("flat").AddComponent<AudioSource>();
+    flat->clip = Clip(1.f);
+    flat->loop = true;
+    source->Play();
+    flat->Play();
+
+    std::vector<std::vector<Voice>> frames;
+    AudioSystem& system = AudioSystem::Ensure(engine);
+    system.SetDevice(std::make_unique<RecordingDevice>(frames));
+    const float levels[] = {0.f, -6.f, kMinVolumeDb, 3.f};
+    for (std::size_t frame = 0; frame < std::size(levels); ++frame) {
+        SCOPED_TRACE(frame);
+        mixer->SetFloat("SFX", levels[frame]);
+        mixer->SetFloat("Master", -levels[frame] / 2);
+        object.GetTransform().SetPosition({0.f, 0.f, 1.f + 2.f * static_cast<float>(frame)});
+        engine.RunFrame();
+        ASSERT_EQ(frames.size(), frame + 1);
+        ASSERT_EQ(frames.back().size(), 2u);
+        EXPECT_EQ(frames.back()[0].gain, system.Audibility(*source));
+        EXPECT_EQ(frames.back()[1].gain, system.Audibility(*flat));
+    }
+    EXPECT_EQ(frames[2][0].gain, 0.f) << "a group at the floor is silent";
+
+    flat->Stop();
+    engine.RunFrame();
+    ASSERT_EQ(frames.back().size(), 1u);
+    EXPECT_EQ(frames.back()[0].source, source);
 }
 
 }  // namespace

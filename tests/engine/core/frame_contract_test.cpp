@@ -1,9 +1,11 @@
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/assert.h"
+#include "engine/completion_queue.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -169,6 +171,39 @@ TEST(FrameContract, FailedAssertsReachTheHandlerAndYieldFalse) {
     EXPECT_EQ(evaluated, 2);
     EXPECT_EQ(capture.Count(), 1);
     EXPECT_STREQ(capture.LastMessage(), "second");
+}
+
+TEST(FrameContract, WorkerResultsAreDeliveredAtFrameStartBeforeDownloads) {
+    Journal journal;
+    Engine engine;
+    engine.SetFixedDeltaTime(0.f);
+    engine.AddSubsystem<Marked<0>>(journal, "input", PhaseBit(FramePhase::Input), priority::kInput);
+    engine.AddSubsystem<Marked<1>>(journal, "http", PhaseBit(FramePhase::FrameStart),
+                                   priority::kHttp);
+    engine.CreateObject("o").AddComponent<HookRecorder>(journal);
+    CompletionQueue* queue = engine.Get<CompletionQueue>();
+    ASSERT_NE(queue, nullptr);
+
+    std::thread worker([post = queue->MakePoster(), &journal] {
+        post.Post([&journal] { journal.push_back("result"); });
+    });
+    worker.join();
+    engine.RunFrame();
+    EXPECT_EQ(journal, (Journal{"input", "result", "http", "Update", "LateUpdate"}));
+}
+
+TEST(FrameContract, AResultPostedWhileResultsAreDeliveredArrivesNextFrame) {
+    Journal journal;
+    Engine engine;
+    CompletionQueue& queue = *engine.Get<CompletionQueue>();
+    queue.Post([&] {
+        journal.push_back("first");
+        queue.Post([&] { journal.push_back("follow-up"); });
+    });
+    engine.RunFrame();
+    EXPECT_EQ(journal, Journal{"first"});
+    engine.RunFrame();
+    EXPECT_EQ(journal, (Journal{"first", "follow-up"}));
 }
 
 }  // namespace

@@ -293,6 +293,23 @@ TEST_F(HttpTest, ResultsArriveOnlyThroughPump) {
     EXPECT_EQ(client.PendingCount(), 0u);
 }
 
+TEST_F(HttpTest, RequestsIssuedBetweenIdleFramesAreEachDelivered) {
+    server_.Serve("/text", 200, "body");
+    HttpClient client;
+    // Idle frames skip the pump's work; each new request must still bring it back.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        client.Pump();
+        const auto request = client.GetTextAsync(server_.Url("/text"));
+        ASSERT_TRUE(WaitUntil([&] {
+            client.Pump();
+            return request->IsDone();
+        }));
+        EXPECT_EQ(request->Text(), "body");
+        EXPECT_EQ(client.PendingCount(), 0u);
+    }
+}
+
 TEST_F(HttpTest, DeterministicPumpDeliversEveryEarlierRequestInIssueOrder) {
     server_.Serve("/a", 200, "first");
     server_.ServeSilent("/slow");

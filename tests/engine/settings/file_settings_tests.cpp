@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -285,6 +287,7 @@ TEST_F(FileSettingsTest, SaveFailsWhenItsFolderCannotBeMade) {
     FileSettings settings(file);
     settings.SetInt("coins", 5);
     EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Failed);
     EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file)));
     EXPECT_EQ(ReadText(blocker), "not a folder");
     EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"blocker"});
@@ -325,6 +328,7 @@ TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
     {
         ScopedFileSizeLimit limit(16);
         EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Failed);
     }
     EXPECT_TRUE(log.Contains(LogLevel::Error, Quoted(file_)));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot write"));
@@ -333,7 +337,161 @@ TEST_F(FileSettingsTest, FailedWriteLeavesTheEarlierFileIntact) {
 
     // The values are still held, so the next save once there is room writes them.
     ASSERT_TRUE(settings.Save());
+    EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Saved);
     EXPECT_EQ(FileSettings(file_).GetString("name"), std::string(100, 'x'));
+}
+
+TEST_F(FileSettingsTest, StatusesTellHowTheFileWasFoundAndHowTheLastSaveWent) {
+    using Load = FileSettings::LoadStatus;
+    using Save = FileSettings::SaveStatus;
+    // A file name so long that "<name>.damaged-1" is not a valid name: a damaged file of that
+    // name cannot be moved aside, even by a user who may write anywhere.
+    const std::string unmovable(250, 's');
+    struct Case {
+        const char* what;
+        const char* content;  // null: no file
+        std::string fileName;
+        Load load;
+        Save save;
+    };
+    const Case cases[] = {
+        {"first run", nullptr, "settings.json", Load::Absent, Save::Saved},
+        {"good file", "{\"coins\": 3}", "settings.json", Load::Loaded, Save::Saved},
+        {"damaged file", "{\"coins\": ", "settings.json", Load::MovedAside, Save::Saved},
+        {"damaged, cannot be moved aside", "{\"coins\": ", unmovable, Load::KeptDamaged,
+         Save::Refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const fs::path file = folder_ / c.fileName;
+        if (c.content) WriteText(file, c.content);
+
+        LogCapture log;
+        FileSettings settings(file);
+        EXPECT_EQ(settings.GetLoadStatus(), c.load);
+        EXPECT_EQ(settings.LastSaveStatus(), Save::NotSaved);
+        settings.SetInt("coins", 9);
+        EXPECT_EQ(settings.Save(), c.save == Save::Saved);
+        EXPECT_EQ(settings.LastSaveStatus(), c.save);
+        if (c.load == Load::KeptDamaged) {
+            EXPECT_EQ(ReadText(file), c.content);
+        }
+    }
+}
+
+// Changes the working folder for one scope.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const fs::path& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { fs::current_path(previous_); }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+TEST_F(FileSettingsTest, LoadingRemovesTheStoresLeftoverTemporaryFilesAndNothingElse) {
+    // Only names a save of "settings.json" makes; everything else in the folder stays.
+    const std::vector<std::string> leftovers = {"settings.json.tmp-a1B2c3",
+                                                "settings.json.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {
+        "my-settings.json.tmp-Ab12Cd",  // a store whose name only ends like ours
+        "other.json.tmp-Ab12Cd",        // another store's leftover
+        "settings.json",
+        "settings.json.damaged-1",
+        "settings.json.tmp-ab_d12",   // not letters and digits only
+        "settings.json.tmp-abc",      // too short for a temporary file of ours
+        "settings.json.tmp-abcdefg",  // too long
+        "settings.json.tmp-dir123",   // a folder
+        "settings.json.tmp-link12",   // a link (its target is kept too)
+        "target",
+    };
+    // The store names its file by full path, or relative to the working folder.
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "relative path" : "full path");
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        WriteText(file_, "{\"coins\": 7}\n");
+        WriteText(folder_ / "settings.json.damaged-1", "{\"coins\": ");
+        for (const std::string& name : leftovers) WriteText(folder_ / name, "{\"coins\": 9");
+        for (const char* name :
+             {"my-settings.json.tmp-Ab12Cd", "other.json.tmp-Ab12Cd", "settings.json.tmp-abc",
+              "settings.json.tmp-abcdefg", "settings.json.tmp-ab_d12", "target"}) {
+            WriteText(folder_ / name, "keep me");
+        }
+        fs::create_directory(folder_ / "settings.json.tmp-dir123");
+        WriteText(folder_ / "settings.json.tmp-dir123" / "inside", "keep me");
+        fs::create_symlink(folder_ / "target", folder_ / "settings.json.tmp-link12");
+
+        LogCapture log;
+        std::optional<ScopedWorkingFolder> inFolder;
+        if (relative) inFolder.emplace(folder_);
+        const FileSettings settings(relative ? fs::path("settings.json") : file_);
+        inFolder.reset();
+
+        EXPECT_EQ(settings.GetInt("coins"), 7);
+        EXPECT_EQ(FilesIn(folder_), kept);
+        EXPECT_EQ(ReadText(folder_ / "target"), "keep me");
+        EXPECT_EQ(ReadText(folder_ / "settings.json.tmp-dir123" / "inside"), "keep me");
+        EXPECT_TRUE(log.Entries().empty());
+    }
+}
+
+// Kills a process in the middle of saving, again and again, as a player closing the game at
+// the wrong moment would; returns how many temporary files were left behind.
+int KillWhileSaving(FileSettings& settings, int kills) {
+    int saves = 0;
+    for (int kill = 0; kill < kills; ++kill) {
+        int ready[2];
+        if (::pipe(ready) != 0) return -1;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            for (bool first = true;; first = false) {
+                settings.SetInt("saves", ++saves);
+                if (!settings.Save()) ::_exit(1);
+                if (first && ::write(ready[1], "r", 1) != 1) ::_exit(1);
+            }
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool started = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        // Each kill lands at another point of a save.
+        ::usleep(static_cast<useconds_t>(kill % 10) * 1000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (!started) return -1;
+    }
+    int left = 0;
+    for (const auto& entry : fs::directory_iterator(settings.Path().parent_path())) {
+        left += entry.path().filename().string().rfind("settings.json.tmp-", 0) == 0;
+    }
+    return left;
+}
+
+TEST_F(FileSettingsTest, SavesKilledPartWayLoseNothingAndTheirLeftoversGoAtTheNextLoad) {
+    const std::string name(64 * 1024, 'n');  // a bigger file, so more kills land mid-write
+    {
+        FileSettings settings(file_);
+        settings.SetString("name", name);
+        ASSERT_TRUE(settings.Save());
+        const int left = KillWhileSaving(settings, 40);
+        ASSERT_GE(left, 0) << "could not run the saving process";
+        RecordProperty("temporary_files_left", left);
+    }
+    LogCapture log;
+    const FileSettings loaded(file_);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"settings.json"});
+    EXPECT_EQ(loaded.GetString("name"), name);
+    EXPECT_GE(loaded.GetInt("saves"), 1) << "each child finished a save before it was killed";
+    EXPECT_TRUE(log.Entries().empty());
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "engine/asset.h"
 #include "engine/component.h"
 #include "engine/engine.h"
@@ -55,6 +57,8 @@ private:
     std::string name_;
     std::shared_ptr<AudioMixerGroup> parent_;
     float volumeDb_ = 0.f;
+    // The linear form of volumeDb_, worked out when the volume changes rather than per sound.
+    float ownGain_ = 1.f;
 };
 
 /// A volume a mixer exposes by name, and the group (by path) whose volume it drives.
@@ -171,7 +175,7 @@ public:
 
 /// One sound as the output device gets it, for the current frame only.
 struct Voice {
-    /// The source playing it (valid during `AudioDevice::Mix` only).
+    /// The source playing it (valid during the device's Mix or MixFrame only).
     const AudioSource* source = nullptr;
     /// The clip it plays.
     const AudioClip* clip = nullptr;
@@ -191,13 +195,20 @@ public:
     virtual ~AudioDevice() = default;
     /// Called once a frame, after playback has advanced, with every playing sound.
     virtual void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) = 0;
+    /// What the audio system calls each frame: a device that keeps the voices may swap
+    /// `voices` for a buffer of its own (the system clears and refills it). Calls Mix.
+    virtual void MixFrame(std::vector<Voice>& voices, float realDeltaSeconds) {
+        Mix(voices, realDeltaSeconds);
+    }
 };
 
 /// Discards the sound; keeps the last frame's voices so tests can see what would be heard.
 class NullAudioDevice : public AudioDevice {
 public:
-    /// Keeps `voices` as the last mix.
+    /// Keeps a copy of `voices` as the last mix.
     void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) override;
+    /// Keeps `voices` as the last mix by swapping buffers, so a frame copies no voice.
+    void MixFrame(std::vector<Voice>& voices, float realDeltaSeconds) override;
     /// The voices of the last mix (their `source` pointers are only for comparison).
     const std::vector<Voice>& LastMix() const { return lastMix_; }
     /// Frames mixed so far.
@@ -250,6 +261,8 @@ private:
     void Unregister(AudioSource& source);
     void AddListener(AudioListener& listener);
     void RemoveListener(AudioListener& listener);
+    /// Audibility with the listener's world position looked up once for the whole frame.
+    float AudibilityAt(const AudioSource& source, const glm::vec3* listenerPosition) const;
 
     Engine& engine_;
     std::unique_ptr<AudioDevice> device_;

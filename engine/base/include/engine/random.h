@@ -1,5 +1,9 @@
 #pragma once
 /// The game's one seedable random source, so a run can be repeated exactly.
+///
+/// Main thread only: its one sequence is not guarded, and draws from other threads would
+/// make a run unrepeatable anyway. Work on a worker thread that needs randomness takes a
+/// seed drawn on the main thread and keeps its own generator.
 
 #include <cstdint>
 

@@ -31,15 +31,19 @@
 ///
 /// Services: `Get<T>()` is the one route to everything the engine holds for the game (input,
 /// tweens, audio, resources, HTTP, ads, stored settings). See `Provide` and `AddSubsystem`
-/// for who owns what.
+/// for who owns what. The engine itself provides its `CompletionQueue`, which it drains in
+/// FrameStart at `priority::kCompletions`: worker threads post their results there.
 ///
-/// Main-thread only, like every engine type but `CompletionQueue`.
+/// Threads: the engine and everything it holds are main-thread only, references (`Ref`)
+/// and the random source included. Other threads reach the game through the completion
+/// queue (its `Post` and posters work from any thread) and may write to the log.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/completion_queue.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
@@ -306,6 +310,8 @@ private:
     int buildDepth_ = 0;
     bool quitRequested_ = false;
     Engine* previousCurrent_ = nullptr;
+    // Last, so the jobs still queued are dropped after everything else is gone.
+    CompletionQueue completions_;
 };
 
 template <class T>

@@ -36,6 +36,10 @@ private:
 /// A weak reference to an object or component. It never keeps its target alive and tests
 /// empty from the moment the target is destroyed. Two references compare equal when they
 /// point at the same live target or are both empty.
+///
+/// Main thread only: the liveness flag is a plain bool that the main thread clears, so a
+/// reference must not be tested or followed on another thread. A worker may carry one (copy
+/// and destroy it) and hand it back through the `CompletionQueue`, where it is tested.
 template <class T>
 class Ref {
 public:

@@ -104,7 +104,7 @@ public:
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 
     /// Delivers finished requests (in the order they were issued) and logs a warning for each
-    /// failure. Call once a frame on the main thread.
+    /// failure. Call once a frame on the main thread; with nothing in flight it takes no lock.
     void Pump();
     /// When on, Pump first waits (real time, at most the total timeout plus a second) for every
     /// request issued before it, so each one completes on the first Pump after it was issued

@@ -91,21 +91,44 @@ public:
     /// Deepest JSON nesting accepted while reading (levels); deeper is treated as damaged.
     static constexpr int kMaxDepth = 64;
 
+    /// How the file was found when the store was made.
+    enum class LoadStatus {
+        Loaded,       ///< read whole
+        Absent,       ///< no file yet (a first run): the store starts empty
+        MovedAside,   ///< damaged, moved aside as "<name>.damaged-<n>": the store starts empty
+        KeptDamaged,  ///< damaged and could not be moved aside: empty, and saves are refused
+    };
+    /// How the last `Save` went.
+    enum class SaveStatus {
+        NotSaved,    ///< no save yet
+        Saved,       ///< the file holds the values and is flushed to the disk
+        NotFlushed,  ///< the file holds the values, but a power cut may bring back the last one
+        Failed,      ///< nothing was written; the file holds the last save that worked
+        Refused,     ///< not tried: it would have destroyed the damaged file (`KeptDamaged`)
+    };
+
     /// Loads `file` now: absent gives empty quietly; damaged is moved aside, logged, left empty.
+    /// Temporary files that interrupted saves of `file` left beside it are removed first.
     explicit FileSettings(std::filesystem::path file);
 
     /// Writes the file atomically (temp, fsync, rename, folder fsync); a failure keeps the old one.
+    /// True only when `Saved`; `LastSaveStatus` tells the other outcomes apart.
     bool Save() override;
     /// The file this store loads from and saves to.
     const std::filesystem::path& Path() const { return path_; }
+    /// How the file was found when the store was made.
+    LoadStatus GetLoadStatus() const { return loadStatus_; }
+    /// How the last `Save` went.
+    SaveStatus LastSaveStatus() const { return lastSave_; }
 
 private:
     void Load();
     void MoveDamagedFileAside(const std::string& problem);
 
     std::filesystem::path path_;
-    // Set when a damaged file could not be moved aside: saving would destroy it.
-    bool damagedFileInPlace_ = false;
+    // KeptDamaged also stops every save: it would destroy the damaged file.
+    LoadStatus loadStatus_ = LoadStatus::Absent;
+    SaveStatus lastSave_ = SaveStatus::NotSaved;
 };
 
 /// "$XDG_DATA_HOME/<app>/settings.json", else in "$HOME/.local/share", else "./<app>-settings.json"

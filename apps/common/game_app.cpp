@@ -21,12 +21,12 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/startup_settings.h"
 #include "game_session.h"
 #include "input_script.h"
 #include "player/player.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour::app {
 namespace {

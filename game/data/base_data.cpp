@@ -29,7 +29,7 @@ bool BaseData::HasSameID(const BaseData* data) const {
 }
 
 bool BaseData::HasSameID(std::string_view compareID) const {
-    return !compareID.empty() && ID == compareID;
+    return ID == compareID;
 }
 
 bool LockedFeatureData::IsUnlocked() const {

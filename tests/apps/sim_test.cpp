@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,6 +35,18 @@ std::string RunSim(const std::vector<std::string>& args, int* exitCode = nullptr
     const int code = options ? RunHeadless(*options, out) : -1;
     if (exitCode) *exitCode = code;
     return out.str();
+}
+
+// FNV-1a, 64 bits: a fingerprint of a whole run's output that stays the same on every machine.
+std::uint64_t Fingerprint(const std::vector<std::string>& lines) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::string& line : lines) {
+        for (const char c : line + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
 }
 
 TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
@@ -127,8 +140,20 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     const std::vector<std::string> second = Lines(RunSim(args));
     ASSERT_GT(first.size(), 5u);
     // Everything but the closing summary (wall-clock figures) is identical.
-    EXPECT_EQ(std::vector<std::string>(first.begin(), first.end() - 1),
-              std::vector<std::string>(second.begin(), second.end() - 1));
+    const std::vector<std::string> run(first.begin(), first.end() - 1);
+    EXPECT_EQ(run, std::vector<std::string>(second.begin(), second.end() - 1));
+
+    // The same run as it played when this fingerprint was taken. A change of behaviour that
+    // shows in the log or the trace changes it: when the change is meant, print the new value
+    // (the failure message has it), update it here and say so in the commit message.
+    constexpr std::uint64_t kGoldenRun = 0x86caedbdbe360770ull;
+    EXPECT_EQ(Fingerprint(run), kGoldenRun)
+        << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
+        << [&] {
+               std::string text;
+               for (const auto& line : run) text += line + "\n";
+               return text;
+           }();
 
     std::string all;
     for (const auto& line : first) all += line + "\n";

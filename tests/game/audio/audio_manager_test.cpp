@@ -1,4 +1,6 @@
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -6,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
+#include "audio/register_audio.h"
 #include "audio_test_support.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
+#include "engine/type_registry.h"
 
 namespace WLExtension::testing {
 namespace {
@@ -253,9 +258,10 @@ TEST_F(AudioManagerEffects,
 
 TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     StartManager();
+    engine.RunFrames(60);  // well past the start, where the first plays are held back
     auto step = Clip(0.05f);
     auto jump = Clip(0.05f);
-    manager->PlayDelaySFX(step, 0.5f);  // early in the game: the first play still goes through
+    manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(jump, 0.5f);
     EXPECT_EQ(Items().size(), 2u) << "one each; the clips are limited independently";
@@ -274,6 +280,28 @@ TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     EXPECT_EQ(Items().size(), 3u);
     manager->PlayDelaySFX(step, 0.f);
     EXPECT_EQ(Items().size(), 4u) << "the latest delay is the one that counts";
+}
+
+TEST_F(AudioManagerEffects, AClipsFirstDelayedPlayCountsFromATenthOfASecondBeforeTheStart) {
+    StartManager();
+    const double start = engine.GetTime().time;
+    ASSERT_LT(start, 0.05);
+    auto step = Clip(0.05f);
+    auto jump = Clip(0.05f);
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_TRUE(Items().empty()) << "0.5 s have not passed since -0.1 s";
+    ASSERT_EQ(manager->soundPlayers.size(), 1u);
+    EXPECT_FLOAT_EQ(manager->soundPlayers.begin()->second.lastTimePlaySound, -0.1f);
+
+    manager->PlayDelaySFX(jump, 0.1f);
+    EXPECT_EQ(Items().size(), 1u) << "a delay no longer than 0.1 s lets the first play through";
+
+    while (engine.GetTime().time < 0.38) engine.RunFrame();  // 0.383 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 1u);
+    while (engine.GetTime().time < 0.41) engine.RunFrame();  // 0.417 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 2u);
 }
 
 TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {
@@ -318,31 +346,73 @@ TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted
     manager->Mute(AudioMixerGroupType::SFX);  // no mixer: nothing to set, nothing breaks
 }
 
-TEST(AudioManagerItemFactory, TheFactoryMakesNewItemsAndAMissingTemplateSkipsTheSound) {
+// A content folder with an audio item template, a manager pointing at it and a template
+// whose root is no audio item.
+struct AudioItemTemplate : ::testing::Test {
+    std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "audio-item-content";
+    engine::TypeRegistry registry;
+    std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
     engine::Engine engine;
-    auto& host = engine.CreateObject("AudioManager");
-    auto* manager = host.AddComponent<AudioManager>();
-    manager->mainMixer = GameMixer();
-    int made = 0;
-    manager->audioItemFactory = [&](engine::Transform& parent) -> AudioItem* {
-        ++made;
-        EXPECT_EQ(&parent, &host.GetTransform());
-        auto& object = engine.CreateObject("FromTemplate", &parent);
-        return object.AddComponent<AudioItem>();  // no source: the item adds its own
-    };
-    engine.RunFrame();
-    manager->PlaySFX(Clip(1.f));
-    EXPECT_EQ(made, 1);
-    auto* item = engine.FindObjectOfType<AudioItem>();
+
+    AudioItemTemplate() {
+        WriteTemplate("audio/Item", R"({"name": "FromTemplate", "components": [
+            {"type": "AudioSource", "volume": 0.25}, {"type": "AudioItem"}]})");
+        WriteTemplate("audio/NotAnItem", R"({"name": "Plain"})");
+        WriteTemplate("audio/Manager", R"({"name": "AudioManager", "components": [
+            {"type": "AudioManager", "audioItemPrefab": "audio/Item"}]})");
+        RegisterAudioTypes(registry);
+        resources = std::make_unique<engine::Resources>(root, registry);
+        engine.Provide<engine::Resources>(resources.get());
+    }
+
+    void WriteTemplate(const std::string& path, const std::string& object) {
+        const std::filesystem::path file = root / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << R"({"template": )" << object << "}";
+    }
+    AudioManager& Manager() {
+        engine::GameObject* host =
+            resources->Instantiate(*resources->LoadTemplate("audio/Manager"));
+        EXPECT_NE(host, nullptr);
+        auto* manager = host->GetComponent<AudioManager>();
+        manager->mainMixer = GameMixer();
+        engine.RunFrame();
+        return *manager;
+    }
+};
+
+TEST_F(AudioItemTemplate, ContentNamesTheTemplateNewItemsAreCopiedFrom) {
+    AudioManager& manager = Manager();
+    ASSERT_TRUE(manager.audioItemPrefab);
+    EXPECT_EQ(manager.audioItemPrefab.Get()->Path(), "audio/Item");
+
+    AudioItem* item = manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Name(), "FromTemplate");
+    EXPECT_EQ(item->GetTransform().Parent(), &manager.GetTransform());
+    EXPECT_EQ(item->Source().volume, 0.25f) << "the template's own source plays";
     EXPECT_TRUE(item->IsPlaying());
+    EXPECT_NE(manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX), item)
+        << "each new item is a fresh copy";
+}
 
-    manager->audioItemFactory = [](engine::Transform&) -> AudioItem* { return nullptr; };
+TEST_F(AudioItemTemplate, TheBuiltInItemIsMadeOnlyWhileTheTemplateIsEmpty) {
+    AudioManager& manager = Manager();
+    manager.audioItemPrefab = nullptr;
+    AudioItem* item = manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name(), "AudioItem");
+    EXPECT_TRUE(item->IsPlaying());
+}
+
+TEST_F(AudioItemTemplate, ATemplateWithoutAnAudioItemSkipsTheSound) {
+    AudioManager& manager = Manager();
+    manager.audioItemPrefab =
+        engine::TemplateRef<AudioItem>(resources->LoadTemplate("audio/NotAnItem"));
     engine::LogCapture capture;
-    EXPECT_EQ(manager->PlaySound(Clip(1.f), AudioMixerGroupType::SFX), nullptr);
-    manager->ChangeBGMusic(Clip(1.f));
-    EXPECT_FALSE(manager->bgAudioItem);
+    EXPECT_EQ(manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX), nullptr);
+    manager.ChangeBGMusic(Clip(1.f));
+    EXPECT_FALSE(manager.bgAudioItem);
     EXPECT_EQ(capture.Count("no audio item could be made"), 2);
 }
 

@@ -218,7 +218,7 @@ TEST_F(FeatureTest, AListenerMayDropTheFeatureItIsOwning) {
     EXPECT_TRUE(watch.expired());  // released once its Own returned
 }
 
-TEST(BaseData, HasSameIDComparesPresentNonEmptyIDsExactly) {
+TEST(BaseData, HasSameIDComparesThePresentDatasIDsExactly) {
     auto skin = std::make_shared<BaseData>();
     skin->ID = "skin_1";
     auto same = std::make_shared<BaseData>();
@@ -234,9 +234,11 @@ TEST(BaseData, HasSameIDComparesPresentNonEmptyIDsExactly) {
     EXPECT_FALSE(skin->HasSameID("Skin_1"));
     EXPECT_FALSE(skin->HasSameID(nullptr));
     EXPECT_FALSE(skin->HasSameID(engine::AssetRef<BaseData>()));
-    // Assets without an ID have no identity to share.
-    EXPECT_FALSE(blank->HasSameID(""));
-    EXPECT_FALSE(blank->HasSameID(std::make_shared<BaseData>().get()));
+    // Plain equality: two assets left without an ID share the empty one.
+    EXPECT_TRUE(blank->HasSameID(""));
+    EXPECT_TRUE(blank->HasSameID(std::make_shared<BaseData>().get()));
+    EXPECT_FALSE(skin->HasSameID(""));
+    EXPECT_FALSE(blank->HasSameID(nullptr));
 }
 
 TEST(ListBaseData, GetDataFindsTheFirstPresentEntryWithTheID) {
@@ -255,6 +257,12 @@ TEST(ListBaseData, GetDataFindsTheFirstPresentEntryWithTheID) {
     EXPECT_EQ(list.GetData(""), nullptr);
     EXPECT_TRUE(list.Has("room_2"));
     EXPECT_FALSE(list.Has("room_3"));
+    EXPECT_FALSE(list.Has(""));
+
+    auto unnamed = MakeFeature("");
+    list.Datas.push_back(unnamed);
+    EXPECT_EQ(list.GetData(""), unnamed.get()) << "an entry without an ID matches the empty ID";
+    EXPECT_TRUE(list.Has(""));
 
     ListBaseData<LockedFeatureData> empty;
     EXPECT_EQ(empty.GetData("room_1"), nullptr);

@@ -1,4 +1,4 @@
-#include "flow/checkpoint.h"
+#include "rooms/checkpoint.h"
 
 #include "boosters/booster_manager.h"
 #include "bots/parkour_area.h"

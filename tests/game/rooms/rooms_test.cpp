@@ -7,7 +7,7 @@
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
-#include "flow/checkpoint.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 namespace {

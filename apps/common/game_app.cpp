@@ -110,7 +110,7 @@ nlohmann::json TraceLine(engine::Engine& engine) {
 }
 
 void ApplyInput(engine::Engine& engine, const InputEvent& event) {
-    auto& input = engine::input::Input::Of(engine);
+    auto& input = *engine.Get<engine::input::Input>();
     using Kind = InputEvent::Kind;
     switch (event.kind) {
         case Kind::Key:

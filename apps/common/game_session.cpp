@@ -5,6 +5,7 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/settings.h"
+#include "engine/tween.h"
 #include "register_types.h"
 
 namespace parkour::app {
@@ -40,14 +41,21 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
         ownSettings_ = std::make_unique<engine::MemorySettings>();
         settings = ownSettings_.get();
     }
-    engine_->SetSettings(settings);
+    engine::ads::AdsService* ads = config_.ads;
+    if (!ads) {
+        ownAds_ = std::make_unique<engine::ads::LoggingAds>();
+        ads = ownAds_.get();
+    }
+    engine_->Provide<engine::SettingsStore>(settings);
+    engine_->Provide<engine::ads::AdsService>(ads);
     engine_->Provide(resources_.get());
     engine_->Scenes().SetSource(scenes_.get());
     engine_->Provide(http_.get());
     engine_->Provide(&config_.startup);
     engine_->AddSubsystem<HttpPump>(*http_);
-    engine::input::Input::Of(*engine_);
-    engine::audio::AudioSystem::Ensure(*engine_);
+    engine_->AddSubsystem<engine::input::Input>();
+    engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
+    engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_);
 }
 
 GameSession::~GameSession() {

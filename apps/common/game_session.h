@@ -6,10 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "engine/ads.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/http.h"
 #include "engine/resources.h"
+#include "engine/settings.h"
 #include "engine/type_registry.h"
 #include "flow/startup_settings.h"
 
@@ -18,8 +20,10 @@ namespace parkour::app {
 struct SessionConfig {
     /// The content folder.
     std::string contentDir;
-    /// The stored settings to use; null keeps them in memory for this session only.
+    /// The stored settings to use (not owned); null keeps them in memory for this session only.
     engine::SettingsStore* settings = nullptr;
+    /// The ads to show (not owned); null logs them (`ads::LoggingAds`).
+    engine::ads::AdsService* ads = nullptr;
     StartupSettings startup;
     engine::net::HttpOptions http;
     /// Downloads finish on the first frame after they were issued (for repeatable runs).
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<engine::ContentSceneSource> scenes_;
     std::unique_ptr<engine::net::HttpClient> http_;
     std::unique_ptr<engine::SettingsStore> ownSettings_;
+    std::unique_ptr<engine::ads::AdsService> ownAds_;
     std::unique_ptr<engine::Engine> engine_;  // last: torn down before the services it uses
 };
 

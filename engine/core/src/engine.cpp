@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/settings.h"
 
 namespace engine {
 namespace {
@@ -56,9 +55,7 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<SteppedClock>(1.0 / 60.0)),
       routines_(time_),
       invokes_(time_),
-      scenes_(*this),
-      ownSettings_(std::make_unique<MemorySettings>()),
-      settings_(ownSettings_.get()) {
+      scenes_(*this) {
     lastClock_ = clock_->Now();
     previousCurrent_ = currentEngine;
     currentEngine = this;
@@ -76,10 +73,6 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
     return currentEngine;
-}
-
-void Engine::SetSettings(SettingsStore* settings) {
-    settings_ = settings ? settings : ownSettings_.get();
 }
 
 void Engine::SetTimeScale(float scale) {

@@ -4,11 +4,6 @@
 
 namespace engine::input {
 
-Input& Input::Of(Engine& engine) {
-    if (auto* input = engine.Get<Input>()) return *input;
-    return engine.AddSubsystem<Input>();
-}
-
 void Input::QueueKeyPress(std::string_view key) {
     queuedKeys_.emplace(key);
 }

@@ -29,9 +29,16 @@
 /// (reached only with a tiny fixed delta or a huge time scale); the steps beyond it are
 /// skipped, not owed, and a warning says so.
 ///
-/// Services: `Get<T>()` is the one route to everything the engine holds for the game (input,
-/// tweens, audio, resources, HTTP, ads, stored settings). See `Provide` and `AddSubsystem`
-/// for who owns what.
+/// Services: `Get<T>()` is the one route to what the engine holds for the game; game code
+/// reaches it through its component's `GetEngine()`. The engine starts with no services and
+/// makes no stand-ins (a missing one reads as null): whoever sets the engine up, the game
+/// session or a test, provides each one. In the game session they are
+///  - provided objects (`Provide`): the stored settings (`SettingsStore`), the content
+///    (`Resources`), HTTP (`net::HttpClient`), ads (`ads::AdsService`) and the app's start-up
+///    settings; `Provide(T*)` does not take ownership, `Provide(std::unique_ptr<T>)` does;
+///  - subsystems (`AddSubsystem`, always owned): input (`input::Input`), tweens
+///    (`tween::TweenManager`), audio (`audio::AudioSystem`) and the delivery of finished
+///    downloads.
 ///
 /// Main-thread only, like every engine type but `CompletionQueue`.
 
@@ -47,8 +54,6 @@
 #include "engine/time.h"
 
 namespace engine {
-
-class SettingsStore;
 
 /// The most fixed steps one frame runs (see "Fixed steps" above).
 inline constexpr int kMaxFixedStepsPerFrame = 64;
@@ -236,9 +241,6 @@ public:
         Provide<T>(&ref);
         return ref;
     }
-    /// Stored settings; an in-memory store until the app provides one.
-    SettingsStore& Settings() { return *settings_; }
-    void SetSettings(SettingsStore* settings);
     /// Reports a change of `object` to the subsystems that watch objects.
     void NotifyObjectChanged(GameObject& object, ObjectChange change);
 
@@ -288,8 +290,6 @@ private:
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
     SceneManager scenes_;
-    std::unique_ptr<SettingsStore> ownSettings_;
-    SettingsStore* settings_ = nullptr;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

@@ -28,9 +28,6 @@ struct Touch {
 /// before a frame are visible during that frame only (keys, deltas, touch phases).
 class Input : public Subsystem {
 public:
-    /// The input of `engine`, created on first use.
-    static Input& Of(Engine& engine);
-
     /// Queues a key press for the next frame ("Space", "LeftControl", ...).
     void QueueKeyPress(std::string_view key);
     /// Sets an axis that holds its value until changed ("Joystick").

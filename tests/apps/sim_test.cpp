@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/local_server.h"
 #include "flow/data_loader.h"
 #include "game_app.h"
 #include "input_script.h"
@@ -89,6 +90,10 @@ TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
                                                {"--trace"},
                                                {"--frobnicate", "1"},
                                                {"--connectivity-status", "42"},
+                                               {"--offline", "--config-url", "http://a/"},
+                                               {"--serve-config", "x.json", "--offline"},
+                                               {"--config-url", "http://a/", "--serve-config",
+                                                "x.json", "--connectivity-url", "http://b/"},
                                                {"stray"}}) {
         std::string error;
         EXPECT_FALSE(ParseOptions(args, error));
@@ -104,7 +109,7 @@ TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
     EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
 }
 
-TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
+TEST(Sim, ARefusedConnectivityPageStaysOfflineInTheStartScene) {
     const std::string out =
         RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});
     EXPECT_NE(out.find("No internet connection."), std::string::npos) << out;
@@ -112,6 +117,37 @@ TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
     EXPECT_EQ(out.find("scene loaded: GameplayScene"), std::string::npos);
     EXPECT_EQ(Lines(out).back().rfind("summary: frames=180 game_s=3.000 ", 0), 0u)
         << Lines(out).back();
+}
+
+// The first run out of the box: no address given, so the bundled document is served on
+// loopback and the real start-up sequence runs into the first world.
+TEST(Sim, WithNoOptionsTheStartUpRunsAgainstTheBundledDocumentIntoWorld01) {
+    const std::string out = RunSim({"--seconds", "12"});
+    EXPECT_NE(out.find("Serving the connectivity page and the remote document (bundled) on "
+                       "http://127.0.0.1:<port>/"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("No internet connection."), std::string::npos) << out;
+    EXPECT_NE(out.find("Ads: initialize"), std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: GameplayScene"), std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: World 01"), std::string::npos) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+TEST(Sim, OfflineShowsTheNoInternetPathAndAGivenAddressIsUsedAsItIs) {
+    const std::string offline = RunSim({"--offline", "--seconds", "10"});
+    EXPECT_NE(offline.find("No internet connection."), std::string::npos) << offline;
+    EXPECT_EQ(offline.find("Serving"), std::string::npos) << offline;
+    EXPECT_EQ(offline.find("scene loaded: GameplayScene"), std::string::npos) << offline;
+
+    // Only the document's address given: the stand-in answers the connectivity page, and
+    // the given address (where nothing listens) is the one fetched.
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(engine::net::LocalServer::RefusedPort()) + "/c.json";
+    const std::string out = RunSim({"--config-url", refused, "--seconds", "3"});
+    EXPECT_NE(out.find("Serving the connectivity page on"), std::string::npos) << out;
+    EXPECT_NE(out.find("Ads URL empty or unreachable."), std::string::npos) << out;
+    EXPECT_EQ(out.find("No internet connection."), std::string::npos) << out;
 }
 
 TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {

@@ -111,17 +111,19 @@ nlohmann::json TraceLine(engine::Engine& engine) {
 }
 
 void ApplyInput(engine::Engine& engine, const InputEvent& event) {
+    static const engine::input::AxisId kJoystick("Joystick");
+    static const engine::input::AxisId kLook("Look");
     auto& input = *engine.Get<engine::input::Input>();
     using Kind = InputEvent::Kind;
     switch (event.kind) {
         case Kind::Key:
-            input.QueueKeyPress(event.name);
+            input.QueueKeyPress(event.key);
             break;
         case Kind::Joystick:
-            input.SetAxis("Joystick", event.value);
+            input.SetAxis(kJoystick, event.value);
             break;
         case Kind::Drag:
-            input.AddDelta("Look", event.value);
+            input.AddDelta(kLook, event.value);
             break;
         case Kind::TouchDown:
             input.QueueTouch(event.finger, engine::input::TouchPhase::Began, event.value);
@@ -157,16 +159,17 @@ bool ReadFile(const std::string& path, std::string& text) {
 // The address options that contradict each other.
 static bool CheckAddressOptions(const Options& options, std::string& error) {
     const bool bothGiven = !options.configUrl.empty() && !options.connectivityUrl.empty();
-    if (options.offline &&
-        (!options.configUrl.empty() || !options.connectivityUrl.empty() ||
-         !options.serveConfig.empty())) {
-        error = "--offline sets no address: it cannot be combined with --config-url, "
-                "--connectivity-url or --serve-config";
+    if (options.offline && (!options.configUrl.empty() || !options.connectivityUrl.empty() ||
+                            !options.serveConfig.empty())) {
+        error =
+            "--offline sets no address: it cannot be combined with --config-url, "
+            "--connectivity-url or --serve-config";
         return false;
     }
     if (bothGiven && !options.serveConfig.empty()) {
-        error = "--serve-config has nothing to serve: --config-url and --connectivity-url are "
-                "both given";
+        error =
+            "--serve-config has nothing to serve: --config-url and --connectivity-url are "
+            "both given";
         return false;
     }
     return true;
@@ -319,8 +322,8 @@ bool ServeConfiguration(const Options& options, StandIn& standIn, StartupSetting
     if (serveDocument) {
         standIn.server->Serve(kConfigPath, 200, document, "application/json");
         startup.configUrl = standIn.server->Url(kConfigPath);
-        standIn.note += (standIn.note.empty() ? "" : " and ") + std::string("the remote document ") +
-                        (bundled ? "(bundled)" : file);
+        standIn.note += (standIn.note.empty() ? "" : " and ") +
+                        std::string("the remote document ") + (bundled ? "(bundled)" : file);
     }
     standIn.note = "Serving " + standIn.note + " on " + base + " (no address was given)";
     return true;

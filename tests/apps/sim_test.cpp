@@ -51,7 +51,7 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
     const InputScript script = ParseInputScript(in);
     ASSERT_EQ(script.error, "");
     ASSERT_EQ(script.events.size(), 7u);
-    EXPECT_EQ(script.events[0].name, "Space");
+    EXPECT_EQ(script.events[0].key, engine::input::Key::Space);
     EXPECT_EQ(script.events[1].kind, InputEvent::Kind::Joystick);
     EXPECT_EQ(script.events[2].value, glm::vec2(-3.5f, 2.f));
     EXPECT_EQ(script.events[3].name, "Play");
@@ -70,6 +70,7 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
         {"1 joystick 0\n", "line 1: expected two numbers"},
         {"1 joystick 0 nan\n", "line 1: expected two numbers"},
         {"1 key\n", "line 1: expected a name"},
+        {"1 key space\n", "line 1: unknown key \"space\""},
         {"-1 key Space\n", "line 1: expected a time"},
         {"1 drag 1 2 3\n", "line 1: unexpected \"3\""},
         {"\n# fine\n1 touch-down x 1 2\n", "line 3: expected a finger"},

@@ -1,8 +1,11 @@
 // What the session's configuration chooses: how downloads are delivered and what drives time.
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "flow/data_loader.h"
 #include "flow_fixture.h"
@@ -43,6 +46,20 @@ TEST_F(FlowTest, SteadyClockRunsOnRealTimePacedToTheFrameRate) {
     // Each frame waits for its turn, 20 ms after the last: never more frames than the rate
     // allows (ten, one for the frame that crosses the end, one for rounding of the clock).
     EXPECT_LE(time.frameCount, 12);
+}
+
+// The session plays sound on the device its configuration makes.
+TEST_F(FlowTest, SoundGoesToTheConfiguredDevice) {
+    struct CountingDevice : engine::audio::AudioDevice {
+        int* mixes;
+        explicit CountingDevice(int* m) : mixes(m) {}
+        void Mix(const std::vector<engine::audio::Voice>&, float) override { ++*mixes; }
+    };
+    int mixes = 0;
+    config.audioDevice = [&] { return std::make_unique<CountingDevice>(&mixes); };
+    StartGame();
+    RunUntil(0.5);
+    EXPECT_EQ(mixes, 30);
 }
 
 }  // namespace

@@ -60,22 +60,23 @@ SoundPlayer& SoundPlayer::PlaySound(const std::shared_ptr<AudioClip>& clip) {
 // ---- AudioManager ----------------------------------------------------------------------
 
 void AudioManager::SetUp() {
-    engine::audio::AudioSystem::Ensure(GetEngine());
+    if (!GetEngine().Get<engine::audio::AudioSystem>())
+        engine::Log::Warning("The engine has no audio system: the game plays no sound");
 }
 
 void AudioManager::Start() {
     SetMixerVolume(AudioMixerGroupType::BgMusic, defaultBGMusicVolume);
     SetMixerVolume(AudioMixerGroupType::SFX, defaultSfxVolume);
 
-    engine::SettingsStore& settings = StoredSettings();
+    engine::SettingsStore* settings = StoredSettings(&GetEngine());
     for (AudioMixerGroupType type :
          {AudioMixerGroupType::Master, AudioMixerGroupType::BgMusic, AudioMixerGroupType::SFX}) {
         const std::string key = "mute_" + std::string(AudioMixerGroupTypeName(type));
-        if (!settings.HasKey(key)) {
-            settings.SetInt(key, 0);
-            settings.Save();
+        if (settings && !settings->HasKey(key)) {
+            settings->SetInt(key, 0);
+            settings->Save();
         }
-        if (settings.GetInt(key) == 1) {
+        if (settings && settings->GetInt(key) == 1) {
             Mute(type);
         } else {
             SetMixerVolume(type, DefaultVolume(type));

@@ -126,7 +126,7 @@ public:
     float DefaultVolume(AudioMixerGroupType mixerType) const;
 
 protected:
-    /// Makes sure the engine's audio system runs before any item plays.
+    /// Warns once when the engine has no audio system, since no item could play then.
     void SetUp() override;
 
 private:

@@ -30,7 +30,8 @@ std::string CheckPointPZ::DoneKey() const {
 }
 
 void CheckPointPZ::Start() {
-    isUnlocked = WLExtension::StoredSettings().GetString(DoneKey()) == "done";
+    const engine::SettingsStore* settings = WLExtension::StoredSettings(&GetEngine());
+    isUnlocked = settings && settings->GetString(DoneKey()) == "done";
     Toggle(isUnlocked);
 }
 

@@ -15,8 +15,16 @@ void AudioSource::Play() {
         state_ = State::Stopped;
         return;
     }
+    if (!system_) {
+        AudioSystem* system = GetEngine().Get<AudioSystem>();
+        if (!system) {
+            Log::Warning("Cannot play audio on '" + Name() + "': the engine has no audio system");
+            state_ = State::Stopped;
+            return;
+        }
+        system->Register(*this);
+    }
     state_ = State::Playing;
-    if (!system_) AudioSystem::Ensure(GetEngine()).Register(*this);
 }
 
 void AudioSource::Stop() {
@@ -50,11 +58,11 @@ void AudioSource::AdvanceBy(double seconds) {
 }
 
 void AudioListener::OnEnable() {
-    AudioSystem::Ensure(GetEngine()).AddListener(*this);
+    if (AudioSystem* system = GetEngine().Get<AudioSystem>()) system->AddListener(*this);
 }
 
 void AudioListener::OnDisable() {
-    if (AudioSystem* system = AudioSystem::Find(GetEngine())) system->RemoveListener(*this);
+    if (AudioSystem* system = GetEngine().Get<AudioSystem>()) system->RemoveListener(*this);
 }
 
 }  // namespace engine::audio

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/settings.h"
 
 namespace engine {
 namespace {
@@ -33,9 +32,7 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<SteppedClock>(1.0 / 60.0)),
       routines_(time_),
       invokes_(time_),
-      scenes_(*this),
-      ownSettings_(std::make_unique<MemorySettings>()),
-      settings_(ownSettings_.get()) {
+      scenes_(*this) {
     lastClock_ = clock_->Now();
     Provide<CompletionQueue>(&completions_);
     AdoptSubsystem(std::make_unique<CompletionDrain>(completions_));
@@ -55,10 +52,6 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
     return currentEngine;
-}
-
-void Engine::SetSettings(SettingsStore* settings) {
-    settings_ = settings ? settings : ownSettings_.get();
 }
 
 void Engine::SetTimeScale(float scale) {

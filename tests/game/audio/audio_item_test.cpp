@@ -11,8 +11,9 @@ namespace WLExtension::testing {
 namespace {
 
 struct AudioItemTest : ::testing::Test {
-    engine::Engine engine;  // 60 frames per second
-    engine::GameObject& object = engine.CreateObject("item");
+    engine::MemorySettings settings;  // outlives the engine
+    engine::Engine engine;            // 60 frames per second
+    engine::GameObject& object = WithAudioServices(engine, settings).CreateObject("item");
     AudioItem* item = object.AddComponent<AudioItem>();
     int finished = 0;
 

@@ -32,8 +32,8 @@ TEST_F(AudioManagerStart, FirstStartStoresZeroUnderTheMuteKeysAndSetsTheDefaults
     ASSERT_EQ(AudioManager::Ins(), manager);
     StartManager();
     for (const char* key : {"mute_Master", "mute_BgMusic", "mute_SFX"}) {
-        EXPECT_TRUE(engine.Settings().HasKey(key)) << key;
-        EXPECT_EQ(engine.Settings().GetInt(key, -1), 0) << key;
+        EXPECT_TRUE(settings.HasKey(key)) << key;
+        EXPECT_EQ(settings.GetInt(key, -1), 0) << key;
     }
     EXPECT_NEAR(Db("Master"), kSfxDb, 1e-4) << "the master group takes the effects' default";
     EXPECT_NEAR(Db("BgMusic"), kMusicDb, 1e-4);
@@ -51,23 +51,25 @@ TEST(AudioManagerStoredMutes, SilenceTheirGroupsAtStartWhileTheOthersPlay) {
              Case{"mute_SFX", 1, true, false}, Case{"mute_BgMusic", 1, false, true},
              Case{"mute_Master", 1, false, false}, Case{"mute_SFX", 2, true, true},  // only 1 mutes
          }) {
+        engine::MemorySettings localSettings;
         engine::Engine local;
+        WithAudioServices(local, localSettings);
         auto localMixer = GameMixer();
         auto* audio = local.CreateObject("AudioManager").AddComponent<AudioManager>();
         audio->mainMixer = localMixer;
-        local.Settings().SetInt(c.key, c.stored);
+        localSettings.SetInt(c.key, c.stored);
         local.RunFrame();
         audio->ChangeBGMusic(Clip(5.f), true);
         audio->PlaySFX(Clip(5.f));
         local.RunFrame();
 
         const auto& mix = static_cast<const engine::audio::NullAudioDevice&>(
-                              engine::audio::AudioSystem::Find(local)->Device())
+                              local.Get<engine::audio::AudioSystem>()->Device())
                               .LastMix();
         ASSERT_EQ(mix.size(), 2u) << c.key << " " << c.stored << ": both still play";
         EXPECT_EQ(mix[0].gain > 0.f, c.musicHeard) << c.key << " " << c.stored;
         EXPECT_EQ(mix[1].gain > 0.f, c.effectHeard) << c.key << " " << c.stored;
-        EXPECT_EQ(local.Settings().GetInt(c.key), c.stored) << "start never rewrites a stored mute";
+        EXPECT_EQ(localSettings.GetInt(c.key), c.stored) << "start never rewrites a stored mute";
     }
 }
 
@@ -321,7 +323,9 @@ TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {
 }
 
 TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted) {
+    engine::MemorySettings settings;
     engine::Engine engine;
+    WithAudioServices(engine, settings);
     auto* manager = engine.CreateObject("AudioManager").AddComponent<AudioManager>();
     manager->mainMixer = GameMixer(/*withSfxGroup=*/false);
     engine.RunFrame();
@@ -349,12 +353,18 @@ TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted
 // A content folder with an audio item template, a manager pointing at it and a template
 // whose root is no audio item.
 struct AudioItemTemplate : ::testing::Test {
-    std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "audio-item-content";
+    // A folder per test: CTest runs the cases of this fixture side by side.
+    std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) /
+        (std::string("audio-item-content-") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     engine::TypeRegistry registry;
+    engine::MemorySettings settings;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
     engine::Engine engine;
 
     AudioItemTemplate() {
+        WithAudioServices(engine, settings);
         WriteTemplate("audio/Item", R"({"name": "FromTemplate", "components": [
             {"type": "AudioSource", "volume": 0.25}, {"type": "AudioItem"}]})");
         WriteTemplate("audio/NotAnItem", R"({"name": "Plain"})");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -29,7 +30,7 @@ std::shared_ptr<LockedFeatureData> MakeFeature(std::string id, bool defaultUnloc
 class FeatureTest : public ::testing::Test {
 protected:
     FeatureTest() {
-        engine_.SetSettings(&store_);
+        engine_.Provide<engine::SettingsStore>(&store_);
         unlockedId_ = LockedFeatureData::OnUnlocked.Add(
             [this](const std::string& id) { journal_.push_back("unlocked " + id); });
         ownedId_ = LockedFeatureData::OnOwned.Add(
@@ -216,6 +217,34 @@ TEST_F(FeatureTest, AListenerMayDropTheFeatureItIsOwning) {
 
     EXPECT_TRUE(next->IsOwned());
     EXPECT_TRUE(watch.expired());  // released once its Own returned
+}
+
+// A flag written with no store to hold it must not survive anywhere: the write fails an
+// assert, and a later read still sees the default.
+TEST(LockedFeatureDataWithoutStore, WritesFailAnAssertAndAreKeptNowhere) {
+    ASSERT_EQ(engine::Engine::Current(), nullptr);
+    auto feature = MakeFeature("room_9");
+    {
+        engine::AssertCapture asserts;
+        feature->Own();
+        EXPECT_GE(asserts.Count(), 1);
+        EXPECT_STREQ(asserts.LastMessage(), "stored settings used with no engine running");
+        EXPECT_FALSE(feature->IsOwned());
+        EXPECT_FALSE(feature->IsUnlocked());
+    }
+    {
+        engine::Engine bare;  // an engine nobody gave a store
+        engine::AssertCapture asserts;
+        feature->SetIsUnlocked(true);
+        EXPECT_EQ(asserts.Count(), 1);
+        EXPECT_STREQ(asserts.LastMessage(), "the engine holds no stored settings");
+        EXPECT_FALSE(feature->IsUnlocked());
+    }
+    engine::MemorySettings store;
+    engine::Engine engine;
+    engine.Provide<engine::SettingsStore>(&store);
+    EXPECT_FALSE(feature->IsUnlocked());
+    EXPECT_EQ(store.Count(), 0u);
 }
 
 TEST(BaseData, HasSameIDComparesThePresentDatasIDsExactly) {

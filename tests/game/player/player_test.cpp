@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/engine_types.h"
 #include "engine/resources.h"
+#include "engine/settings.h"
 #include "engine/type_registry.h"
 #include "player/player.h"
 #include "player/register_player.h"
@@ -28,6 +29,7 @@ struct PlayerTest : ::testing::Test {
         ("player-content-" +
          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     engine::TypeRegistry registry;
+    engine::MemorySettings settings;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
     engine::Engine engine;                         // 60 frames per second
     WLExtension::AudioManager* audio = nullptr;
@@ -43,6 +45,8 @@ struct PlayerTest : ::testing::Test {
         RegisterPlayerTypes(registry);
         resources = std::make_unique<engine::Resources>(root, registry);
         engine.Provide<engine::Resources>(resources.get());
+        engine.Provide<engine::SettingsStore>(&settings);
+        engine.AddSubsystem<engine::audio::AudioSystem>(engine);
 
         audio = engine.CreateObject("AudioManager").AddComponent<WLExtension::AudioManager>();
         audio->mainMixer = GameMixer();

@@ -29,10 +29,19 @@
 /// (reached only with a tiny fixed delta or a huge time scale); the steps beyond it are
 /// skipped, not owed, and a warning says so.
 ///
-/// Services: `Get<T>()` is the one route to everything the engine holds for the game (input,
-/// tweens, audio, resources, HTTP, ads, stored settings). See `Provide` and `AddSubsystem`
-/// for who owns what. The engine itself provides its `CompletionQueue`, which it drains in
-/// FrameStart at `priority::kCompletions`: worker threads post their results there.
+/// Services: `Get<T>()` is the one route to what the engine holds for the game; game code
+/// reaches it through its component's `GetEngine()`. The engine starts with no services and
+/// makes no stand-ins (a missing one reads as null): whoever sets the engine up, the game
+/// session or a test, provides each one. In the game session they are
+///  - provided objects (`Provide`): the stored settings (`SettingsStore`), the content
+///    (`Resources`), HTTP (`net::HttpClient`), ads (`ads::AdsService`) and the app's start-up
+///    settings; `Provide(T*)` does not take ownership, `Provide(std::unique_ptr<T>)` does;
+///  - subsystems (`AddSubsystem`, always owned): input (`input::Input`), tweens
+///    (`tween::TweenManager`), audio (`audio::AudioSystem`) and the delivery of finished
+///    downloads.
+///
+/// The engine itself provides its `CompletionQueue`, which it drains in FrameStart at
+/// `priority::kCompletions`: worker threads post their results there.
 ///
 /// Threads: the engine and everything it holds are main-thread only, references (`Ref`)
 /// and the random source included. Other threads reach the game through the completion
@@ -52,8 +61,6 @@
 #include "engine/time.h"
 
 namespace engine {
-
-class SettingsStore;
 
 /// The most fixed steps one frame runs (see "Fixed steps" above).
 inline constexpr int kMaxFixedStepsPerFrame = 64;
@@ -218,9 +225,6 @@ public:
         Provide<T>(&ref);
         return ref;
     }
-    /// Stored settings; an in-memory store until the app provides one.
-    SettingsStore& Settings() { return *settings_; }
-    void SetSettings(SettingsStore* settings);
     /// Reports a change of `object` to the subsystems that watch objects.
     void NotifyObjectChanged(GameObject& object, ObjectChange change);
 
@@ -270,8 +274,6 @@ private:
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
     SceneManager scenes_;
-    std::unique_ptr<SettingsStore> ownSettings_;
-    SettingsStore* settings_ = nullptr;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

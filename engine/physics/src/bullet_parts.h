@@ -51,7 +51,9 @@ struct ShapeHolder {
 
 /// The transform state a collider's Bullet pose was last taken from.
 struct SeenPose {
-    glm::mat4 localToWorld{std::nanf("")};
+    glm::vec3 position{std::nanf("")};
+    glm::quat rotation{1.f, 0.f, 0.f, 0.f};
+    glm::vec3 scale{1.f};
 };
 
 /// Everything a collider in the world owns on the Bullet side.

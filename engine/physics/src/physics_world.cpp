@@ -16,9 +16,10 @@ namespace {
 /// records the current one. The only place that knows what "moved" means: once transforms
 /// count their world-pose changes, this compares that counter instead.
 bool TakeMovedPose(const Transform& transform, SeenPose& seen) {
-    const glm::mat4 now = transform.LocalToWorldMatrix();
-    if (now == seen.localToWorld) return false;
-    seen.localToWorld = now;
+    const SeenPose now{transform.Position(), transform.Rotation(), transform.LossyScale()};
+    if (now.position == seen.position && now.rotation == seen.rotation && now.scale == seen.scale)
+        return false;
+    seen = now;
     return true;
 }
 

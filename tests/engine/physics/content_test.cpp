@@ -67,9 +67,9 @@ TEST_F(PhysicsContentTest, BrokenFieldsAreReportedAndTheRestLoads) {
     GameObject* broken = Build("templates/BrokenColliders");
     ASSERT_NE(broken, nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "(SphereCollider) > radius: expected a number"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "isTrigger"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "isTrigger: unknown field of CharacterController"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "index 5 is outside the 3 vertices"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Collider"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Collider\" is abstract"));
     auto* sphere = broken->GetComponent<SphereCollider>();
     ASSERT_NE(sphere, nullptr);
     EXPECT_FLOAT_EQ(sphere->Radius(), 0.5f) << "the default stays";

@@ -33,7 +33,9 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
         .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius)
         .Property("height", &CharacterController::Height, &CharacterController::SetHeight)
         .Property("slopeLimit", &CharacterController::SlopeLimit,
-                  &CharacterController::SetSlopeLimit);
+                  &CharacterController::SetSlopeLimit)
+        .Property("stepOffset", &CharacterController::StepOffset,
+                  &CharacterController::SetStepOffset);
     registry.Component<Rigidbody>("Rigidbody").Field("velocity", &Rigidbody::velocity);
 }
 

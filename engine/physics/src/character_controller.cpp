@@ -48,12 +48,21 @@ void CharacterController::SetSlopeLimit(float degrees) {
     slopeLimit_ = std::isfinite(degrees) ? std::clamp(degrees, 0.f, 90.f) : slopeLimit_;
 }
 
+void CharacterController::SetStepOffset(float metres) {
+    stepOffset_ = std::isfinite(metres) ? std::max(0.f, metres) : stepOffset_;
+}
+
+bool CharacterController::Walkable(const glm::vec3& normal) const {
+    return normal.y >= std::cos(glm::radians(slopeLimit_)) - 1e-4f;
+}
+
 float CharacterController::MaxSubStep() const {
     const auto* capsule = static_cast<const btCapsuleShape*>(body_->shape.shape.get());
     return std::max(0.05f, static_cast<float>(capsule->getRadius()));
 }
 
 CollisionFlags CharacterController::Move(const glm::vec3& displacement) {
+    const bool wasGrounded = IsGrounded();
     flags_ = CollisionFlags::None;
     velocity_ = glm::vec3(0.f);
     if (!world_) return flags_;
@@ -70,7 +79,10 @@ CollisionFlags CharacterController::Move(const glm::vec3& displacement) {
     const glm::vec3 piece = displacement / static_cast<float>(pieces);
     glm::vec3 position = start;
     CollisionFlags flags = CollisionFlags::None;
-    for (int i = 0; i < pieces; ++i) position = SlideOnce(position, piece, flags);
+    for (int i = 0; i < pieces; ++i) {
+        const bool grounded = wasGrounded || HasFlags(flags, CollisionFlags::Below);
+        position = MovePiece(position, piece, grounded, flags);
+    }
 
     const glm::vec3 moved = position - start;
     Transform& transform = GetTransform();
@@ -80,6 +92,73 @@ CollisionFlags CharacterController::Move(const glm::vec3& displacement) {
     velocity_ = delta > 0 ? moved / delta : glm::vec3(0.f);
     flags_ = flags;
     return flags_;
+}
+
+glm::vec3 CharacterController::MovePiece(const glm::vec3& position, const glm::vec3& motion,
+                                         bool grounded, CollisionFlags& flags) {
+    CollisionFlags slideFlags = CollisionFlags::None;
+    const glm::vec3 slid = SlideOnce(position, motion, slideFlags);
+    grounded = grounded || HasFlags(slideFlags, CollisionFlags::Below);
+    const glm::vec3 horizontal(motion.x, 0.f, motion.z);
+    const float wanted = glm::length(horizontal);
+    // Steps are for walking: not while rising, in the air or standing still.
+    const bool mayStep = stepOffset_ > kSkinWidth && grounded && motion.y <= 0 && wanted > 1e-5f;
+    if (mayStep && glm::dot(slid - position, horizontal / wanted) < wanted - 1e-4f) {
+        glm::vec3 stepped;
+        CollisionFlags stepFlags = CollisionFlags::None;
+        if (TryStep(position, motion, slid, stepped, stepFlags)) {
+            flags = flags | stepFlags;
+            return stepped;
+        }
+    }
+    flags = flags | slideFlags;
+    return slid;
+}
+
+bool CharacterController::TryStep(const glm::vec3& position, const glm::vec3& motion,
+                                  const glm::vec3& blocked, glm::vec3& stepped,
+                                  CollisionFlags& flags) {
+    const glm::vec3 horizontal(motion.x, 0.f, motion.z);
+    glm::vec3 at = position;
+    SweepStraight(at, {0.f, stepOffset_, 0.f});
+    const float lifted = at.y - position.y;
+    if (lifted <= kSkinWidth) return false;  // a ceiling right above
+    CollisionFlags alongFlags = CollisionFlags::None;
+    at = SlideOnce(at, horizontal, alongFlags);
+    const std::optional<SweepHit> ground =
+        SweepStraight(at, {0.f, -(lifted + std::max(0.f, -motion.y)), 0.f});
+    if (!ground || !CanStandOn(*ground, at)) return false;
+    // What it lands on must be no higher than a step above its feet (the round bottom would
+    // otherwise add to the step).
+    const auto* capsule = static_cast<const btCapsuleShape*>(body_->shape.shape.get());
+    const float feet = position.y - static_cast<float>(capsule->getHalfHeight() + capsule->getRadius());
+    if (ground->point.y - feet > stepOffset_ + kSkinWidth) return false;
+    const glm::vec3 direction = horizontal / glm::length(horizontal);
+    if (glm::dot(at - blocked, direction) <= 1e-4f) return false;  // got no further
+    stepped = at;
+    flags = (alongFlags & (CollisionFlags::Sides | CollisionFlags::Above)) | CollisionFlags::Below;
+    return true;
+}
+
+std::optional<SweepHit> CharacterController::SweepStraight(glm::vec3& position,
+                                                           const glm::vec3& motion) {
+    std::optional<SweepHit> hit = world_->SweepController(*this, position, position + motion);
+    position += hit ? motion * hit->fraction + hit->normal * kSkinWidth : motion;
+    return hit;
+}
+
+bool CharacterController::CanStandOn(const SweepHit& hit, const glm::vec3& center) {
+    if (Walkable(hit.normal)) return true;
+    if (hit.normal.y <= kSideNormalY) return false;
+    // The rim of a ledge gives a tilted normal; the ledge's own top decides, found just
+    // inside the rim.
+    glm::vec3 inward = hit.point - center;
+    inward.y = 0.f;
+    const float inwardLength = glm::length(inward);
+    if (inwardLength <= 1e-5f) return false;
+    const glm::vec3 probe = hit.point + inward / inwardLength * 0.02f + glm::vec3(0, 0.05f, 0);
+    const std::optional<glm::vec3> top = world_->GroundNormalBelow(*this, probe, 0.1f);
+    return top && Walkable(*top);
 }
 
 glm::vec3 CharacterController::SlideOnce(glm::vec3 position, glm::vec3 motion,

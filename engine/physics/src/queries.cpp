@@ -219,4 +219,16 @@ std::optional<SweepHit> PhysicsWorld::SweepController(const CharacterController&
     return hit;
 }
 
+std::optional<glm::vec3> PhysicsWorld::GroundNormalBelow(const CharacterController& controller,
+                                                         const glm::vec3& origin, float length) {
+    const btVector3 from = ToBullet(origin);
+    const btVector3 to = ToBullet(origin - glm::vec3(0, length, 0));
+    const QueryFilter filter{layerMasks_[controller.body_->layer], false,
+                             &controller.GetGameObject()};
+    RayCallback callback(from, to, filter);
+    parts_->world.rayTest(from, to, callback);
+    if (!callback.hasHit()) return std::nullopt;
+    return glm::normalize(ToGlm(callback.m_hitNormalWorld));
+}
+
 }  // namespace engine

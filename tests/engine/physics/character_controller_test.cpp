@@ -87,7 +87,7 @@ TEST_F(ControllerTest, SlidesAlongAWallKeepingTheMotionAlongIt) {
     ExpectNear(player.Velocity(), (Feet(player) - glm::vec3(0, 0.01f, 0)) * 60.f, 1e-2f);
 }
 
-TEST_F(ControllerTest, ClimbsWalkableSlopesAndCurbsButNotWallsStepsOrSteepSlopes) {
+TEST_F(ControllerTest, ClimbsWalkableSlopesCurbsAndStairsButNotWallsHighStepsOrSteepSlopes) {
     struct Case {
         const char* obstacle;
         std::function<void(ControllerTest&)> build;
@@ -98,6 +98,14 @@ TEST_F(ControllerTest, ClimbsWalkableSlopesAndCurbsButNotWallsStepsOrSteepSlopes
         {"1 m wall", [](ControllerTest& t) { t.AddBox("wall", {0, 0.5f, 3}, {6, 1, 2}); }, false, 0},
         {"40 cm step", [](ControllerTest& t) { t.AddBox("step", {0, 0.2f, 3}, {6, 0.4f, 2}); },
          false, 0},
+        {"25 cm stairs",
+         [](ControllerTest& t) {
+             for (int i = 0; i < 4; ++i) {
+                 const float top = 0.25f * static_cast<float>(i + 1);
+                 t.AddBox("stair", {0, top / 2, 2.5f + 0.4f * i + 10.f}, {6, top, 20});
+             }
+         },
+         true, 0.95f},
         {"60 degree slope", [](ControllerTest& t) { t.AddRamp(60.f); }, false, 0},
         {"30 degree slope", [](ControllerTest& t) { t.AddRamp(30.f); }, true, 1.f},
         {"5 cm curb", [](ControllerTest& t) { t.AddBox("curb", {0, 0.025f, 7}, {6, 0.05f, 10}); },

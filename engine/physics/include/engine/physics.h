@@ -210,6 +210,9 @@ private:
     // Character controller moves.
     std::optional<physics_detail::SweepHit> SweepController(const CharacterController& controller,
                                             const glm::vec3& from, const glm::vec3& to);
+    /// The surface normal below `origin` within `length`, among what the controller collides with.
+    std::optional<glm::vec3> GroundNormalBelow(const CharacterController& controller,
+                                               const glm::vec3& origin, float length);
 
     bool HitsTriggers(TriggerQuery triggers) const;
 
@@ -389,6 +392,10 @@ public:
     /// block it like walls. [Limits: 0..90]
     float SlopeLimit() const { return slopeLimit_; }
     void SetSlopeLimit(float degrees);
+    /// Tallest ledge, in metres, the capsule steps onto while walking on the ground; what is
+    /// taller blocks it. [Limits: >= 0]
+    float StepOffset() const { return stepOffset_; }
+    void SetStepOffset(float metres);
 
     /// Moves by `displacement` (metres, world space), sliding along what it meets, and writes
     /// the object's position. Returns the sides that touched something. Does nothing while
@@ -414,8 +421,21 @@ protected:
     bool CanBeTrigger() const override { return false; }
 
 private:
+    /// Moves one piece of a move: a slide, or a step onto a ledge when the slide is blocked.
+    glm::vec3 MovePiece(const glm::vec3& position, const glm::vec3& motion, bool grounded,
+                        CollisionFlags& flags);
     /// Sweeps the capsule from `position` by `motion` with up to `kMaxSweeps` slides.
     glm::vec3 SlideOnce(glm::vec3 position, glm::vec3 motion, CollisionFlags& flags);
+    /// Up over a ledge, along, and down onto it; false when that does not land on walkable
+    /// ground nearer the goal than `blocked`.
+    bool TryStep(const glm::vec3& position, const glm::vec3& motion, const glm::vec3& blocked,
+                 glm::vec3& stepped, CollisionFlags& flags);
+    /// Sweeps straight by `motion` and stops short of what it meets, returning that hit.
+    std::optional<physics_detail::SweepHit> SweepStraight(glm::vec3& position,
+                                                          const glm::vec3& motion);
+    /// True when the capsule, centred at `center`, can stand where `hit` touches it.
+    bool CanStandOn(const physics_detail::SweepHit& hit, const glm::vec3& center);
+    bool Walkable(const glm::vec3& normal) const;
     /// The part of `motion` left after meeting a surface with `normal`.
     glm::vec3 SlideAlong(const glm::vec3& motion, const glm::vec3& normal) const;
     /// Longest piece of a move swept at once (sub-steps keep long moves from skipping corners).
@@ -425,6 +445,7 @@ private:
     float radius_ = 0.5f;
     glm::vec3 center_{0.f};
     float slopeLimit_ = 45.f;
+    float stepOffset_ = 0.3f;
     glm::vec3 velocity_{0.f};
     CollisionFlags flags_ = CollisionFlags::None;
 };

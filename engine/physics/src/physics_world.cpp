@@ -41,8 +41,7 @@ bool Bounds::Contains(const glm::vec3& point) const {
 
 // ---- World lifetime and the frame -------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine)
-    : engine_(engine), parts_(std::make_unique<WorldParts>()) {
+PhysicsWorld::PhysicsWorld() : parts_(std::make_unique<WorldParts>()) {
     parts_->broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(
         &parts_->ghostPairs);
     std::fill(std::begin(layerMasks_), std::end(layerMasks_), kAllLayers);
@@ -60,7 +59,7 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
     if (auto* world = engine.Get<PhysicsWorld>()) return *world;
-    return engine.AddSubsystem<PhysicsWorld>(engine);
+    return engine.AddSubsystem<PhysicsWorld>();
 }
 
 PhaseMask PhysicsWorld::Phases() const {

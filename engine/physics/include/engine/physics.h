@@ -110,7 +110,7 @@ constexpr bool HasFlags(CollisionFlags flags, CollisionFlags wanted) {
 /// matrix, the queries and the trigger reports. An engine subsystem (see the top of this file).
 class PhysicsWorld : public Subsystem {
 public:
-    explicit PhysicsWorld(Engine& engine);
+    PhysicsWorld();
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
@@ -216,7 +216,6 @@ private:
 
     bool HitsTriggers(TriggerQuery triggers) const;
 
-    Engine& engine_;
     /// The Bullet world and the trigger bookkeeping.
     std::unique_ptr<physics_detail::WorldParts> parts_;
     std::vector<Collider*> colliders_;

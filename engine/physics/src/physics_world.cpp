@@ -298,10 +298,12 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
+    wantsWorld_ = true;
     PhysicsWorld::Of(GetEngine()).Register(*this);
 }
 
 void Collider::OnDisable() {
+    wantsWorld_ = false;
     if (world_) world_->Unregister(*this, true);
 }
 
@@ -318,7 +320,7 @@ void Collider::SetIsTrigger(bool trigger) {
 void Collider::ShapeChanged() {
     if (world_) {
         world_->RebuildShape(*this);
-    } else if (IsActiveAndEnabled()) {
+    } else if (wantsWorld_) {
         // Enabled while its fields made no shape (an empty mesh): it may make one now.
         PhysicsWorld::Of(GetEngine()).Register(*this);
     }

@@ -268,6 +268,8 @@ private:
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<physics_detail::ColliderBody> body_;
     bool isTrigger_ = false;
+    /// Between the enable and disable hooks: in the world whenever its fields make a shape.
+    bool wantsWorld_ = false;
 };
 
 /// A box of `Size()` metres around `Center()` (local space), scaled with the object.

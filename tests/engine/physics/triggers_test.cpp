@@ -145,16 +145,26 @@ TEST_F(TriggersTest, OnlyPenetrationCountsAndLayersThatDoNotCollideNeverMeet) {
     EXPECT_EQ(Take(), (Journal{"volume enter ghost", "ghost enter volume"}));
 }
 
-TEST_F(TriggersTest, AReceiverThatDisablesTheOtherGetsTheExitAfterBothEnters) {
-    BoxCollider& volume = AddBox("volume", {0, 0, 0}, {2, 2, 2}, 0, true);
-    SphereCollider& visitor = AddSphere("visitor", {0, 0, 0}, 0.5f);
-    Listen(volume).onEnter = [](Collider& other) { other.SetEnabled(false); };
-    Listen(visitor);
-    Step();
-    EXPECT_EQ(Take(), (Journal{"volume enter visitor", "visitor enter volume",
-                               "volume exit visitor", "visitor exit volume"}));
-    Step();
-    EXPECT_TRUE(journal->empty());
+TEST_F(TriggersTest, AReceiverThatRemovesTheOtherGetsTheExitAfterBothEnters) {
+    const std::function<void(Collider&)> removals[] = {
+        [](Collider& other) { other.SetEnabled(false); },
+        [](Collider& other) { other.GetEngine().Destroy(&other.GetGameObject()); },
+    };
+    for (const auto& remove : removals) {
+        BoxCollider& volume = AddBox("volume", {0, 0, 0}, {2, 2, 2}, 0, true);
+        SphereCollider& visitor = AddSphere("visitor", {0, 0, 0}, 0.5f);
+        Listen(volume).onEnter = remove;
+        Listen(visitor);
+        Step();
+        engine.RunFrame();  // a destruction lands at the end of a frame
+        EXPECT_EQ(Take(), (Journal{"volume enter visitor", "visitor enter volume",
+                                   "volume exit visitor", "visitor exit volume"}));
+        Step();
+        EXPECT_TRUE(journal->empty());
+        engine.ForEachRoot([&](GameObject& root) { engine.Destroy(&root); });
+        engine.RunFrame();
+        journal->clear();
+    }
 }
 
 TEST_F(TriggersTest, PairsReportOnceAndAnObjectsOwnCollidersIgnoreEachOther) {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -94,15 +95,24 @@ CollisionFlags CharacterController::Move(const glm::vec3& displacement) {
     return flags_;
 }
 
+float CharacterController::CentreHeight() const {
+    const auto* capsule = static_cast<const btCapsuleShape*>(body_->shape.shape.get());
+    return static_cast<float>(capsule->getHalfHeight() + capsule->getRadius());
+}
+
 glm::vec3 CharacterController::MovePiece(const glm::vec3& position, const glm::vec3& motion,
                                          bool grounded, CollisionFlags& flags) {
     CollisionFlags slideFlags = CollisionFlags::None;
-    const glm::vec3 slid = SlideOnce(position, motion, slideFlags);
+    float lowestBlock = std::numeric_limits<float>::infinity();
+    const glm::vec3 slid = SlideOnce(position, motion, slideFlags, &lowestBlock);
     grounded = grounded || HasFlags(slideFlags, CollisionFlags::Below);
     const glm::vec3 horizontal(motion.x, 0.f, motion.z);
     const float wanted = glm::length(horizontal);
-    // Steps are for walking: not while rising, in the air or standing still.
-    const bool mayStep = stepOffset_ > kSkinWidth && grounded && motion.y <= 0 && wanted > 1e-5f;
+    // Steps are for walking: not while rising, in the air or standing still, and only when
+    // something low enough to step onto was in the way.
+    const float feet = position.y - CentreHeight();
+    const bool mayStep = stepOffset_ > kSkinWidth && grounded && motion.y <= 0 &&
+                         wanted > 1e-5f && lowestBlock - feet <= stepOffset_ + kSkinWidth;
     if (mayStep && glm::dot(slid - position, horizontal / wanted) < wanted - 1e-4f) {
         glm::vec3 stepped;
         CollisionFlags stepFlags = CollisionFlags::None;
@@ -130,9 +140,7 @@ bool CharacterController::TryStep(const glm::vec3& position, const glm::vec3& mo
     if (!ground || !CanStandOn(*ground, at)) return false;
     // What it lands on must be no higher than a step above its feet (the round bottom would
     // otherwise add to the step).
-    const auto* capsule = static_cast<const btCapsuleShape*>(body_->shape.shape.get());
-    const float feet = position.y - static_cast<float>(capsule->getHalfHeight() + capsule->getRadius());
-    if (ground->point.y - feet > stepOffset_ + kSkinWidth) return false;
+    if (ground->point.y - (position.y - CentreHeight()) > stepOffset_ + kSkinWidth) return false;
     const glm::vec3 direction = horizontal / glm::length(horizontal);
     if (glm::dot(at - blocked, direction) <= 1e-4f) return false;  // got no further
     stepped = at;
@@ -162,7 +170,7 @@ bool CharacterController::CanStandOn(const SweepHit& hit, const glm::vec3& cente
 }
 
 glm::vec3 CharacterController::SlideOnce(glm::vec3 position, glm::vec3 motion,
-                                         CollisionFlags& flags) {
+                                         CollisionFlags& flags, float* lowestBlock) {
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         if (glm::dot(motion, motion) < 1e-12f) break;
         const std::optional<SweepHit> hit = world_->SweepController(*this, position, position + motion);
@@ -172,6 +180,8 @@ glm::vec3 CharacterController::SlideOnce(glm::vec3 position, glm::vec3 motion,
         }
         position += motion * hit->fraction + hit->normal * kSkinWidth;
         flags = flags | SideOf(hit->normal);
+        if (lowestBlock && !Walkable(hit->normal))
+            *lowestBlock = std::min(*lowestBlock, hit->point.y);
         motion = SlideAlong(motion * (1.f - hit->fraction), hit->normal);
     }
     return position;

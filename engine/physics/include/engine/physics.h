@@ -375,8 +375,11 @@ private:
 
 /// An upright capsule moved by code with collide-and-slide against the solid colliders of
 /// the layers its own layer collides with (triggers, itself and the other colliders of its
-/// object are passed through). It takes part in trigger reports like any collider. Disabling
-/// the component takes it out of the world: it then neither moves nor collides.
+/// object are passed through). Walking, it slides up slopes up to `SlopeLimit()` and steps onto
+/// ledges up to `StepOffset()`; steeper or taller things block it like walls. Long moves are
+/// swept in pieces no longer than its radius, so it does not pass through thin walls. It takes
+/// part in trigger reports like any collider. Disabling the component takes it out of the
+/// world: it then neither moves nor collides.
 class CharacterController : public Collider {
 public:
     /// Whole capsule height, caps included, metres. [Limits: >= 0; below twice the radius
@@ -425,8 +428,12 @@ private:
     /// Moves one piece of a move: a slide, or a step onto a ledge when the slide is blocked.
     glm::vec3 MovePiece(const glm::vec3& position, const glm::vec3& motion, bool grounded,
                         CollisionFlags& flags);
-    /// Sweeps the capsule from `position` by `motion` with up to `kMaxSweeps` slides.
-    glm::vec3 SlideOnce(glm::vec3 position, glm::vec3 motion, CollisionFlags& flags);
+    /// Sweeps the capsule from `position` by `motion` with up to `kMaxSweeps` slides. Lowers
+    /// `lowestBlock` to the height of each contact too steep to walk on.
+    glm::vec3 SlideOnce(glm::vec3 position, glm::vec3 motion, CollisionFlags& flags,
+                        float* lowestBlock = nullptr);
+    /// Height of the capsule's lowest point below its centre, metres.
+    float CentreHeight() const;
     /// Up over a ledge, along, and down onto it; false when that does not land on walkable
     /// ground nearer the goal than `blocked`.
     bool TryStep(const glm::vec3& position, const glm::vec3& motion, const glm::vec3& blocked,

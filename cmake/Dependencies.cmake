@@ -6,6 +6,17 @@ find_package(nlohmann_json 3 CONFIG REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
+# Bullet through CMake's own find module: the package's CONFIG file is broken on Debian.
+# Collision (with its maths) is all the engine uses; Dynamics only for comparisons.
+find_package(Bullet REQUIRED)
+add_library(Bullet::Collision INTERFACE IMPORTED)
+set_target_properties(Bullet::Collision PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${BULLET_INCLUDE_DIRS}"
+  INTERFACE_LINK_LIBRARIES "${BULLET_COLLISION_LIBRARY};${BULLET_MATH_LIBRARY}")
+add_library(Bullet::Dynamics INTERFACE IMPORTED)
+set_target_properties(Bullet::Dynamics PROPERTIES
+  INTERFACE_LINK_LIBRARIES "${BULLET_DYNAMICS_LIBRARY};Bullet::Collision")
+
 if(PARKOUR_BUILD_TESTS)
   find_package(GTest REQUIRED)
 endif()

@@ -6,6 +6,7 @@
 
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/tween.h"
 #include "register_types.h"
 
@@ -86,6 +87,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::input::Input>();
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
+    engine_->AddSubsystem<engine::PhysicsWorld>();
 }
 
 GameSession::~GameSession() {

@@ -1,11 +1,48 @@
 #include "engine/engine_types.h"
 
+#include "engine/physics.h"
 #include "engine/type_registry.h"
 #include "engine/ui.h"
 
 namespace engine {
+namespace {
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+    // Colliders share "isTrigger" through their abstract base.
+    registry.Component<Collider>("Collider")
+        .Property("isTrigger", &Collider::IsTrigger, &Collider::SetIsTrigger);
+    registry.Component<BoxCollider>("BoxCollider")
+        .Base<Collider>()
+        .Property("center", &BoxCollider::Center, &BoxCollider::SetCenter)
+        .Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+    registry.Component<SphereCollider>("SphereCollider")
+        .Base<Collider>()
+        .Property("center", &SphereCollider::Center, &SphereCollider::SetCenter)
+        .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+    registry.Component<CapsuleCollider>("CapsuleCollider")
+        .Base<Collider>()
+        .Property("center", &CapsuleCollider::Center, &CapsuleCollider::SetCenter)
+        .Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
+        .Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight);
+    registry.Component<MeshCollider>("MeshCollider")
+        .Base<Collider>()
+        .Field("vertices", &MeshCollider::vertices)
+        .Field("indices", &MeshCollider::indices);
+    registry.Component<CharacterController>("CharacterController")
+        .Property("center", &CharacterController::Center, &CharacterController::SetCenter)
+        .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius)
+        .Property("height", &CharacterController::Height, &CharacterController::SetHeight)
+        .Property("slopeLimit", &CharacterController::SlopeLimit,
+                  &CharacterController::SetSlopeLimit)
+        .Property("stepOffset", &CharacterController::StepOffset,
+                  &CharacterController::SetStepOffset);
+    registry.Component<Rigidbody>("Rigidbody").Field("velocity", &Rigidbody::velocity);
+}
+
+}  // namespace
 
 void RegisterEngineTypes(TypeRegistry& registry) {
+    RegisterPhysicsTypes(registry);
     registry.Enum<ui::FillMethod>({{"Horizontal", ui::FillMethod::Horizontal},
                                    {"Vertical", ui::FillMethod::Vertical},
                                    {"Radial360", ui::FillMethod::Radial360}});

@@ -5,7 +5,9 @@ namespace engine {
 
 class TypeRegistry;
 
-/// Registers the interface components: "Canvas", "RectTransform", "Image", "Text", "Button".
+/// Registers the interface components ("Canvas", "RectTransform", "Image", "Text", "Button")
+/// and the physics ones ("BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
+/// "CharacterController", "Rigidbody").
 void RegisterEngineTypes(TypeRegistry& registry);
 
 }  // namespace engine

@@ -94,6 +94,7 @@ int TunnelsOurs() {
     int tunnelled = 0;
     for (const glm::vec3 direction : {glm::vec3(0, 0, 1), glm::normalize(glm::vec3(1, 0, 1))}) {
         Engine engine;
+        engine.AddSubsystem<PhysicsWorld>();
         for (const Block& wall : {Block{{0, 1, 3}, {10, 4, 0.05f}}, Block{{3, 1, 0}, {0.05f, 4, 10}}}) {
             GameObject& object = engine.CreateObject("wall");
             object.GetTransform().SetPosition(wall.center);
@@ -109,6 +110,7 @@ int TunnelsOurs() {
 
 void BM_ControllerMove(benchmark::State& state) {
     Engine engine;
+    engine.AddSubsystem<PhysicsWorld>();
     BuildCourse(engine);
     CharacterController& controller = AddRunner(engine, kStart);
     float fallSpeed = 0;
@@ -134,8 +136,8 @@ BENCHMARK(BM_ControllerMove)->Unit(benchmark::kMicrosecond);
 
 void BM_Raycast(benchmark::State& state) {
     Engine engine;
-    BuildCourse(engine);
     PhysicsWorld& world = engine.AddSubsystem<PhysicsWorld>();
+    BuildCourse(engine);
     std::vector<std::pair<glm::vec3, glm::vec3>> rays;
     for (int i = 0; i < 256; ++i) {
         const float a = static_cast<float>(i) * 0.7f;

@@ -154,7 +154,7 @@ void Engine::RunFrame() {
     RunFixedSteps();
     RunPhase(FramePhase::Update, delta, [this] {
         RunPendingStarts();
-        RunUpdates(updateList_, &Component::wantsUpdate_, &Component::Update);
+        RunUpdates(updateList_, &Component::Update);
     });
     RunPhase(FramePhase::Routines, delta, [this] {
         routines_.ResumeDue();
@@ -162,7 +162,7 @@ void Engine::RunFrame() {
     });
     RunPhase(FramePhase::Tweens, delta, [] {});
     RunPhase(FramePhase::LateUpdate, delta, [this] {
-        RunUpdates(lateList_, &Component::wantsLateUpdate_, &Component::LateUpdate);
+        RunUpdates(lateList_, &Component::LateUpdate);
     });
     RunPhase(FramePhase::UI, delta, [] {});
     ProcessDestroyQueue();
@@ -199,18 +199,18 @@ void Engine::RunOneFixedStep() {
     time_.fixedTime += step;
     RunPhase(FramePhase::BeforeFixedStep, step, [] {});
     RunPhase(FramePhase::FixedStep, step, [this] {
-        RunUpdates(fixedList_, &Component::wantsFixedUpdate_, &Component::FixedUpdate);
+        RunUpdates(fixedList_, &Component::FixedUpdate);
     });
     RunPhase(FramePhase::AfterFixedStep, step, [] {});
 }
 
-void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
-                        void (Component::*hook)()) {
+void Engine::RunUpdates(std::vector<Ref<Component>>& list, void (Component::*hook)()) {
+    // Components added meanwhile wait for the next frame.
     const std::size_t count = list.size();
     bool stale = false;
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = list[i].Get();
-        if (!component || !(component->*wants)) {
+        if (!component) {
             stale = true;
             continue;
         }
@@ -218,12 +218,7 @@ void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*want
             (component->*hook)();
         }
     }
-    if (stale) {
-        std::erase_if(list, [wants](const Ref<Component>& r) {
-            const Component* c = r.Get();
-            return !c || !(c->*wants);
-        });
-    }
+    if (stale) std::erase_if(list, [](const Ref<Component>& r) { return !r; });
 }
 
 void Engine::RunPendingStarts() {
@@ -271,14 +266,18 @@ GameObject& Engine::CreateRootIn(Scene& scene, std::string name) {
 
 void Engine::OnComponentAttached(Component& component) {
     startList_.emplace_back(&component);
-    updateList_.emplace_back(&component);
-    fixedList_.emplace_back(&component);
-    lateList_.emplace_back(&component);
+    JoinFrameLists(component, component.frameHooks_);
     if (buildDepth_) {
         pendingAwake_.emplace_back(&component);
     } else if (component.GetGameObject().ActiveInHierarchy()) {
         AwakenAndEnable(component);
     }
+}
+
+void Engine::JoinFrameLists(Component& component, FrameHooks hooks) {
+    if (Has(hooks, FrameHooks::Update)) updateList_.emplace_back(&component);
+    if (Has(hooks, FrameHooks::FixedUpdate)) fixedList_.emplace_back(&component);
+    if (Has(hooks, FrameHooks::LateUpdate)) lateList_.emplace_back(&component);
 }
 
 void Engine::AwakenAndEnable(Component& component) {

@@ -257,6 +257,8 @@ private:
     friend class SceneManager;
 
     void OnComponentAttached(Component& component);
+    /// Puts the component on the per-frame lists of `hooks`.
+    void JoinFrameLists(Component& component, FrameHooks hooks);
     void AwakenAndEnable(Component& component);
     void DisableComponent(Component& component);
     void SetServiceSlot(std::size_t id, void* service);
@@ -268,8 +270,7 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     void RunOneFixedStep();
-    void RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
-                    void (Component::*hook)());
+    void RunUpdates(std::vector<Ref<Component>>& list, void (Component::*hook)());
     void ProcessDestroyQueue();
     /// Runs disable and destroy hooks over the subtree and marks it dead (no removal).
     void TearDown(GameObject& root);

@@ -51,6 +51,7 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        CheckDeclaredFrameHooks(*component);
         T* raw = component.get();
         AttachComponent(std::move(component));
         return raw;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -305,7 +306,22 @@ void Engine::EndBuild() {
     if (buildDepth_ == 0 || --buildDepth_ > 0) return;
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
-    for (const auto& ref : pending) {
+    ReleaseHeld(std::move(pending));
+}
+
+std::vector<Ref<Component>> Engine::HoldBuild() {
+    if (!ENGINE_ASSERT(buildDepth_ == 1, "only the outermost build can be held")) {
+        if (buildDepth_ > 0) --buildDepth_;  // the outer build runs the hooks
+        return {};
+    }
+    buildDepth_ = 0;
+    auto held = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    return held;
+}
+
+void Engine::ReleaseHeld(std::vector<Ref<Component>> held) {
+    for (const auto& ref : held) {
         Component* component = ref.Get();
         if (component && component->GetGameObject().ActiveInHierarchy())
             AwakenAndEnable(*component);

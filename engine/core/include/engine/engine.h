@@ -250,6 +250,10 @@ public:
     /// creation and enable hooks in creation order (so a loaded scene wires up before Awake).
     void BeginBuild() { ++buildDepth_; }
     void EndBuild();
+    /// Closes the outermost build without running its hooks and hands back the components
+    /// that wait for them; `ReleaseHeld` runs them later (a scene replaces the old ones first).
+    std::vector<Ref<Component>> HoldBuild();
+    void ReleaseHeld(std::vector<Ref<Component>> held);
 
 private:
     friend class GameObject;

@@ -162,9 +162,8 @@ void Engine::RunFrame() {
         invokes_.Advance();
     });
     RunPhase(FramePhase::Tweens, delta, [] {});
-    RunPhase(FramePhase::LateUpdate, delta, [this] {
-        RunUpdates(lateList_, &Component::LateUpdate);
-    });
+    RunPhase(FramePhase::LateUpdate, delta,
+             [this] { RunUpdates(lateList_, &Component::LateUpdate); });
     RunPhase(FramePhase::UI, delta, [] {});
     ProcessDestroyQueue();
     RunPhase(FramePhase::Audio, delta, [] {});
@@ -199,9 +198,8 @@ void Engine::RunOneFixedStep() {
     const float step = time_.fixedDeltaTime;
     time_.fixedTime += step;
     RunPhase(FramePhase::BeforeFixedStep, step, [] {});
-    RunPhase(FramePhase::FixedStep, step, [this] {
-        RunUpdates(fixedList_, &Component::FixedUpdate);
-    });
+    RunPhase(FramePhase::FixedStep, step,
+             [this] { RunUpdates(fixedList_, &Component::FixedUpdate); });
     RunPhase(FramePhase::AfterFixedStep, step, [] {});
 }
 
@@ -340,25 +338,26 @@ void Engine::Destroy(Component* component) {
     destroyComponents_.emplace_back(component);
 }
 
-void Engine::TearDown(GameObject& root) {
-    std::vector<GameObject*> subtree;
-    root.CollectSubtree(subtree);
-    std::vector<Ref<GameObject>> objects(subtree.begin(), subtree.end());
-    for (auto& ref : objects) {
-        if (GameObject* object = ref.Get()) object->destroyRequested_ = true;
+void Engine::TearDown(GameObject& root, std::vector<GameObject*>& doomed) {
+    const std::size_t first = doomed.size();
+    root.CollectSubtree(doomed);
+    const std::size_t end = doomed.size();
+    for (std::size_t i = first; i < end; ++i) {
+        doomed[i]->destroyRequested_ = true;
+        doomed[i]->tornDown_ = true;
     }
-    for (auto& ref : objects) {
-        GameObject* object = ref.Get();
-        if (!object) continue;
-        for (std::size_t i = 0; i < object->components_.size(); ++i)
-            DisableComponent(*object->components_[i]);
+    // Objects are freed only when the destroy pass removes them, so the hooks below cannot
+    // free what the list points at; they may move objects, which the pass then collects.
+    for (std::size_t i = first; i < end; ++i) {
+        GameObject& object = *doomed[i];
+        for (std::size_t c = 0; c < object.components_.size(); ++c)
+            DisableComponent(*object.components_[c]);
     }
-    for (auto& ref : objects) {
-        GameObject* object = ref.Get();
-        if (!object) continue;
-        object->activeInHierarchy_ = false;
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component& component = *object->components_[i];
+    for (std::size_t i = first; i < end; ++i) {
+        GameObject& object = *doomed[i];
+        object.activeInHierarchy_ = false;
+        for (std::size_t c = 0; c < object.components_.size(); ++c) {
+            Component& component = *object.components_[c];
             if (component.awakened_ && !component.destroyRequested_) {
                 component.destroyRequested_ = true;
                 component.OnDestroy();
@@ -370,18 +369,55 @@ void Engine::TearDown(GameObject& root) {
     }
 }
 
-void Engine::RemoveObject(GameObject& object) {
-    if (GameObject* parent = object.parent_) {
-        auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(),
-                               [&](const auto& c) { return c.get() == &object; });
-        if (it != siblings.end()) {
-            auto doomed = std::move(*it);
-            siblings.erase(it);
-        }
-    } else if (Scene* scene = object.scene_) {
-        auto doomed = scene->TakeRoot(object);
+void Engine::DestroyTrees(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : roots) {
+        if (!root->tornDown_) TearDown(*root, doomed);
     }
+    // A live object the hooks moved under a doomed one goes with it, hooks included.
+    for (std::size_t checked = 0; checked < doomed.size();) {
+        const std::size_t end = doomed.size();
+        for (std::size_t i = checked; i < end; ++i) {
+            for (std::size_t c = 0; c < doomed[i]->children_.size(); ++c) {
+                GameObject& child = *doomed[i]->children_[c];
+                if (!child.tornDown_) TearDown(child, doomed);
+            }
+        }
+        checked = end;
+    }
+    RemoveDoomed(doomed);
+}
+
+void Engine::RemoveDoomed(const std::vector<GameObject*>& doomed) {
+    // The top of each doomed fragment leaves its container; the rest go with it. Hooks may
+    // have detached a doomed child from its dying parent (into a scene or under a live
+    // object): it is a top then, and is collected where it is now. Each container is
+    // compacted once, so removing many siblings costs one pass, not one search each.
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> containers;
+    for (GameObject* object : doomed) {
+        GameObject* parent = object->parent_;
+        if (parent && parent->tornDown_) continue;
+        auto* container = parent           ? &parent->children_
+                          : object->scene_ ? &object->scene_->roots_
+                                           : nullptr;
+        if (!container) continue;
+        object->removalPending_ = true;
+        containers.push_back(container);
+    }
+    std::sort(containers.begin(), containers.end());
+    containers.erase(std::unique(containers.begin(), containers.end()), containers.end());
+
+    std::vector<std::unique_ptr<GameObject>> removed;
+    removed.reserve(doomed.size());
+    for (auto* container : containers) {
+        std::erase_if(*container, [&removed](std::unique_ptr<GameObject>& object) {
+            if (!object->removalPending_) return false;
+            removed.push_back(std::move(object));
+            return true;
+        });
+    }
+    // Freed only now, when no container holds an empty slot.
+    removed.clear();
 }
 
 void Engine::RemoveComponent(Component& component) {
@@ -399,12 +435,12 @@ void Engine::ProcessDestroyQueue() {
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
+        std::vector<GameObject*> roots;
+        roots.reserve(objects.size());
         for (auto& ref : objects) {
-            if (GameObject* object = ref.Get()) TearDown(*object);
+            if (GameObject* object = ref.Get()) roots.push_back(object);
         }
-        for (auto& ref : objects) {
-            if (GameObject* object = ref.Get()) RemoveObject(*object);
-        }
+        if (!roots.empty()) DestroyTrees(roots);
         auto components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {

@@ -158,14 +158,14 @@ void SceneManager::Unload(Scene& scene) {
 
 void SceneManager::DestroyScene(std::unique_ptr<Scene> scene) {
     // Hooks run while every object of the scene still exists; then the objects go at once.
-    for (GameObject* root : scene->RootObjects()) engine_.TearDown(*root);
+    // Roots the hooks add to the dying scene go the same way.
+    while (!scene->roots_.empty()) engine_.DestroyTrees(scene->RootObjects());
     scene.reset();
 }
 
 void SceneManager::UnloadEverything() {
     while (!loaded_.empty()) Unload(*loaded_.front());
-    for (GameObject* root : persistent_->RootObjects()) engine_.TearDown(*root);
-    persistent_->roots_.clear();
+    while (!persistent_->roots_.empty()) engine_.DestroyTrees(persistent_->RootObjects());
     active_ = nullptr;
 }
 

@@ -276,9 +276,12 @@ private:
     void RunOneFixedStep();
     void RunUpdates(std::vector<Ref<Component>>& list, void (Component::*hook)());
     void ProcessDestroyQueue();
-    /// Runs disable and destroy hooks over the subtree and marks it dead (no removal).
-    void TearDown(GameObject& root);
-    void RemoveObject(GameObject& object);
+    /// Runs disable and destroy hooks over the subtree of each root, then removes and frees
+    /// every object they doomed, wherever the hooks moved it.
+    void DestroyTrees(const std::vector<GameObject*>& roots);
+    /// Runs disable and destroy hooks over the subtree, appending its objects to `doomed`.
+    void TearDown(GameObject& root, std::vector<GameObject*>& doomed);
+    void RemoveDoomed(const std::vector<GameObject*>& doomed);
     void RemoveComponent(Component& component);
 
     template <class T>

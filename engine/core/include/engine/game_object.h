@@ -109,6 +109,8 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
+    bool tornDown_ = false;        // its destroy hooks have run; removed by the destroy pass
+    bool removalPending_ = false;  // leaves its container in the destroy pass under way
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    ComponentIndex::Remove(*this);
+}
 
 Transform& Component::GetTransform() const {
     return gameObject_->GetTransform();

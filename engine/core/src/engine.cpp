@@ -264,6 +264,8 @@ GameObject& Engine::CreateRootIn(Scene& scene, std::string name) {
 }
 
 void Engine::OnComponentAttached(Component& component) {
+    component.addOrder_ = nextAddOrder_++;
+    index_.Add(component);
     startList_.emplace_back(&component);
     JoinFrameLists(component, component.frameHooks_);
     if (buildDepth_) {
@@ -455,12 +457,28 @@ void Engine::ProcessDestroyQueue() {
     }
 }
 
-void Engine::ForEachRoot(const std::function<void(GameObject&)>& visit) const {
-    auto& scenes = const_cast<SceneManager&>(scenes_);
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        for (GameObject* root : scenes.GetSceneAt(i)->RootObjects()) visit(*root);
+int Engine::FindRank(const Component& component, bool includeInactive) const {
+    if (component.destroyRequested_) return -1;
+    const GameObject* root = &component.GetGameObject();
+    if (!includeInactive && !root->ActiveInHierarchy()) return -1;
+    for (;; root = root->parent_) {
+        if (root->destroyRequested_) return -1;
+        if (!root->parent_) break;
     }
-    for (GameObject* root : scenes.Persistent().RootObjects()) visit(*root);
+    const int count = scenes_.SceneCount();
+    for (int i = 0; i < count; ++i) {
+        if (scenes_.GetSceneAt(i) == root->scene_) return i;
+    }
+    return root->scene_ == &scenes_.Persistent() ? count : -1;
+}
+
+void Engine::ForEachRoot(const std::function<void(GameObject&)>& visit) const {
+    // By index: a visit may add roots, which are then visited too.
+    auto visitScene = [&visit](const Scene& scene) {
+        for (std::size_t i = 0; i < scene.roots_.size(); ++i) visit(*scene.roots_[i]);
+    };
+    for (int i = 0; i < scenes_.SceneCount(); ++i) visitScene(*scenes_.GetSceneAt(i));
+    visitScene(scenes_.Persistent());
 }
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/component_index.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -106,6 +107,7 @@ private:
     friend class GameObject;
     friend class Engine;
     friend class InvokeScheduler;
+    friend class ComponentIndex;
 
     bool CallExposed(std::string_view method);
 
@@ -115,6 +117,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;
     FrameHooks frameHooks_ = FrameHooks::None;
+    ComponentIndex::Bucket* bucket_ = nullptr;  // its type's entry in the find-by-type index
+    std::uint32_t slot_ = 0;
+    std::uint64_t addOrder_ = 0;  // when it was attached, for a stable find order
     bool startedRoutines_ = false;
     bool destroyRequested_ = false;
     std::vector<std::pair<std::string, std::function<void()>>> exposed_;

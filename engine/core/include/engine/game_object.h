@@ -67,13 +67,18 @@ public:
         }
         return nullptr;
     }
+    /// Every T of this object, in component order.
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) found.push_back(t);
-        }
+        GetComponents(found);
         return found;
+    }
+    /// Same into `out`, which is cleared first; allocates only when `out` must grow.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        out.clear();
+        AppendComponents(out);
     }
     /// First T on this object or a descendant (depth first), skipping inactive objects unless
     /// asked.
@@ -81,6 +86,9 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// Same into `out`, which is cleared first; allocates only when `out` must grow.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     /// First T on this object or an ancestor.
     template <class T>
     T* GetComponentInParent() const;
@@ -99,6 +107,14 @@ private:
     friend class Scene;
     friend class Transform;
 
+    template <class T>
+    void AppendComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+        }
+    }
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
     void RefreshActiveInHierarchy(bool parentActive);
     void CollectSubtree(std::vector<GameObject*>& out);
 
@@ -131,12 +147,21 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> found;
-    if (!includeInactive && !activeInHierarchy_) return found;
-    for (T* t : GetComponents<T>()) found.push_back(t);
-    for (const auto& child : children_) {
-        for (T* t : child->GetComponentsInChildren<T>(includeInactive)) found.push_back(t);
-    }
+    GetComponentsInChildren(found, includeInactive);
     return found;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    AppendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    AppendComponents(out);
+    for (const auto& child : children_) child->AppendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

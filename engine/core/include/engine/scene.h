@@ -90,6 +90,7 @@ public:
     Scene* ActiveScene() const { return active_; }
     /// The scene of objects that survive scene loads; never unloaded, never enumerated.
     Scene& Persistent() { return *persistent_; }
+    const Scene& Persistent() const { return *persistent_; }
 
     /// Moves the root of `object`'s tree to the persistent scene.
     void DontDestroyOnLoad(GameObject& object);

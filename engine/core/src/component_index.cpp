@@ -1,10 +1,16 @@
 #include "engine/component_index.h"
 
 #include "engine/component.h"
+#include "engine/component_registry.h"
 
 namespace engine {
 
 std::size_t detail::NextQueryId() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+std::size_t detail::NextRegistryId() {
     static std::size_t next = 0;
     return next++;
 }

@@ -43,6 +43,7 @@
 
 #include "engine/component.h"
 #include "engine/component_index.h"
+#include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
@@ -199,6 +200,17 @@ public:
     /// Calls `visit` on every root object (loaded scenes in order, then the persistent one).
     void ForEachRoot(const std::function<void(GameObject&)>& visit) const;
 
+    // Per-type registries (see component_registry.h).
+    /// The registry of T items, made on first use. The engine owns it; it outlives every
+    /// component.
+    template <class T>
+    ComponentRegistry<T>& Registry() {
+        const std::size_t id = detail::RegistryId<T>();
+        if (id >= registries_.size()) registries_.resize(id + 1);
+        if (!registries_[id]) registries_[id] = std::make_unique<ComponentRegistry<T>>();
+        return static_cast<ComponentRegistry<T>&>(*registries_[id]);
+    }
+
     // Routines and delayed calls.
     RoutineScheduler& Routines() { return routines_; }
     /// Starts a routine tied to no object: it runs until it ends or is stopped.
@@ -312,6 +324,7 @@ private:
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
     mutable ComponentIndex index_;  // before the scenes, whose components leave it
+    std::vector<std::unique_ptr<detail::RegistryBase>> registries_;  // likewise
     mutable std::vector<Found> foundScratch_;
     std::uint64_t nextAddOrder_ = 0;
     SceneManager scenes_;

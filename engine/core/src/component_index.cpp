@@ -2,6 +2,7 @@
 
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "engine/receivers.h"
 
 namespace engine {
 
@@ -31,6 +32,7 @@ ComponentIndex::Bucket& ComponentIndex::Add(Component& component) {
     if (!slot) {
         buckets_.push_back(std::make_unique<Bucket>());
         slot = buckets_.back().get();
+        slot->receivers = detail::ReceiverMaskOf(component);
     }
     Bucket& bucket = *slot;
     component.bucket_ = &bucket;

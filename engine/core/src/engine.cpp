@@ -265,7 +265,8 @@ GameObject& Engine::CreateRootIn(Scene& scene, std::string name) {
 
 void Engine::OnComponentAttached(Component& component) {
     component.addOrder_ = nextAddOrder_++;
-    index_.Add(component);
+    const ComponentIndex::Bucket& bucket = index_.Add(component);
+    if (bucket.receivers) component.GetGameObject().LinkReceivers(component, bucket.receivers);
     startList_.emplace_back(&component);
     JoinFrameLists(component, component.frameHooks_);
     if (buildDepth_) {
@@ -424,6 +425,8 @@ void Engine::RemoveDoomed(const std::vector<GameObject*>& doomed) {
 
 void Engine::RemoveComponent(Component& component) {
     GameObject& object = component.GetGameObject();
+    std::erase_if(object.receivers_,
+                  [&](const GameObject::ReceiverLink& link) { return link.component == &component; });
     auto& list = object.components_;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const auto& c) { return c.get() == &component; });

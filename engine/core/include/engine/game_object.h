@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/receivers.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -95,6 +96,24 @@ public:
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+    /// Calls `call(I&)` on each active and enabled component of this object that implements
+    /// the receiver interface I (receivers.h), in component order; returns how many. Only
+    /// the components present when the dispatch began are called.
+    template <class I, class Call>
+    int ForEachReceiver(Call&& call) {
+        int called = 0;
+        const std::size_t count = receivers_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReceiverLink link = receivers_[i];
+            if (link.kind != I::kKind || link.component->destroyRequested_ ||
+                !link.component->IsActiveAndEnabled())
+                continue;
+            call(*static_cast<I*>(link.receiver));
+            ++called;
+        }
+        return called;
+    }
+
     // Hierarchy storage (the transform offers the usual interface over it).
     GameObject* Parent() const { return parent_; }
     const std::vector<std::unique_ptr<GameObject>>& Children() const { return children_; }
@@ -115,6 +134,13 @@ private:
     }
     template <class T>
     void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
+    /// One receiver interface of one component, found when the component was added.
+    struct ReceiverLink {
+        ReceiverKind kind;
+        Component* component;
+        void* receiver;  // the component as the interface of `kind`
+    };
+    void LinkReceivers(Component& component, std::uint32_t kinds);
     void RefreshActiveInHierarchy(bool parentActive);
     void CollectSubtree(std::vector<GameObject*>& out);
 
@@ -132,6 +158,7 @@ private:
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<ReceiverLink> receivers_;
 };
 
 template <class T>

@@ -277,9 +277,9 @@ void Engine::OnComponentAttached(Component& component) {
 }
 
 void Engine::JoinFrameLists(Component& component, FrameHooks hooks) {
-    if (Has(hooks, FrameHooks::Update)) updateList_.emplace_back(&component);
-    if (Has(hooks, FrameHooks::FixedUpdate)) fixedList_.emplace_back(&component);
-    if (Has(hooks, FrameHooks::LateUpdate)) lateList_.emplace_back(&component);
+    if (HasHooks(hooks, FrameHooks::Update)) updateList_.emplace_back(&component);
+    if (HasHooks(hooks, FrameHooks::FixedUpdate)) fixedList_.emplace_back(&component);
+    if (HasHooks(hooks, FrameHooks::LateUpdate)) lateList_.emplace_back(&component);
 }
 
 void Engine::AwakenAndEnable(Component& component) {

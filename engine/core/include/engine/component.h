@@ -35,7 +35,7 @@ constexpr FrameHooks operator|(FrameHooks a, FrameHooks b) {
 constexpr FrameHooks operator&(FrameHooks a, FrameHooks b) {
     return static_cast<FrameHooks>(static_cast<std::uint8_t>(a) & static_cast<std::uint8_t>(b));
 }
-constexpr bool Has(FrameHooks set, FrameHooks hooks) {
+constexpr bool HasHooks(FrameHooks set, FrameHooks hooks) {
     return (set & hooks) == hooks && hooks != FrameHooks::None;
 }
 

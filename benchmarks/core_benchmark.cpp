@@ -8,6 +8,7 @@ namespace {
 
 class Ticker : public engine::Component {
 public:
+    Ticker() { UseFrameHooks(engine::FrameHooks::Update); }
     int ticks = 0;
     void Update() override { ++ticks; }
 };

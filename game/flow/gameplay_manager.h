@@ -31,6 +31,8 @@ public:
     /// How long the loading bar takes to fill, seconds of game time.
     static constexpr float kLoadingSeconds = 4.f;
 
+    GameplayManagerPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+
     engine::Ref<PlayerPZ> player;
     std::shared_ptr<GameConfigsPZ> configs;
     /// Seconds of play while alive; only grows.

@@ -6,12 +6,12 @@ namespace parkour {
 
 void StartMenuPZ::Start() {
     if (auto* button = playButton.Get()) {
-        button->onClick.Add([] {
+        button->onClick.Add(*this, [] {
             if (auto* loader = DataLoader::Instance()) loader->LaunchGame();
         });
     }
     if (auto* button = quitButton.Get()) {
-        button->onClick.Add([] {
+        button->onClick.Add(*this, [] {
             if (auto* loader = DataLoader::Instance()) loader->QuitGame();
         });
     }

@@ -8,8 +8,8 @@ bool ContentSceneSource::HasScene(std::string_view name) const {
     return resources_.HasScene(name);
 }
 
-void ContentSceneSource::BuildScene(std::string_view name, Scene& scene, Engine& engine) {
-    resources_.BuildScene(name, scene, engine);
+bool ContentSceneSource::BuildScene(std::string_view name, Scene& scene, Engine& engine) {
+    return resources_.BuildScene(name, scene, engine);
 }
 
 }  // namespace engine

@@ -432,11 +432,11 @@ bool Resources::HasScene(std::string_view name) const {
     return Exists("scenes/" + std::string(name));
 }
 
-void Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) {
+bool Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) {
     const std::string path = "scenes/" + std::string(name);
     if (std::string why = CheckPath(path); !why.empty()) {
         ReportRefused(path, why);
-        return;
+        return false;
     }
     const std::string display = DisplayName(path);
     std::string text;
@@ -444,14 +444,14 @@ void Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) 
     if (outcome == ReadOutcome::Missing) {
         Log::Error("content error: " + display + ": no such scene file");
     }
-    if (outcome != ReadOutcome::Read) return;
+    if (outcome != ReadOutcome::Read) return false;
     std::optional<nlohmann::json> document = ParseContent(text, display);
-    if (!document) return;
+    if (!document) return false;
     ReadContext context(registry_, this, display);
     const auto objects = document->is_object() ? document->find("objects") : document->end();
     if (!document->is_object() || objects == document->end() || !objects->is_array()) {
         context.Error("a scene file holds {\"objects\": [...]}");
-        return;
+        return false;
     }
     ReportUnknownKeys(*document, {"objects"}, context);
 
@@ -462,6 +462,7 @@ void Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) 
     }
     builder.SetFields();
     engine.EndBuild();
+    return true;
 }
 
 // ---- Free functions --------------------------------------------------------------------

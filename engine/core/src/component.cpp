@@ -1,11 +1,14 @@
 #include "engine/component.h"
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+    ComponentIndex::Remove(*this);
+}
 
 Transform& Component::GetTransform() const {
     return gameObject_->GetTransform();
@@ -20,16 +23,18 @@ const std::string& Component::Name() const {
     return gameObject_->Name();
 }
 
-// The base forms of the per-frame hooks take the component off the engine's per-frame
-// lists, so a component pays only for the hooks it overrides.
-void Component::Update() {
-    wantsUpdate_ = false;
+void Component::UseFrameHooks(FrameHooks hooks) {
+    if (!ENGINE_ASSERT(!gameObject_, "per-frame hooks are declared in the constructor")) return;
+    frameHooks_ = frameHooks_ | hooks;
 }
-void Component::FixedUpdate() {
-    wantsFixedUpdate_ = false;
-}
-void Component::LateUpdate() {
-    wantsLateUpdate_ = false;
+
+void detail::CheckDeclaredFrameHooks(const Component& component, FrameHooks overridden,
+                                     const char* typeName) {
+    const FrameHooks declared = component.DeclaredFrameHooks();
+    if ((overridden & declared) == overridden) return;
+    Log::Error(std::string("Component type ") + typeName +
+               " overrides a per-frame hook it does not declare: the engine would never call it");
+    ENGINE_ASSERT(false, "a per-frame hook is overridden but not declared with UseFrameHooks");
 }
 
 void Component::SetEnabled(bool enabled) {

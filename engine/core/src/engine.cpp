@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/assert.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -126,16 +127,15 @@ void Engine::RunFrame() {
     RunFixedSteps();
     RunPhase(FramePhase::Update, delta, [this] {
         RunPendingStarts();
-        RunUpdates(updateList_, &Component::wantsUpdate_, &Component::Update);
+        RunUpdates(updateList_, &Component::Update);
     });
     RunPhase(FramePhase::Routines, delta, [this] {
         routines_.ResumeDue();
         invokes_.Advance();
     });
     RunPhase(FramePhase::Tweens, delta, [] {});
-    RunPhase(FramePhase::LateUpdate, delta, [this] {
-        RunUpdates(lateList_, &Component::wantsLateUpdate_, &Component::LateUpdate);
-    });
+    RunPhase(FramePhase::LateUpdate, delta,
+             [this] { RunUpdates(lateList_, &Component::LateUpdate); });
     RunPhase(FramePhase::UI, delta, [] {});
     ProcessDestroyQueue();
     RunPhase(FramePhase::Audio, delta, [] {});
@@ -170,19 +170,18 @@ void Engine::RunOneFixedStep() {
     const float step = time_.fixedDeltaTime;
     time_.fixedTime += step;
     RunPhase(FramePhase::BeforeFixedStep, step, [] {});
-    RunPhase(FramePhase::FixedStep, step, [this] {
-        RunUpdates(fixedList_, &Component::wantsFixedUpdate_, &Component::FixedUpdate);
-    });
+    RunPhase(FramePhase::FixedStep, step,
+             [this] { RunUpdates(fixedList_, &Component::FixedUpdate); });
     RunPhase(FramePhase::AfterFixedStep, step, [] {});
 }
 
-void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
-                        void (Component::*hook)()) {
+void Engine::RunUpdates(std::vector<Ref<Component>>& list, void (Component::*hook)()) {
+    // Components added meanwhile wait for the next frame.
     const std::size_t count = list.size();
     bool stale = false;
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = list[i].Get();
-        if (!component || !(component->*wants)) {
+        if (!component) {
             stale = true;
             continue;
         }
@@ -190,12 +189,7 @@ void Engine::RunUpdates(std::vector<Ref<Component>>& list, bool Component::*want
             (component->*hook)();
         }
     }
-    if (stale) {
-        std::erase_if(list, [wants](const Ref<Component>& r) {
-            const Component* c = r.Get();
-            return !c || !(c->*wants);
-        });
-    }
+    if (stale) std::erase_if(list, [](const Ref<Component>& r) { return !r; });
 }
 
 void Engine::RunPendingStarts() {
@@ -242,15 +236,22 @@ GameObject& Engine::CreateRootIn(Scene& scene, std::string name) {
 }
 
 void Engine::OnComponentAttached(Component& component) {
+    component.addOrder_ = nextAddOrder_++;
+    const ComponentIndex::Bucket& bucket = index_.Add(component);
+    if (bucket.receivers) component.GetGameObject().LinkReceivers(component, bucket.receivers);
     startList_.emplace_back(&component);
-    updateList_.emplace_back(&component);
-    fixedList_.emplace_back(&component);
-    lateList_.emplace_back(&component);
+    JoinFrameLists(component, component.frameHooks_);
     if (buildDepth_) {
         pendingAwake_.emplace_back(&component);
     } else if (component.GetGameObject().ActiveInHierarchy()) {
         AwakenAndEnable(component);
     }
+}
+
+void Engine::JoinFrameLists(Component& component, FrameHooks hooks) {
+    if (HasHooks(hooks, FrameHooks::Update)) updateList_.emplace_back(&component);
+    if (HasHooks(hooks, FrameHooks::FixedUpdate)) fixedList_.emplace_back(&component);
+    if (HasHooks(hooks, FrameHooks::LateUpdate)) lateList_.emplace_back(&component);
 }
 
 void Engine::AwakenAndEnable(Component& component) {
@@ -278,7 +279,22 @@ void Engine::EndBuild() {
     if (buildDepth_ == 0 || --buildDepth_ > 0) return;
     auto pending = std::move(pendingAwake_);
     pendingAwake_.clear();
-    for (const auto& ref : pending) {
+    ReleaseHeld(std::move(pending));
+}
+
+std::vector<Ref<Component>> Engine::HoldBuild() {
+    if (!ENGINE_ASSERT(buildDepth_ == 1, "only the outermost build can be held")) {
+        if (buildDepth_ > 0) --buildDepth_;  // the outer build runs the hooks
+        return {};
+    }
+    buildDepth_ = 0;
+    auto held = std::move(pendingAwake_);
+    pendingAwake_.clear();
+    return held;
+}
+
+void Engine::ReleaseHeld(std::vector<Ref<Component>> held) {
+    for (const auto& ref : held) {
         Component* component = ref.Get();
         if (component && component->GetGameObject().ActiveInHierarchy())
             AwakenAndEnable(*component);
@@ -297,25 +313,26 @@ void Engine::Destroy(Component* component) {
     destroyComponents_.emplace_back(component);
 }
 
-void Engine::TearDown(GameObject& root) {
-    std::vector<GameObject*> subtree;
-    root.CollectSubtree(subtree);
-    std::vector<Ref<GameObject>> objects(subtree.begin(), subtree.end());
-    for (auto& ref : objects) {
-        if (GameObject* object = ref.Get()) object->destroyRequested_ = true;
+void Engine::TearDown(GameObject& root, std::vector<GameObject*>& doomed) {
+    const std::size_t first = doomed.size();
+    root.CollectSubtree(doomed);
+    const std::size_t end = doomed.size();
+    for (std::size_t i = first; i < end; ++i) {
+        doomed[i]->destroyRequested_ = true;
+        doomed[i]->tornDown_ = true;
     }
-    for (auto& ref : objects) {
-        GameObject* object = ref.Get();
-        if (!object) continue;
-        for (std::size_t i = 0; i < object->components_.size(); ++i)
-            DisableComponent(*object->components_[i]);
+    // Objects are freed only when the destroy pass removes them, so the hooks below cannot
+    // free what the list points at; they may move objects, which the pass then collects.
+    for (std::size_t i = first; i < end; ++i) {
+        GameObject& object = *doomed[i];
+        for (std::size_t c = 0; c < object.components_.size(); ++c)
+            DisableComponent(*object.components_[c]);
     }
-    for (auto& ref : objects) {
-        GameObject* object = ref.Get();
-        if (!object) continue;
-        object->activeInHierarchy_ = false;
-        for (std::size_t i = 0; i < object->components_.size(); ++i) {
-            Component& component = *object->components_[i];
+    for (std::size_t i = first; i < end; ++i) {
+        GameObject& object = *doomed[i];
+        object.activeInHierarchy_ = false;
+        for (std::size_t c = 0; c < object.components_.size(); ++c) {
+            Component& component = *object.components_[c];
             if (component.awakened_ && !component.destroyRequested_) {
                 component.destroyRequested_ = true;
                 component.OnDestroy();
@@ -327,22 +344,61 @@ void Engine::TearDown(GameObject& root) {
     }
 }
 
-void Engine::RemoveObject(GameObject& object) {
-    if (GameObject* parent = object.parent_) {
-        auto& siblings = parent->children_;
-        auto it = std::find_if(siblings.begin(), siblings.end(),
-                               [&](const auto& c) { return c.get() == &object; });
-        if (it != siblings.end()) {
-            auto doomed = std::move(*it);
-            siblings.erase(it);
-        }
-    } else if (Scene* scene = object.scene_) {
-        auto doomed = scene->TakeRoot(object);
+void Engine::DestroyTrees(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> doomed;
+    for (GameObject* root : roots) {
+        if (!root->tornDown_) TearDown(*root, doomed);
     }
+    // A live object the hooks moved under a doomed one goes with it, hooks included.
+    for (std::size_t checked = 0; checked < doomed.size();) {
+        const std::size_t end = doomed.size();
+        for (std::size_t i = checked; i < end; ++i) {
+            for (std::size_t c = 0; c < doomed[i]->children_.size(); ++c) {
+                GameObject& child = *doomed[i]->children_[c];
+                if (!child.tornDown_) TearDown(child, doomed);
+            }
+        }
+        checked = end;
+    }
+    RemoveDoomed(doomed);
+}
+
+void Engine::RemoveDoomed(const std::vector<GameObject*>& doomed) {
+    // The top of each doomed fragment leaves its container; the rest go with it. Hooks may
+    // have detached a doomed child from its dying parent (into a scene or under a live
+    // object): it is a top then, and is collected where it is now. Each container is
+    // compacted once, so removing many siblings costs one pass, not one search each.
+    std::vector<std::vector<std::unique_ptr<GameObject>>*> containers;
+    for (GameObject* object : doomed) {
+        GameObject* parent = object->parent_;
+        if (parent && parent->tornDown_) continue;
+        auto* container = parent           ? &parent->children_
+                          : object->scene_ ? &object->scene_->roots_
+                                           : nullptr;
+        if (!container) continue;
+        object->removalPending_ = true;
+        containers.push_back(container);
+    }
+    std::sort(containers.begin(), containers.end());
+    containers.erase(std::unique(containers.begin(), containers.end()), containers.end());
+
+    std::vector<std::unique_ptr<GameObject>> removed;
+    removed.reserve(doomed.size());
+    for (auto* container : containers) {
+        std::erase_if(*container, [&removed](std::unique_ptr<GameObject>& object) {
+            if (!object->removalPending_) return false;
+            removed.push_back(std::move(object));
+            return true;
+        });
+    }
+    // Freed only now, when no container holds an empty slot.
+    removed.clear();
 }
 
 void Engine::RemoveComponent(Component& component) {
     GameObject& object = component.GetGameObject();
+    std::erase_if(object.receivers_,
+                  [&](const GameObject::ReceiverLink& link) { return link.component == &component; });
     auto& list = object.components_;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const auto& c) { return c.get() == &component; });
@@ -356,12 +412,12 @@ void Engine::ProcessDestroyQueue() {
     while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
         auto objects = std::move(destroyObjects_);
         destroyObjects_.clear();
+        std::vector<GameObject*> roots;
+        roots.reserve(objects.size());
         for (auto& ref : objects) {
-            if (GameObject* object = ref.Get()) TearDown(*object);
+            if (GameObject* object = ref.Get()) roots.push_back(object);
         }
-        for (auto& ref : objects) {
-            if (GameObject* object = ref.Get()) RemoveObject(*object);
-        }
+        if (!roots.empty()) DestroyTrees(roots);
         auto components = std::move(destroyComponents_);
         destroyComponents_.clear();
         for (auto& ref : components) {
@@ -376,12 +432,28 @@ void Engine::ProcessDestroyQueue() {
     }
 }
 
-void Engine::ForEachRoot(const std::function<void(GameObject&)>& visit) const {
-    auto& scenes = const_cast<SceneManager&>(scenes_);
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        for (GameObject* root : scenes.GetSceneAt(i)->RootObjects()) visit(*root);
+int Engine::FindRank(const Component& component, bool includeInactive) const {
+    if (component.destroyRequested_) return -1;
+    const GameObject* root = &component.GetGameObject();
+    if (!includeInactive && !root->ActiveInHierarchy()) return -1;
+    for (;; root = root->parent_) {
+        if (root->destroyRequested_) return -1;
+        if (!root->parent_) break;
     }
-    for (GameObject* root : scenes.Persistent().RootObjects()) visit(*root);
+    const int count = scenes_.SceneCount();
+    for (int i = 0; i < count; ++i) {
+        if (scenes_.GetSceneAt(i) == root->scene_) return i;
+    }
+    return root->scene_ == &scenes_.Persistent() ? count : -1;
+}
+
+void Engine::ForEachRoot(const std::function<void(GameObject&)>& visit) const {
+    // By index: a visit may add roots, which are then visited too.
+    auto visitScene = [&visit](const Scene& scene) {
+        for (std::size_t i = 0; i < scene.roots_.size(); ++i) visit(*scene.roots_[i]);
+    };
+    for (int i = 0; i < scenes_.SceneCount(); ++i) visitScene(*scenes_.GetSceneAt(i));
+    visitScene(scenes_.Persistent());
 }
 
 }  // namespace engine

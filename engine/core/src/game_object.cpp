@@ -46,6 +46,15 @@ Component* GameObject::AttachComponent(std::unique_ptr<Component> component) {
     return raw;
 }
 
+void GameObject::LinkReceivers(Component& component, std::uint32_t kinds) {
+    for (int kind = 0; kind < kReceiverKindCount; ++kind) {
+        if (!(kinds & (1u << kind))) continue;
+        const auto receiverKind = static_cast<ReceiverKind>(kind);
+        receivers_.push_back(
+            {receiverKind, &component, detail::AsReceiver(component, receiverKind)});
+    }
+}
+
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
     const bool nowActive = parentActive && activeSelf_ && !destroyRequested_;
     if (nowActive == activeInHierarchy_) return;

@@ -104,7 +104,7 @@ void SceneManager::ProcessPending() {
     pending_.clear();
     for (const auto& request : requests) {
         if (request.kind == Request::Kind::Load) {
-            Load(request);
+            request.operation->failed_ = !Load(request);
         } else if (Scene* scene = GetSceneByName(request.name)) {
             Unload(*scene);
         }
@@ -120,17 +120,28 @@ Scene& SceneManager::SceneForNewObjects() {
     return *active_;
 }
 
-void SceneManager::Load(const Request& request) {
+bool SceneManager::Load(const Request& request) {
+    // The new scene is built aside with its hooks held, so a file that cannot be read leaves
+    // the loaded scenes as they are; the old scenes go (with their hooks) before the new
+    // scene's creation hooks run.
+    auto built = std::make_unique<Scene>(request.name, nextHandle_++);
+    engine_.BeginBuild();
+    const bool ok = source_->BuildScene(request.name, *built, engine_);
+    std::vector<Ref<Component>> held = engine_.HoldBuild();
+    if (!ok) {
+        Log::Error("Scene \"" + request.name + "\" could not be loaded; the loaded scenes stay");
+        DestroyScene(std::move(built));
+        return false;
+    }
     if (request.mode == LoadSceneMode::Single) {
         while (!loaded_.empty()) Unload(*loaded_.front());
     }
-    loaded_.push_back(std::make_unique<Scene>(request.name, nextHandle_++));
+    loaded_.push_back(std::move(built));
     Scene& scene = *loaded_.back();
     if (request.mode == LoadSceneMode::Single || !active_) active_ = &scene;
-    engine_.BeginBuild();
-    source_->BuildScene(request.name, scene, engine_);
-    engine_.EndBuild();
+    engine_.ReleaseHeld(std::move(held));
     for (auto& listener : loadedListeners_) listener(scene);
+    return true;
 }
 
 void SceneManager::Unload(Scene& scene) {
@@ -147,14 +158,14 @@ void SceneManager::Unload(Scene& scene) {
 
 void SceneManager::DestroyScene(std::unique_ptr<Scene> scene) {
     // Hooks run while every object of the scene still exists; then the objects go at once.
-    for (GameObject* root : scene->RootObjects()) engine_.TearDown(*root);
+    // Roots the hooks add to the dying scene go the same way.
+    while (!scene->roots_.empty()) engine_.DestroyTrees(scene->RootObjects());
     scene.reset();
 }
 
 void SceneManager::UnloadEverything() {
     while (!loaded_.empty()) Unload(*loaded_.front());
-    for (GameObject* root : persistent_->RootObjects()) engine_.TearDown(*root);
-    persistent_->roots_.clear();
+    while (!persistent_->roots_.empty()) engine_.DestroyTrees(persistent_->RootObjects());
     active_ = nullptr;
 }
 

@@ -10,22 +10,17 @@ namespace {
 /// Tells every trigger receiver on `object` that `other` entered or left. The one place
 /// trigger reports reach components.
 void DeliverTrigger(GameObject& object, Collider& other, bool enter) {
-    // Collected first: a receiver may add or remove components.
-    std::vector<Ref<Component>> receivers;
-    for (Component* component : object.GetComponents<Component>()) {
-        if (dynamic_cast<TriggerReceiver*>(component)) receivers.emplace_back(component);
-    }
     const Ref<Collider> otherRef(&other);
-    for (const Ref<Component>& ref : receivers) {
-        Component* component = ref.Get();
-        if (!component || !otherRef) continue;
-        auto* receiver = dynamic_cast<TriggerReceiver*>(component);
-        if (enter) {
-            receiver->OnTriggerEnter(other);
-        } else {
-            receiver->OnTriggerExit(other);
-        }
-    }
+    object.ForEachReceiver<TriggerReceiver>(
+        [&](TriggerReceiver& receiver) {
+            if (!otherRef) return;  // an earlier receiver destroyed the other side
+            if (enter) {
+                receiver.OnTriggerEnter(other);
+            } else {
+                receiver.OnTriggerExit(other);
+            }
+        },
+        /*includeDisabled=*/true);
 }
 
 /// Records whether any contact point between the two objects has them interpenetrating.

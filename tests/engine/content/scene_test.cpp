@@ -164,6 +164,33 @@ std::string SceneWithProbe(const std::string& extra) {
     return SceneWith("", R"({"type": "Probe", "label": "ok", )" + extra + "}");
 }
 
+TEST(SceneErrorsTest, BrokenFileInSingleModeFailsAndLeavesTheLoadedScenes) {
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    TempContent content;
+    content.Write("scenes/Good.json", SceneWith("", R"({"type": "Probe", "label": "ok"})"));
+    content.Write("scenes/Broken.json", R"({"objects": [{"name": "A",, }]})");
+    Resources resources(content.Root(), registry);
+    ContentSceneSource source(resources);
+    Engine engine;
+    engine.Scenes().SetSource(&source);
+    engine.Scenes().LoadScene("Good");
+    engine.RunFrame();
+    ASSERT_NE(engine.Scenes().ActiveScene(), nullptr);
+    Ref<GameObject> survivor(RootNamed(*engine.Scenes().ActiveScene(), "Survivor"));
+    ASSERT_TRUE(survivor);
+
+    LogCapture log;
+    auto op = engine.Scenes().LoadSceneAsync("Broken");
+    engine.RunFrame();
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_TRUE(op->Failed());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "content error: scenes/Broken.json: invalid JSON"));
+    ASSERT_EQ(engine.Scenes().SceneCount(), 1);
+    EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Good");
+    EXPECT_TRUE(survivor) << "the loaded scene's objects are untouched";
+}
+
 TEST(SceneErrorsTest, EachMistakeIsReportedOnceWithFileAndFieldAndTheRestLoads) {
     struct Case {
         const char* what;
@@ -240,11 +267,11 @@ TEST(SceneErrorsTest, EachMistakeIsReportedOnceWithFileAndFieldAndTheRestLoads) 
         EXPECT_EQ(log.Count("content error"), 1) << FirstLine(log);
         EXPECT_TRUE(log.Contains(LogLevel::Error, "content error: scenes/Case.json: " + c.message))
             << FirstLine(log);
-        Scene& scene = *engine.Scenes().ActiveScene();
         if (!c.builds) {
-            EXPECT_TRUE(scene.RootObjects().empty());
+            EXPECT_EQ(engine.Scenes().GetSceneByName("Case"), nullptr);
             continue;
         }
+        Scene& scene = *engine.Scenes().ActiveScene();
         GameObject* survivor = RootNamed(scene, "Survivor");
         ASSERT_NE(survivor, nullptr);
         ASSERT_NE(survivor->GetComponent<Probe>(), nullptr);

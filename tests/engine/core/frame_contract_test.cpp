@@ -41,7 +41,9 @@ private:
 
 class HookRecorder : public Component {
 public:
-    explicit HookRecorder(Journal& journal) : journal_(journal) {}
+    explicit HookRecorder(Journal& journal) : journal_(journal) {
+        UseFrameHooks(FrameHooks::FixedUpdate | FrameHooks::Update | FrameHooks::LateUpdate);
+    }
     void FixedUpdate() override { journal_.push_back("FixedUpdate"); }
     void Update() override { journal_.push_back("Update"); }
     void LateUpdate() override { journal_.push_back("LateUpdate"); }

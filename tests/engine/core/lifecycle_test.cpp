@@ -13,7 +13,9 @@ using Journal = std::vector<std::string>;
 // Writes every hook it receives into a shared journal, tagged with its label.
 class Recorder : public Component {
 public:
-    Recorder(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {}
+    Recorder(Journal& journal, std::string label) : journal_(journal), label_(std::move(label)) {
+        UseFrameHooks(FrameHooks::Update | FrameHooks::FixedUpdate | FrameHooks::LateUpdate);
+    }
     void Awake() override { Note("Awake"); }
     void OnEnable() override { Note("OnEnable"); }
     void Start() override { Note("Start"); }

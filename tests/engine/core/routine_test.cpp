@@ -375,6 +375,7 @@ enum class Hook { FixedUpdate, Update, LateUpdate, DelayedCall, Routine, Routine
 class WaitStarter : public Component {
 public:
     WaitStarter(Hook hook, ShortWait wait) : hook_(hook), wait_(wait) {
+        UseFrameHooks(FrameHooks::FixedUpdate | FrameHooks::Update | FrameHooks::LateUpdate);
         ExposeMethod("Begin", [this] { Begin(); });
     }
     void Awake() override {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,11 +16,18 @@ namespace {
 class FunctionSource : public SceneSource {
 public:
     std::map<std::string, std::function<void(Scene&, Engine&)>, std::less<>> scenes;
+    /// Scenes that exist but cannot be read.
+    std::vector<std::string> broken;
     bool HasScene(std::string_view name) const override {
-        return scenes.find(name) != scenes.end();
+        return scenes.find(name) != scenes.end() || IsBroken(name);
     }
-    void BuildScene(std::string_view name, Scene& scene, Engine& engine) override {
+    bool BuildScene(std::string_view name, Scene& scene, Engine& engine) override {
+        if (IsBroken(name)) return false;
         scenes.find(name)->second(scene, engine);
+        return true;
+    }
+    bool IsBroken(std::string_view name) const {
+        return std::find(broken.begin(), broken.end(), name) != broken.end();
     }
 };
 
@@ -90,6 +98,38 @@ TEST_F(SceneTest, AdditiveLoadAndUnload) {
     engine.RunFrame();
     ASSERT_EQ(engine.Scenes().SceneCount(), 1);
     EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "World");
+}
+
+TEST_F(SceneTest, SceneThatCannotBeReadReplacesNothing) {
+    source.broken.push_back("Broken");
+    int loadedCalls = 0;
+    engine.Scenes().AddLoadedListener([&](Scene&) { ++loadedCalls; });
+    engine.Scenes().LoadScene("Start");
+    engine.RunFrame();
+    for (LoadSceneMode mode : {LoadSceneMode::Single, LoadSceneMode::Additive}) {
+        auto op = engine.Scenes().LoadSceneAsync("Broken", mode);
+        engine.RunFrame();
+        EXPECT_TRUE(op->IsDone());
+        EXPECT_TRUE(op->Failed());
+        ASSERT_EQ(engine.Scenes().SceneCount(), 1);
+        EXPECT_EQ(engine.Scenes().ActiveScene()->Name(), "Start");
+    }
+    EXPECT_EQ(journal, (std::vector<std::string>{"Start awake"}));
+    EXPECT_EQ(loadedCalls, 1);
+}
+
+TEST_F(SceneTest, OldScenesGoBeforeTheNewScenesHooksRun) {
+    source.scenes["World"] = [this](Scene& scene, Engine& e) {
+        auto* marker = e.CreateRootIn(scene, "World").AddComponent<Marker>();
+        marker->journal = &journal;
+        journal.push_back("World built");
+    };
+    engine.Scenes().LoadScene("Start");
+    engine.RunFrame();
+    engine.Scenes().LoadScene("World");
+    engine.RunFrame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"Start awake", "World built", "Start destroyed",
+                                                 "World awake"}));
 }
 
 TEST_F(SceneTest, UnknownSceneIsReportedAndDoneAtOnce) {

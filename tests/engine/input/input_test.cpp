@@ -161,6 +161,7 @@ TEST_F(InputTest, FingersAreTrackedApartAndStrayEventsAreSorted) {
 // A component that records what it sees of the application's state in its per-frame hook.
 class StateWatcher : public Component {
 public:
+    StateWatcher() { UseFrameHooks(FrameHooks::Update); }
     std::vector<std::string>* journal = nullptr;
     void Update() override {
         const Input* input = GetEngine().Get<Input>();

@@ -120,8 +120,9 @@ public:
     bool HasScene(std::string_view name) const override {
         return scenes.find(name) != scenes.end();
     }
-    void BuildScene(std::string_view name, engine::Scene& scene, engine::Engine& engine) override {
+    bool BuildScene(std::string_view name, engine::Scene& scene, engine::Engine& engine) override {
         scenes.find(name)->second(scene, engine);
+        return true;
     }
 };
 

@@ -17,7 +17,7 @@ public:
     explicit ContentSceneSource(Resources& resources) : resources_(resources) {}
 
     bool HasScene(std::string_view name) const override;
-    void BuildScene(std::string_view name, Scene& scene, Engine& engine) override;
+    bool BuildScene(std::string_view name, Scene& scene, Engine& engine) override;
 
 private:
     Resources& resources_;

@@ -112,8 +112,10 @@ public:
 
     /// True when `scenes/<name>.json` exists.
     bool HasScene(std::string_view name) const;
-    /// Builds the scene file's root objects into `scene`; a broken file builds nothing.
-    void BuildScene(std::string_view name, Scene& scene, Engine& engine);
+    /// Builds the scene file's root objects into `scene`. A broken file (unreadable, not
+    /// JSON, not a scene) builds nothing and gives false; mistakes inside objects are
+    /// reported and skipped.
+    bool BuildScene(std::string_view name, Scene& scene, Engine& engine);
 
     /// Loads the data asset at `path` whatever its type. Logs mistakes inside the file (bad
     /// JSON, unknown type) but not a missing file, a refused path or a file that is not a

@@ -551,7 +551,9 @@ TypeBuilder<T> TypeRegistry::Component(std::string name) {
     TypeInfo& info = Add(std::move(name), TypeKind::Component, typeid(T));
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
         info.makeComponent = []() -> std::unique_ptr<engine::Component> {
-            return std::make_unique<T>();
+            auto component = std::make_unique<T>();
+            engine::CheckDeclaredFrameHooks(*component);
+            return component;
         };
     }
     info.componentSelf = [](engine::Component* c) -> void* { return static_cast<T*>(c); };

@@ -47,6 +47,7 @@
 /// and the random source included. Other threads reach the game through the completion
 /// queue (its `Post` and posters work from any thread) and may write to the log.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@
 
 #include "engine/completion_queue.h"
 #include "engine/component.h"
+#include "engine/component_index.h"
+#include "engine/component_registry.h"
 #include "engine/game_object.h"
 #include "engine/invoke.h"
 #include "engine/routine.h"
@@ -172,14 +175,30 @@ public:
     /// Removes the object and its subtree at the end of the frame (disable, then destroy hooks).
     void Destroy(GameObject* object);
     void Destroy(Component* component);
-    /// First component of type T on an active object across the loaded scenes, then the
-    /// persistent scene, in a stable order.
+    /// First component of type T (or derived) on an active object: the loaded scenes in load
+    /// order, then the persistent scene; within a scene, the component added first. Objects
+    /// of other types cost nothing.
     template <class T>
     T* FindObjectOfType() const;
+    /// Every such component (those of inactive objects too when asked), in the same order.
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const;
+    /// Same into `out`, which is cleared first; allocates only when `out` must grow.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
     /// Calls `visit` on every root object (loaded scenes in order, then the persistent one).
     void ForEachRoot(const std::function<void(GameObject&)>& visit) const;
+
+    // Per-type registries (see component_registry.h).
+    /// The registry of T items, made on first use. The engine owns it; it outlives every
+    /// component.
+    template <class T>
+    ComponentRegistry<T>& Registry() {
+        const std::size_t id = detail::RegistryId<T>();
+        if (id >= registries_.size()) registries_.resize(id + 1);
+        if (!registries_[id]) registries_[id] = std::make_unique<ComponentRegistry<T>>();
+        return static_cast<ComponentRegistry<T>&>(*registries_[id]);
+    }
 
     // Routines and delayed calls.
     RoutineScheduler& Routines() { return routines_; }
@@ -236,6 +255,10 @@ public:
     /// creation and enable hooks in creation order (so a loaded scene wires up before Awake).
     void BeginBuild() { ++buildDepth_; }
     void EndBuild();
+    /// Closes the outermost build without running its hooks and hands back the components
+    /// that wait for them; `ReleaseHeld` runs them later (a scene replaces the old ones first).
+    std::vector<Ref<Component>> HoldBuild();
+    void ReleaseHeld(std::vector<Ref<Component>> held);
 
 private:
     friend class GameObject;
@@ -243,6 +266,8 @@ private:
     friend class SceneManager;
 
     void OnComponentAttached(Component& component);
+    /// Puts the component on the per-frame lists of `hooks`.
+    void JoinFrameLists(Component& component, FrameHooks hooks);
     void AwakenAndEnable(Component& component);
     void DisableComponent(Component& component);
     void SetServiceSlot(std::size_t id, void* service);
@@ -254,18 +279,29 @@ private:
     void RunPendingStarts();
     void RunFixedSteps();
     void RunOneFixedStep();
-    void RunUpdates(std::vector<Ref<Component>>& list, bool Component::*wants,
-                    void (Component::*hook)());
+    void RunUpdates(std::vector<Ref<Component>>& list, void (Component::*hook)());
     void ProcessDestroyQueue();
-    /// Runs disable and destroy hooks over the subtree and marks it dead (no removal).
-    void TearDown(GameObject& root);
-    void RemoveObject(GameObject& object);
+    /// Runs disable and destroy hooks over the subtree of each root, then removes and frees
+    /// every object they doomed, wherever the hooks moved it.
+    void DestroyTrees(const std::vector<GameObject*>& roots);
+    /// Runs disable and destroy hooks over the subtree, appending its objects to `doomed`.
+    void TearDown(GameObject& root, std::vector<GameObject*>& doomed);
+    void RemoveDoomed(const std::vector<GameObject*>& doomed);
     void RemoveComponent(Component& component);
 
+    /// The rank of the component's scene in find order (loaded scenes in order, then the
+    /// persistent one), or -1 when find-by-type skips it: destroyed, on an inactive object
+    /// unless `includeInactive`, or in a scene that is not loaded (one being built).
+    int FindRank(const Component& component, bool includeInactive) const;
+    /// The component as a T (a cast across to an interface when T is not a component type).
     template <class T>
-    static T* FindInTree(GameObject& object);
-    template <class T>
-    static void CollectInTree(GameObject& object, bool includeInactive, std::vector<T*>& out);
+    static T* As(Component* component);
+
+    struct Found {
+        int rank;
+        std::uint64_t order;
+        Component* component;
+    };
 
     std::unique_ptr<Clock> clock_;
     double lastClock_ = 0;
@@ -273,6 +309,10 @@ private:
     Time time_;
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
+    mutable ComponentIndex index_;  // before the scenes, whose components leave it
+    std::vector<std::unique_ptr<detail::RegistryBase>> registries_;  // likewise
+    mutable std::vector<Found> foundScratch_;
+    std::uint64_t nextAddOrder_ = 0;
     SceneManager scenes_;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;
@@ -295,35 +335,57 @@ private:
 };
 
 template <class T>
-T* Engine::FindInTree(GameObject& object) {
-    if (!object.ActiveInHierarchy() || object.IsDestroyRequested()) return nullptr;
-    if (auto* t = object.GetComponent<T>()) return t;
-    for (const auto& child : object.Children()) {
-        if (auto* t = FindInTree<T>(*child)) return t;
+T* Engine::As(Component* component) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+        return static_cast<T*>(component);
+    } else {
+        return dynamic_cast<T*>(component);
     }
-    return nullptr;
-}
-
-template <class T>
-void Engine::CollectInTree(GameObject& object, bool includeInactive, std::vector<T*>& out) {
-    if ((!includeInactive && !object.ActiveInHierarchy()) || object.IsDestroyRequested()) return;
-    for (T* t : object.GetComponents<T>()) out.push_back(t);
-    for (const auto& child : object.Children()) CollectInTree<T>(*child, includeInactive, out);
 }
 
 template <class T>
 T* Engine::FindObjectOfType() const {
-    T* found = nullptr;
-    ForEachRoot([&](GameObject& root) {
-        if (!found) found = FindInTree<T>(root);
+    Component* best = nullptr;
+    int bestRank = 0;
+    std::uint64_t bestOrder = 0;
+    for (const ComponentIndex::Bucket* bucket : index_.BucketsOf<T>()) {
+        // Members come in the order they were added: past a first-scene find, none is better.
+        for (Component* member : bucket->members) {
+            if (!member) continue;
+            if (best && bestRank == 0 && member->addOrder_ > bestOrder) break;
+            const int rank = FindRank(*member, false);
+            if (rank < 0) continue;
+            if (!best || rank < bestRank || (rank == bestRank && member->addOrder_ < bestOrder)) {
+                best = member;
+                bestRank = rank;
+                bestOrder = member->addOrder_;
+            }
+        }
+    }
+    return best ? As<T>(best) : nullptr;
+}
+
+template <class T>
+void Engine::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    foundScratch_.clear();
+    for (const ComponentIndex::Bucket* bucket : index_.BucketsOf<T>()) {
+        for (Component* member : bucket->members) {
+            if (!member) continue;
+            const int rank = FindRank(*member, includeInactive);
+            if (rank >= 0) foundScratch_.push_back({rank, member->addOrder_, member});
+        }
+    }
+    std::sort(foundScratch_.begin(), foundScratch_.end(), [](const Found& a, const Found& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.order < b.order;
     });
-    return found;
+    for (const Found& found : foundScratch_) out.push_back(As<T>(found.component));
 }
 
 template <class T>
 std::vector<T*> Engine::FindObjectsOfType(bool includeInactive) const {
     std::vector<T*> found;
-    ForEachRoot([&](GameObject& root) { CollectInTree<T>(root, includeInactive, found); });
+    FindObjectsOfType(found, includeInactive);
     return found;
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/receivers.h"
 #include "engine/transform.h"
 
 namespace engine {
@@ -51,6 +52,7 @@ public:
     T* AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        CheckDeclaredFrameHooks(*component);
         T* raw = component.get();
         AttachComponent(std::move(component));
         return raw;
@@ -66,13 +68,18 @@ public:
         }
         return nullptr;
     }
+    /// Every T of this object, in component order.
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
-        for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) found.push_back(t);
-        }
+        GetComponents(found);
         return found;
+    }
+    /// Same into `out`, which is cleared first; allocates only when `out` must grow.
+    template <class T>
+    void GetComponents(std::vector<T*>& out) const {
+        out.clear();
+        AppendComponents(out);
     }
     /// First T on this object or a descendant (depth first), skipping inactive objects unless
     /// asked.
@@ -80,11 +87,33 @@ public:
     T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
     std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    /// Same into `out`, which is cleared first; allocates only when `out` must grow.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
     /// First T on this object or an ancestor.
     template <class T>
     T* GetComponentInParent() const;
 
     const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+    /// Calls `call(I&)` on each active and enabled component of this object that implements
+    /// the receiver interface I (receivers.h), in component order; returns how many. Only
+    /// the components present when the dispatch began are called. `includeDisabled` also
+    /// calls disabled components (trigger reports do), never destroyed ones.
+    template <class I, class Call>
+    int ForEachReceiver(Call&& call, bool includeDisabled = false) {
+        int called = 0;
+        const std::size_t count = receivers_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const ReceiverLink link = receivers_[i];
+            if (link.kind != I::kKind || link.component->destroyRequested_ ||
+                (!includeDisabled && !link.component->IsActiveAndEnabled()))
+                continue;
+            call(*static_cast<I*>(link.receiver));
+            ++called;
+        }
+        return called;
+    }
 
     // Hierarchy storage (the transform offers the usual interface over it).
     GameObject* Parent() const { return parent_; }
@@ -98,6 +127,21 @@ private:
     friend class Scene;
     friend class Transform;
 
+    template <class T>
+    void AppendComponents(std::vector<T*>& out) const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyRequested_) out.push_back(t);
+        }
+    }
+    template <class T>
+    void AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const;
+    /// One receiver interface of one component, found when the component was added.
+    struct ReceiverLink {
+        ReceiverKind kind;
+        Component* component;
+        void* receiver;  // the component as the interface of `kind`
+    };
+    void LinkReceivers(Component& component, std::uint32_t kinds);
     void RefreshActiveInHierarchy(bool parentActive);
     void CollectSubtree(std::vector<GameObject*>& out);
 
@@ -108,11 +152,14 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyRequested_ = false;
+    bool tornDown_ = false;        // its destroy hooks have run; removed by the destroy pass
+    bool removalPending_ = false;  // leaves its container in the destroy pass under way
     Transform transform_;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<Component>> components_;
     std::vector<std::unique_ptr<GameObject>> children_;
+    std::vector<ReceiverLink> receivers_;
 };
 
 template <class T>
@@ -128,12 +175,21 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> found;
-    if (!includeInactive && !activeInHierarchy_) return found;
-    for (T* t : GetComponents<T>()) found.push_back(t);
-    for (const auto& child : children_) {
-        for (T* t : child->GetComponentsInChildren<T>(includeInactive)) found.push_back(t);
-    }
+    GetComponentsInChildren(found, includeInactive);
     return found;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    AppendComponentsInChildren(out, includeInactive);
+}
+
+template <class T>
+void GameObject::AppendComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    AppendComponents(out);
+    for (const auto& child : children_) child->AppendComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

@@ -7,12 +7,9 @@
 #include <memory>
 #include <type_traits>
 
-namespace engine {
+#include "engine/liveness.h"
 
-/// Liveness flag shared between an object and every reference to it; it outlives the object.
-struct Liveness {
-    bool alive = true;
-};
+namespace engine {
 
 /// Anything a `Ref` can point at: scene objects and components.
 class Object {

@@ -19,7 +19,8 @@ enum class LoadSceneMode { Single, Additive };
 class AsyncOperation {
 public:
     bool IsDone() const { return done_; }
-    /// True when the operation could not be carried out (unknown scene); it is done at once.
+    /// True when the operation could not be carried out: an unknown scene (done at once) or
+    /// a scene that could not be read (the loaded scenes then stay as they were).
     bool Failed() const { return failed_; }
 
 private:
@@ -59,8 +60,9 @@ public:
     virtual ~SceneSource() = default;
     /// True when a scene of that name exists.
     virtual bool HasScene(std::string_view name) const = 0;
-    /// Creates the scene's objects as roots of `scene`. Hooks run after it returns.
-    virtual void BuildScene(std::string_view name, Scene& scene, Engine& engine) = 0;
+    /// Creates the scene's objects as roots of `scene`. Hooks run after it returns. False
+    /// when the scene cannot be read at all (a broken file); nothing is built then.
+    virtual bool BuildScene(std::string_view name, Scene& scene, Engine& engine) = 0;
 };
 
 class SceneManager {
@@ -71,7 +73,8 @@ public:
     void SetSource(SceneSource* source) { source_ = source; }
 
     /// Loads a scene; takes effect at the start of the next frame. Single mode replaces every
-    /// loaded scene but the persistent one.
+    /// loaded scene but the persistent one, once the new scene has been read: a scene that
+    /// cannot be read replaces nothing.
     void LoadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
     /// Same, reporting done on the frame the scene is there.
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name,
@@ -87,6 +90,7 @@ public:
     Scene* ActiveScene() const { return active_; }
     /// The scene of objects that survive scene loads; never unloaded, never enumerated.
     Scene& Persistent() { return *persistent_; }
+    const Scene& Persistent() const { return *persistent_; }
 
     /// Moves the root of `object`'s tree to the persistent scene.
     void DontDestroyOnLoad(GameObject& object);
@@ -110,7 +114,8 @@ private:
         std::shared_ptr<AsyncOperation> operation;
     };
 
-    void Load(const Request& request);
+    /// False when the source could not build the scene; nothing changed then.
+    bool Load(const Request& request);
     void Unload(Scene& scene);
     void DestroyScene(std::unique_ptr<Scene> scene);
 

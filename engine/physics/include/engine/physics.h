@@ -26,7 +26,7 @@
 #include "engine/component.h"
 #include "engine/engine.h"
 #include "engine/object.h"
-#include "engine/trigger_receiver.h"
+#include "engine/receivers.h"
 
 class btCollisionObject;
 class btConvexShape;

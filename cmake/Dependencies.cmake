@@ -5,6 +5,7 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(SDL2 CONFIG REQUIRED)
 
 if(PARKOUR_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -36,7 +36,7 @@ void VoiceRenderer::Submit(const std::vector<Voice>& voices, float realDeltaSeco
         Playing playing;
         playing.playId = voice.playId;
         playing.sound = sound;
-        playing.frame = std::min(static_cast<std::size_t>(start * kSampleRate),
+        playing.frame = std::min(static_cast<std::size_t>(std::llround(start * kSampleRate)),
                                  sound->FrameCount() - 1);
         playing.gain = playing.targetGain = SafeGain(voice.gain);
         playing.loop = voice.loop;

@@ -2,8 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -18,6 +18,8 @@ namespace {
 
 // Bigger than any sound of ours: ten minutes of 48 kHz stereo float is 230 MB.
 constexpr std::uintmax_t kMaxWavBytes = 256u << 20;
+// Silence fed after a sound so the resampler lets go of its end (it holds back a few hundred).
+constexpr int kFlushFrames = 4096;
 
 // SDL owns the buffer it decodes into; this frees it however the function returns.
 struct SdlBuffer {
@@ -55,7 +57,15 @@ std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& spec, const SdlBuf
         error = "cannot be converted (" + SdlError() + ")";
         return nullptr;
     }
+    // The resampler holds back the last few hundred input frames even when flushed: feed
+    // silence after the sound to push them out, then cut the result to the sound's length.
+    const std::size_t inputFrames = decoded.size / static_cast<Uint32>(bytesPerFrame);
+    const auto frames = static_cast<std::size_t>(
+        std::llround(static_cast<double>(inputFrames) * kSampleRate / spec.freq));
+    const std::vector<Uint8> padding(static_cast<std::size_t>(kFlushFrames * bytesPerFrame),
+                                     spec.format == AUDIO_U8 ? 0x80 : 0);
     if (SDL_AudioStreamPut(stream.get(), decoded.bytes, static_cast<int>(decoded.size)) != 0 ||
+        SDL_AudioStreamPut(stream.get(), padding.data(), static_cast<int>(padding.size())) != 0 ||
         SDL_AudioStreamFlush(stream.get()) != 0) {
         error = "cannot be converted (" + SdlError() + ")";
         return nullptr;
@@ -68,9 +78,8 @@ std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& spec, const SdlBuf
         error = "cannot be converted (" + SdlError() + ")";
         return nullptr;
     }
-    // Whole frames only: a torn last frame would swap the channels of a looping sound.
-    sound->samples.resize(static_cast<std::size_t>(got) / sizeof(std::int16_t) / kChannels *
-                          kChannels);
+    const std::size_t gotFrames = static_cast<std::size_t>(got) / sizeof(std::int16_t) / kChannels;
+    sound->samples.resize(std::min(frames, gotFrames) * kChannels);  // whole frames only
     return sound;
 }
 

@@ -91,6 +91,7 @@ std::size_t VoiceRenderer::MixVoice(Playing& voice, float* out, std::size_t fram
 }
 
 void VoiceRenderer::Render(float* out, std::size_t frames) {
+    if (frames == 0) return;
     TakeSubmission();
     std::fill(out, out + frames * kChannels, 0.f);
     std::size_t sounding = 0;

@@ -1,7 +1,9 @@
 #pragma once
-/// Sound: clips, sources that play them, a mixer with groups and exposed volumes in decibels,
-/// the listener, and the subsystem that advances playback each frame and hands the audible
-/// voices to an output device (a null device headless, so everything behaves the same there).
+/// Sound: clips (decoded WAV files), sources that play them, a mixer with groups and exposed
+/// volumes in decibels, the listener, and the subsystem that advances playback each frame and
+/// hands the audible voices to an output device. Playback positions live here, on the main
+/// thread, whatever the device: headless the null device hears nothing and everything else
+/// behaves the same. The SDL output and the device factory are in `engine/audio_output.h`.
 
 #include <cstddef>
 #include <cstdint>
@@ -243,8 +245,8 @@ struct Voice {
     std::uint64_t playId = 0;
 };
 
-/// The sound output. The windowed game plugs in a real device; tests and the simulator use
-/// `NullAudioDevice`.
+/// The sound output. The windowed game plugs in a real one (`MakeAudioDevice` in
+/// `engine/audio_output.h`); tests and the simulator use `NullAudioDevice`.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;

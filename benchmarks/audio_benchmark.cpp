@@ -36,6 +36,7 @@ std::shared_ptr<AudioMixer> GameMixer() {
 // 3D effects around a listener, as in a busy level.
 void BM_AudioFrame(benchmark::State& state) {
     engine::Engine engine;
+    AudioSystem& audio = engine.AddSubsystem<AudioSystem>(engine);
     const auto mixer = GameMixer();
     const auto music = mixer->FindMatchingGroups("BgMusic").front();
     const auto sfx = mixer->FindMatchingGroups("Sfx").front();
@@ -56,7 +57,6 @@ void BM_AudioFrame(benchmark::State& state) {
         source->maxDistance = 50.f;
         source->Play();
     }
-    AudioSystem& audio = AudioSystem::Ensure(engine);
     engine.RunFrame();  // a real frame delta for the steps below
     for (auto _ : state) audio.Advance();
     state.SetItemsProcessed(state.iterations() * count);

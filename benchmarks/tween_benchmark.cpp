@@ -10,13 +10,13 @@ namespace {
 // the cost of one running move tween per frame.
 void BM_MoveTweensAdvance(benchmark::State& state) {
     engine::Engine engine;
+    engine::tween::TweenManager& tweens = engine.AddSubsystem<engine::tween::TweenManager>(engine);
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         engine::Transform& transform = engine.CreateObject("mover").GetTransform();
         engine::tween::Move(transform, {10.f, 2.f, static_cast<float>(i)}, 1.f)
             .SetLoops(-1, engine::tween::LoopType::Yoyo);
     }
-    engine::tween::TweenManager& tweens = engine::tween::TweenManager::Of(engine);
     engine.RunFrame();                      // the tweens start and read their start values
     for (auto _ : state) tweens.Advance();  // each step advances by the last frame's delta
     state.SetItemsProcessed(state.iterations() * count);
@@ -29,6 +29,7 @@ BENCHMARK(BM_MoveTweensAdvance)->Arg(1000);
 // The same through whole frames, as the game runs them.
 void BM_FrameWithMoveTweens(benchmark::State& state) {
     engine::Engine engine;
+    engine.AddSubsystem<engine::tween::TweenManager>(engine);
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         engine::Transform& transform = engine.CreateObject("mover").GetTransform();
@@ -44,6 +45,7 @@ BENCHMARK(BM_FrameWithMoveTweens)->Arg(1000);
 // Making and finishing short tweens: the churn of one-shot interface animations.
 void BM_ShortTweensMadeAndFinished(benchmark::State& state) {
     engine::Engine engine;
+    engine.AddSubsystem<engine::tween::TweenManager>(engine);
     engine::Transform& transform = engine.CreateObject("button").GetTransform();
     const auto count = static_cast<int>(state.range(0));
     for (auto _ : state) {

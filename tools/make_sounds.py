@@ -111,7 +111,7 @@ def effects(rng):
         "land": mix((sweep(0.16, 140, 55, r, decay=0.05), 0.55),
                     (noise(0.12, r, rng, 0.9, decay=0.03), 0.25)),
         "footstep": mix((noise(0.09, r, rng, 0.85, decay=0.02), 0.45)),
-        "death": mix((sweep(0.7, 620, 90, r, "square", attack=0.01, decay=0.35), 0.35),
+        "dead": mix((sweep(0.7, 620, 90, r, "square", attack=0.01, decay=0.35), 0.35),
                      (noise(0.4, r, rng, 0.95, decay=0.15), 0.2)),
         "checkpoint": mix((sequence([(0.0, note(3), 0.3), (0.08, note(7), 0.3),
                                      (0.16, note(10), 0.3), (0.24, note(15), 0.45)],

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <memory>
@@ -21,12 +22,12 @@
 #include "engine/random.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/startup_settings.h"
 #include "game_session.h"
 #include "input_script.h"
 #include "player/player.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour::app {
 namespace {
@@ -110,17 +111,19 @@ nlohmann::json TraceLine(engine::Engine& engine) {
 }
 
 void ApplyInput(engine::Engine& engine, const InputEvent& event) {
-    auto& input = engine::input::Input::Of(engine);
+    static const engine::input::AxisId kJoystick("Joystick");
+    static const engine::input::AxisId kLook("Look");
+    auto& input = *engine.Get<engine::input::Input>();
     using Kind = InputEvent::Kind;
     switch (event.kind) {
         case Kind::Key:
-            input.QueueKeyPress(event.name);
+            input.QueueKeyPress(event.key);
             break;
         case Kind::Joystick:
-            input.SetAxis("Joystick", event.value);
+            input.SetAxis(kJoystick, event.value);
             break;
         case Kind::Drag:
-            input.AddDelta("Look", event.value);
+            input.AddDelta(kLook, event.value);
             break;
         case Kind::TouchDown:
             input.QueueTouch(event.finger, engine::input::TouchPhase::Began, event.value);
@@ -153,11 +156,30 @@ bool ReadFile(const std::string& path, std::string& text) {
 
 }  // namespace
 
+// The address options that contradict each other.
+static bool CheckAddressOptions(const Options& options, std::string& error) {
+    const bool bothGiven = !options.configUrl.empty() && !options.connectivityUrl.empty();
+    if (options.offline && (!options.configUrl.empty() || !options.connectivityUrl.empty() ||
+                            !options.serveConfig.empty())) {
+        error =
+            "--offline sets no address: it cannot be combined with --config-url, "
+            "--connectivity-url or --serve-config";
+        return false;
+    }
+    if (bothGiven && !options.serveConfig.empty()) {
+        error =
+            "--serve-config has nothing to serve: --config-url and --connectivity-url are "
+            "both given";
+        return false;
+    }
+    return true;
+}
+
 std::string Usage(const std::string& program) {
     return "usage: " + program +
            " [--seconds N] [--fps N] [--seed N] [--settings FILE] [--content DIR]\n"
            "       [--config-url URL] [--connectivity-url URL] [--serve-config FILE]\n"
-           "       [--connectivity-status N] [--input FILE] [--trace N]\n"
+           "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
            "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
            "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n";
 }
@@ -167,6 +189,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     options.contentDir = PARKOUR_CONTENT_DIR;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
+        if (flag == "--offline") {
+            options.offline = true;
+            continue;
+        }
         if (i + 1 >= args.size()) {
             error = flag.rfind("--", 0) == 0 ? "option " + flag + " needs a value"
                                              : "unknown argument " + flag;
@@ -231,6 +257,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
     }
+    if (!CheckAddressOptions(options, error)) return std::nullopt;
     return options;
 }
 
@@ -252,25 +279,53 @@ bool LoadScript(const Options& options, InputScript& script, std::ostream& out) 
     return true;
 }
 
-// With --serve-config, a loopback server answering the connectivity page and serving the
-// document, with both addresses pointed at it. False (reported) when it cannot be set up.
-bool ServeConfiguration(const Options& options, std::unique_ptr<engine::net::LocalServer>& server,
-                        StartupSettings& startup, std::ostream& out) {
-    if (options.serveConfig.empty()) return true;
+// The loopback server that stands in for the addresses not given on the command line, and
+// what it serves.
+struct StandIn {
+    std::unique_ptr<engine::net::LocalServer> server;
+    /// What the run is told about it ("" when there is none).
+    std::string note;
+};
+
+std::string BundledConfiguration(const Options& options) {
+    return (std::filesystem::path(options.contentDir) / "config" / "remote.json").string();
+}
+
+// Points each address not given on the command line at a loopback server that answers the
+// connectivity page and serves the remote document (the --serve-config file, else the
+// bundled one). Nothing with --offline. False (reported) when it cannot be set up.
+bool ServeConfiguration(const Options& options, StandIn& standIn, StartupSettings& startup,
+                        std::ostream& out) {
+    const bool serveConnectivity = !options.offline && options.connectivityUrl.empty();
+    const bool serveDocument = !options.offline && options.configUrl.empty();
+    if (!serveConnectivity && !serveDocument) return true;
+    const bool bundled = options.serveConfig.empty();
+    const std::string file = bundled ? BundledConfiguration(options) : options.serveConfig;
     std::string document;
-    if (!ReadFile(options.serveConfig, document)) {
-        out << "error: cannot read the configuration file " << options.serveConfig << "\n";
+    if (serveDocument && !ReadFile(file, document)) {
+        out << "error: cannot read the configuration file " << file
+            << (bundled ? " (give --serve-config FILE, --config-url URL or --offline)" : "")
+            << "\n";
         return false;
     }
-    server = std::make_unique<engine::net::LocalServer>();
-    if (!server->Start()) {
+    standIn.server = std::make_unique<engine::net::LocalServer>();
+    if (!standIn.server->Start()) {
         out << "error: the loopback server could not start\n";
         return false;
     }
-    server->Serve(kConnectivityPath, options.connectivityStatus, "reachable\n");
-    server->Serve(kConfigPath, 200, document, "application/json");
-    startup.connectivityUrl = server->Url(kConnectivityPath);
-    startup.configUrl = server->Url(kConfigPath);
+    const std::string base = standIn.server->Url("");
+    if (serveConnectivity) {
+        standIn.server->Serve(kConnectivityPath, options.connectivityStatus, "reachable\n");
+        startup.connectivityUrl = standIn.server->Url(kConnectivityPath);
+        standIn.note = "the connectivity page";
+    }
+    if (serveDocument) {
+        standIn.server->Serve(kConfigPath, 200, document, "application/json");
+        startup.configUrl = standIn.server->Url(kConfigPath);
+        standIn.note += (standIn.note.empty() ? "" : " and ") +
+                        std::string("the remote document ") + (bundled ? "(bundled)" : file);
+    }
+    standIn.note = "Serving " + standIn.note + " on " + base + " (no address was given)";
     return true;
 }
 
@@ -283,9 +338,10 @@ void ApplyAddressOptions(const Options& options, StartupSettings& startup) {
     startup.maxJsonDepth = options.jsonMaxDepth;
 }
 
-SessionConfig MakeSessionConfig(const Options& options, const StartupSettings& startup,
-                                engine::SettingsStore* settings) {
-    SessionConfig config;
+SessionConfig MakeSessionConfig(const Options& options, AppKind kind,
+                                const StartupSettings& startup, engine::SettingsStore* settings) {
+    SessionConfig config =
+        kind == AppKind::Game ? SessionConfig::Game() : SessionConfig::Simulation();
     config.contentDir = options.contentDir;
     config.settings = settings;
     config.startup = startup;
@@ -296,21 +352,30 @@ SessionConfig MakeSessionConfig(const Options& options, const StartupSettings& s
     return config;
 }
 
+// True while the run has time left: a fixed count of frames on the stepped clock, real time
+// on the steady one.
+bool HasTimeLeft(GameSession& session, const Options& options, long long frame) {
+    if (session.GetEngine().QuitRequested()) return false;
+    if (session.Config().clock == SessionClock::Stepped)
+        return frame < static_cast<long long>(std::llround(options.seconds * options.fps));
+    return session.GetEngine().GetTime().unscaledTime < options.seconds;
+}
+
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
-long long RunFrames(engine::Engine& engine, const Options& options, const InputScript& script,
+long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
                     std::ostream& out) {
-    const auto frames = static_cast<long long>(std::llround(options.seconds * options.fps));
+    engine::Engine& engine = session.GetEngine();
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
     long long frame = 0;
-    for (; frame < frames && !engine.QuitRequested(); ++frame) {
+    for (; HasTimeLeft(session, options, frame); ++frame) {
         const double frameTime = engine.GetTime().unscaledTime + frameSeconds;
         while (nextEvent < script.events.size() &&
                script.events[nextEvent].seconds <= frameTime + 1e-9) {
             ApplyInput(engine, script.events[nextEvent++]);
         }
-        engine.RunFrame();
+        session.RunFrame();
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
             out << TraceLine(engine).dump() << "\n";
         }
@@ -330,12 +395,12 @@ void PrintSummary(long long frames, double gameSeconds,
 
 }  // namespace
 
-int RunHeadless(const Options& options, std::ostream& out) {
+int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
     const auto wallStart = std::chrono::steady_clock::now();
     InputScript script;
-    std::unique_ptr<engine::net::LocalServer> server;
+    StandIn standIn;
     StartupSettings startup;
-    if (!LoadScript(options, script, out) || !ServeConfiguration(options, server, startup, out)) {
+    if (!LoadScript(options, script, out) || !ServeConfiguration(options, standIn, startup, out)) {
         return 2;
     }
     ApplyAddressOptions(options, startup);
@@ -349,19 +414,21 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (!options.settingsFile.empty()) {
         settings = std::make_unique<engine::FileSettings>(options.settingsFile);
     }
-    GameSession session(MakeSessionConfig(options, startup, settings.get()));
+    GameSession session(MakeSessionConfig(options, kind, startup, settings.get()));
     engine::Engine& engine = session.GetEngine();
-    const std::string serverBase = server ? server->Url("") : std::string();
+    const std::string serverBase = standIn.server ? standIn.server->Url("") : std::string();
     engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
         out << FormatLine(engine.GetTime().time, level, text, serverBase);
     });
+    if (!standIn.note.empty()) engine::Log::Message(standIn.note);
+    if (options.offline) engine::Log::Message("Offline: no connectivity or configuration address");
     engine.Scenes().AddLoadedListener(
         [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
     engine.Scenes().AddUnloadedListener(
         [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
-    engine.Scenes().LoadScene("StartScene");
+    session.LoadStartScene();
 
-    const long long frames = RunFrames(engine, options, script, out);
+    const long long frames = RunFrames(session, options, script, out);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     engine::Log::SetSink({});

@@ -1,5 +1,12 @@
 #pragma once
 /// Setting up and running the game headless: the shared core of `parkour` and `parkour-sim`.
+///
+/// Addresses of the start-up sequence: each of the connectivity page and the remote
+/// configuration that is not given on the command line is served by a loopback server
+/// (127.0.0.1, a free port) that answers the connectivity page and serves the bundled
+/// `config/remote.json` of the content folder (or the `--serve-config` file). So a run with no
+/// options goes through the whole start-up into the first world; `--offline` sets no
+/// address at all and shows the no-internet path.
 
 #include <cstdint>
 #include <iosfwd>
@@ -26,8 +33,10 @@ struct Options {
     float httpTimeout = 8.f;
     long long httpMaxBody = 1 << 20;
     int jsonMaxDepth = 64;
-    /// File served as the remote document by a loopback server; empty runs none.
+    /// File the loopback server serves as the remote document; empty serves the bundled one.
     std::string serveConfig;
+    /// No addresses and no loopback server: the start-up finds no network.
+    bool offline = false;
     int connectivityStatus = 200;
     std::string inputFile;
     /// Print a state line every N frames; 0 prints none.
@@ -42,8 +51,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 /// The usage text of the options.
 std::string Usage(const std::string& program);
 
-/// Runs the game from "StartScene" on a fixed clock, printing the log, scene changes, trace
-/// lines and the summary to `out`. Returns the process exit code (0 on success).
-int RunHeadless(const Options& options, std::ostream& out);
+/// Which app runs: the simulator (stepped clock, deterministic downloads, so runs repeat) or
+/// the game (the steady clock with paced frames, asynchronous downloads).
+enum class AppKind { Simulator, Game };
+
+/// Runs the game from "StartScene", printing the log, scene changes, trace lines and the
+/// summary to `out`. Returns the process exit code (0 on success).
+int RunHeadless(const Options& options, std::ostream& out, AppKind kind = AppKind::Simulator);
 
 }  // namespace parkour::app

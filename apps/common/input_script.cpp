@@ -33,6 +33,14 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
             why = "expected a name after \"" + verb + "\"";
             return std::nullopt;
         }
+        if (event.kind == Kind::Key) {
+            const auto key = engine::input::KeyFromName(event.name);
+            if (!key) {
+                why = "unknown key \"" + event.name + "\"";
+                return std::nullopt;
+            }
+            event.key = *key;
+        }
         return event;
     }
     if (verb == "joystick" || verb == "drag") {

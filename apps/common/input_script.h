@@ -1,7 +1,7 @@
 #pragma once
 /// Timed input scripts for headless runs: one event per line, `#` starts a comment.
 ///
-///     <seconds> key <Name>
+///     <seconds> key <Name>          (a key name of `engine::input::Key`: Space, LeftControl...)
 ///     <seconds> joystick <x> <y>
 ///     <seconds> drag <dx> <dy>
 ///     <seconds> click <object name>
@@ -14,6 +14,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/input.h"
+
 namespace parkour::app {
 
 struct InputEvent {
@@ -22,6 +24,8 @@ struct InputEvent {
     Kind kind = Kind::Key;
     /// Key name or object name.
     std::string name;
+    /// The key, for `Key` events (read from the name once, when the script is read).
+    engine::input::Key key = engine::input::Key::Space;
     glm::vec2 value{0.f};
     int finger = 0;
     int line = 0;

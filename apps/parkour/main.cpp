@@ -24,6 +24,6 @@ int main(int argc, char** argv) {
     std::cout << "parkour: stored settings in " << options->settingsFile << "\n";
     std::cout
         << "parkour: there is no window yet; running the headless game loop from StartScene for "
-        << options->seconds << " game seconds.\n";
-    return parkour::app::RunHeadless(*options, std::cout);
+        << options->seconds << " seconds.\n";
+    return parkour::app::RunHeadless(*options, std::cout, parkour::app::AppKind::Game);
 }

@@ -18,9 +18,11 @@ bool Approximately(float a, float b) {
     return std::fabs(b - a) < tolerance;
 }
 
+// A step of `maxStep` towards `target`, landing on it rather than passing it. A negative step
+// moves away from the target.
 float MoveTowards(float current, float target, float maxStep) {
     if (std::fabs(target - current) <= maxStep) return target;
-    return current + std::copysign(maxStep, target - current);
+    return current + (target > current ? maxStep : -maxStep);
 }
 
 }  // namespace
@@ -98,9 +100,9 @@ void AudioItem::StartFade(float target, float speed) {
 }
 
 engine::Routine AudioItem::Smooth(float target, float speed, std::function<void()> onComplete) {
+    // A speed of 0 holds the volume and the fade waits on until another replaces it; a negative
+    // speed moves the volume away from its target (the mixer hears at most full volume).
     float volume = Source().volume;
-    // A fade that cannot move (or starts from a broken volume) ends on its target at once.
-    if (!(speed > 0.f) || std::isnan(volume)) volume = target;
     for (;;) {
         if (Approximately(volume, target)) {
             Source().volume = target;  // land exactly: a faded-in sound ends at full volume

@@ -38,9 +38,11 @@ public:
     void PauseImmedietely();
     /// Resumes the source at once.
     void UnpauseImmedietely();
-    /// Fades the volume to 0 by `speed` per real second; the sound keeps playing, silent.
+    /// Fades the volume to 0 by `speed` per real second; the sound keeps playing, silent. A
+    /// speed of 0 never arrives, a negative one fades the other way.
     void PauseSmoothy(float speed = 10.f);
-    /// Resumes the source at once and fades the volume to 1 by `speed` per real second.
+    /// Resumes the source at once and fades the volume to 1 by `speed` per real second (0 never
+    /// arrives, a negative speed fades the other way).
     void UnpauseSmoothy(float speed = 10.f);
     /// Sets `finished`.
     void OnCompleted(std::function<void()> callback);

@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
 #include "foundation/stored_settings.h"
 
@@ -48,35 +49,34 @@ SoundPlayer& SoundPlayer::PlaySound(const std::shared_ptr<AudioClip>& clip) {
     if (!clip) return *this;
     engine::Engine* engine = engine::Engine::Current();
     const float now = engine ? static_cast<float>(engine->GetTime().time) : 0.f;
-    // The first play always goes through: the start value of lastTimePlaySound alone would hold
-    // back a first play early in the game whenever the delay is longer than the one it was
-    // created with.
-    if (hasPlayed_ && now - lastTimePlaySound < delayTime) return *this;
+    // Early in the game a delay longer than the one the player was made with holds back even
+    // the first play: it counts from the start value of lastTimePlaySound.
+    if (now - lastTimePlaySound < delayTime) return *this;
     if (AudioManager* manager = AudioManager::Ins()) manager->PlaySFX(clip);
     lastTimePlaySound = now;
-    hasPlayed_ = true;
     return *this;
 }
 
 // ---- AudioManager ----------------------------------------------------------------------
 
 void AudioManager::SetUp() {
-    engine::audio::AudioSystem::Ensure(GetEngine());
+    if (!GetEngine().Get<engine::audio::AudioSystem>())
+        engine::Log::Warning("The engine has no audio system: the game plays no sound");
 }
 
 void AudioManager::Start() {
     SetMixerVolume(AudioMixerGroupType::BgMusic, defaultBGMusicVolume);
     SetMixerVolume(AudioMixerGroupType::SFX, defaultSfxVolume);
 
-    engine::SettingsStore& settings = StoredSettings();
+    engine::SettingsStore* settings = StoredSettings(&GetEngine());
     for (AudioMixerGroupType type :
          {AudioMixerGroupType::Master, AudioMixerGroupType::BgMusic, AudioMixerGroupType::SFX}) {
         const std::string key = "mute_" + std::string(AudioMixerGroupTypeName(type));
-        if (!settings.HasKey(key)) {
-            settings.SetInt(key, 0);
-            settings.Save();
+        if (settings && !settings->HasKey(key)) {
+            settings->SetInt(key, 0);
+            settings->Save();
         }
-        if (settings.GetInt(key) == 1) {
+        if (settings && settings->GetInt(key) == 1) {
             Mute(type);
         } else {
             SetMixerVolume(type, DefaultVolume(type));
@@ -186,8 +186,8 @@ AudioItem* AudioManager::GetAudioItem(AudioMixerGroupType mixerType) {
     if (item) {
         item->GetGameObject().SetActive(true);
     } else {
-        item =
-            audioItemFactory ? audioItemFactory(GetTransform()) : MakeDefaultItem(GetTransform());
+        item = audioItemPrefab ? engine::Instantiate(audioItemPrefab, &GetTransform())
+                               : MakeDefaultItem(GetTransform());
         if (!item) {
             engine::Log::Warning("AudioManager: no audio item could be made; the sound is skipped");
             return nullptr;

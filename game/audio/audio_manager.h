@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "audio/game_audio_config.h"
 #include "engine/audio.h"
 #include "engine/object.h"
+#include "engine/template_ref.h"
 #include "engine/transform.h"
 #include "foundation/singleton.h"
 
@@ -38,7 +38,7 @@ inline constexpr float kMutedDecibels = -80.f;
 /// Plays one clip no more often than once per `delayTime` seconds of game time.
 class SoundPlayer {
 public:
-    /// A player whose first play is due at once.
+    /// A player that counts as having last played `delayTime` seconds before game time 0.
     explicit SoundPlayer(float delayTime = 0.1f);
 
     /// Game time of the last play, seconds; starts at minus the delay it was created with.
@@ -48,12 +48,9 @@ public:
 
     /// Sets the spacing, seconds; returns this player.
     SoundPlayer& SetTimeDelay(float delay);
-    /// Plays `clip` as an effect when the spacing has passed since the last play (always on the
-    /// first play); nothing for a missing clip. Returns this player.
+    /// Plays `clip` as an effect when at least `delayTime` seconds of game time have passed
+    /// since `lastTimePlaySound`; nothing for a missing clip. Returns this player.
     SoundPlayer& PlaySound(const std::shared_ptr<engine::audio::AudioClip>& clip);
-
-private:
-    bool hasPlayed_ = false;
 };
 
 /// The one place the game plays sound through: a looping music item and items lent out for effects.
@@ -65,10 +62,9 @@ public:
     /// The game's mixer with the groups "BgMusic" and "Sfx" and the exposed volumes "Master",
     /// "BgMusic" and "SFX".
     std::shared_ptr<engine::audio::AudioMixer> mainMixer;
-    /// Makes a new item under `parent` whenever no spare one is waiting (the content points it at
-    /// the audio item template); when empty, an object with an `AudioItem` and its source is
-    /// made. May return null (a missing template): the sound is then skipped.
-    std::function<AudioItem*(engine::Transform& parent)> audioItemFactory;
+    /// Copied under the manager whenever no spare item is waiting; while empty, a plain object
+    /// with an `AudioItem` and its source is made instead.
+    engine::TemplateRef<AudioItem> audioItemPrefab;
     /// Linear volume of the music group when not muted. [Limits: 0..1]
     float defaultBGMusicVolume = 1.f;
     /// Linear volume of every other group when not muted. [Limits: 0..1]
@@ -134,7 +130,7 @@ public:
     float DefaultVolume(AudioMixerGroupType mixerType) const;
 
 protected:
-    /// Makes sure the engine's audio system runs before any item plays.
+    /// Warns once when the engine has no audio system, since no item could play then.
     void SetUp() override;
 
 private:

@@ -13,6 +13,7 @@ void RegisterAudioTypes(engine::TypeRegistry& registry) {
 
     registry.Component<AudioManager>("AudioManager")
         .Field("mainMixer", &AudioManager::mainMixer)
+        .Field("audioItemPrefab", &AudioManager::audioItemPrefab)
         .Field("defaultBGMusicVolume", &AudioManager::defaultBGMusicVolume)
         .Field("defaultSfxVolume", &AudioManager::defaultSfxVolume)
         .Field("buttonClickAudio", &AudioManager::buttonClickAudio)

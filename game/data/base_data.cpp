@@ -10,16 +10,19 @@ namespace {
 
 // A flag reads its default only while its key is absent. Anything stored that is not the
 // int 1 (2, -1, a string written by an older build) reads false rather than the default.
+// Data assets belong to no object, so they use the running engine's store; without one the
+// read gives the default and the write is refused with a failed assert, never kept aside.
 bool ReadFlag(const std::string& key, bool fallback) {
-    const engine::SettingsStore& store = StoredSettings();
-    if (!store.HasKey(key)) return fallback;
-    return store.GetInt(key, 0) == 1;
+    const engine::SettingsStore* store = RunningStoredSettings();
+    if (!store || !store->HasKey(key)) return fallback;
+    return store->GetInt(key, 0) == 1;
 }
 
 void WriteFlag(const std::string& key, bool value) {
-    engine::SettingsStore& store = StoredSettings();
-    store.SetInt(key, value ? 1 : 0);
-    store.Save();
+    engine::SettingsStore* store = RunningStoredSettings();
+    if (!store) return;
+    store->SetInt(key, value ? 1 : 0);
+    store->Save();
 }
 
 }  // namespace
@@ -29,7 +32,7 @@ bool BaseData::HasSameID(const BaseData* data) const {
 }
 
 bool BaseData::HasSameID(std::string_view compareID) const {
-    return !compareID.empty() && ID == compareID;
+    return ID == compareID;
 }
 
 bool LockedFeatureData::IsUnlocked() const {
@@ -88,9 +91,10 @@ void LockedFeatureData::Own(std::string_view /*placement*/) {
 }
 
 void LockedFeatureData::ResetData() {
-    engine::SettingsStore& store = StoredSettings();
-    store.DeleteKey(UnlockedKey());
-    store.DeleteKey(OwnedKey());
+    engine::SettingsStore* store = RunningStoredSettings();
+    if (!store) return;
+    store->DeleteKey(UnlockedKey());
+    store->DeleteKey(OwnedKey());
 }
 
 }  // namespace WLExtension

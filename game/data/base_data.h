@@ -26,15 +26,15 @@ public:
     /// Order in lists; no meaning of its own.
     int SortPriority = 0;
 
-    /// Whether `data` is present and carries the same non-empty ID.
+    /// Whether `data` is present and carries an equal ID.
     bool HasSameID(const BaseData* data) const;
-    /// Whether `data` is present and carries the same non-empty ID.
+    /// Whether `data` is present and carries an equal ID.
     template <class T>
     requires std::is_base_of_v<BaseData, T>
     bool HasSameID(const engine::AssetRef<T>& data) const {
         return HasSameID(static_cast<const BaseData*>(data.Get()));
     }
-    /// Whether `ID` equals `compareID`; an empty `compareID` never matches.
+    /// Whether `ID` equals `compareID`.
     bool HasSameID(std::string_view compareID) const;
 };
 
@@ -98,10 +98,9 @@ public:
     /// The entries in authored order; empty entries are skipped by the lookups.
     std::vector<engine::AssetRef<T>> Datas;
 
-    /// The first present entry whose ID equals `id`, or null (also for an empty `id`).
+    /// The first present entry whose ID equals `id`, or null.
     T* GetData(std::string_view id) const {
         static_assert(std::is_base_of_v<BaseData, T>, "list entries must be data assets");
-        if (id.empty()) return nullptr;
         for (const auto& entry : Datas) {
             if (T* data = entry.Get(); data && data->ID == id) return data;
         }

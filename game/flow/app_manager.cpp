@@ -21,8 +21,8 @@ void AppManagerPZ::FirstInit(bool isFirst) {
     GetEngine().Scenes().DontDestroyOnLoad(GetGameObject());
     if (!isFirst) return;
     StartBackgroundMusic();
-    engine::ads::Ads().ShowBanner(engine::ads::BannerPosition::Bottom,
-                                  engine::ads::BannerType::SmartBanner);
+    if (auto* ads = GetEngine().Get<engine::ads::AdsService>())
+        ads->ShowBanner(engine::ads::BannerPosition::Bottom, engine::ads::BannerType::SmartBanner);
 }
 
 void AppManagerPZ::FirstPlay() {

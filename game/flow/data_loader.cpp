@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 #include "flow/startup_settings.h"
+#include "foundation/stored_settings.h"
 
 namespace parkour {
 namespace {
@@ -130,10 +131,12 @@ engine::Routine DataLoader::ConfigurationSequence() {
     co_await engine::WaitForSeconds{kFirstWaitSeconds};
     if (HasApplicationURL == "true") StartRoutine(LoadImageFromURL(ApplicationImageURL));
     loaded_ = true;
-    engine::ads::Ads().Initialize();
-    engine::ads::Ads().ShowBanner(engine::ads::BannerPosition::Bottom,
-                                  engine::ads::BannerType::AdaptiveBanner);
-    GetEngine().Settings().Save();
+    if (auto* ads = GetEngine().Get<engine::ads::AdsService>()) {
+        ads->Initialize();
+        ads->ShowBanner(engine::ads::BannerPosition::Bottom,
+                        engine::ads::BannerType::AdaptiveBanner);
+    }
+    if (auto* settings = WLExtension::StoredSettings(&GetEngine())) settings->Save();
 
     co_await engine::WaitForSeconds{kSceneChangeWaitSeconds};
     GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single);
@@ -149,7 +152,8 @@ bool DataLoader::ReadDocument(const std::string& text) {
         return false;
     }
     const std::string versionText = engine::json::ValueAsText(*document, "version");
-    GetEngine().Settings().SetString("version", versionText);
+    if (auto* settings = WLExtension::StoredSettings(&GetEngine()))
+        settings->SetString("version", versionText);
     if (auto* label = version.Get()) label->text = versionText;
 
     for (const AdGroup& group : AdGroups()) {
@@ -185,7 +189,7 @@ void DataLoader::QuitGame() {
 }
 
 void DataLoader::ShowInterstitial() {
-    engine::ads::Ads().ShowInterstitial();
+    if (auto* ads = GetEngine().Get<engine::ads::AdsService>()) ads->ShowInterstitial();
 }
 
 }  // namespace parkour

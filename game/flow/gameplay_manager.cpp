@@ -18,11 +18,13 @@ const ViewConfigs& GameplayManagerPZ::GetViewConfig(bool isTPS) const {
 }
 
 void GameplayManagerPZ::Start() {
-    auto world1 = WLExtension::LoadAsset<WorldDataPZ>("datas/worlds/World 01");
-    auto world2 = WLExtension::LoadAsset<WorldDataPZ>("datas/worlds/World 02");
-    currentWorld_ = WLExtension::StoredSettings().GetString("map") == "2" ? world2 : world1;
+    engine::Engine& engine = GetEngine();
+    auto world1 = WLExtension::LoadAsset<WorldDataPZ>(engine, "datas/worlds/World 01");
+    auto world2 = WLExtension::LoadAsset<WorldDataPZ>(engine, "datas/worlds/World 02");
+    const engine::SettingsStore* settings = WLExtension::StoredSettings(&engine);
+    currentWorld_ = settings && settings->GetString("map") == "2" ? world2 : world1;
 
-    if (engine::GameObject* screen = WLExtension::InstantiateResource("gui/LoadingGUI")) {
+    if (engine::GameObject* screen = WLExtension::InstantiateResource(engine, "gui/LoadingGUI")) {
         engine::Transform* fill = screen->GetTransform().Find("LoadingBar/Fill");
         StartRoutine(FillLoadingBar(
             screen, fill ? fill->GetGameObject().GetComponent<engine::ui::Image>() : nullptr));
@@ -51,7 +53,7 @@ engine::Routine GameplayManagerPZ::FillLoadingBar(engine::Ref<engine::GameObject
 }
 
 void GameplayManagerPZ::OnWorldLoaded() {
-    WLExtension::InstantiateResource("gui/PlayGUIPZ");
+    WLExtension::InstantiateResource(GetEngine(), "gui/PlayGUIPZ");
     if (PlayerPZ* p = player.Get()) p->SetIsActivated(true);
     isPlaying_ = true;
     auto* rooms = GetEngine().FindObjectOfType<CheckPointManagerPZ>();
@@ -88,9 +90,9 @@ void GameplayManagerPZ::RestartGame() {
     }
     for (const auto& name : others) scenes.UnloadSceneAsync(name);
     if (auto* tag = WLExtension::DontDestroyTag::Instance()) engine.Destroy(&tag->GetGameObject());
-    if (auto* resources = WLExtension::GameResources()) resources->UnloadUnused();
+    if (auto* resources = engine.Get<engine::Resources>()) resources->UnloadUnused();
     scenes.LoadScene("StartScene", engine::LoadSceneMode::Single);
-    engine::ads::Ads().ShowInterstitial();
+    if (auto* ads = engine.Get<engine::ads::AdsService>()) ads->ShowInterstitial();
 }
 
 void GameplayManagerPZ::Replay() {

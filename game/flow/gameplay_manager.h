@@ -9,11 +9,11 @@
 #include "boosters/booster_manager.h"
 #include "engine/event.h"
 #include "engine/object.h"
-#include "flow/checkpoint.h"
 #include "flow/game_configs.h"
-#include "flow/world_data.h"
 #include "foundation/singleton.h"
 #include "player/player.h"
+#include "rooms/checkpoint.h"
+#include "rooms/world_data.h"
 
 namespace engine::ui {
 class Image;

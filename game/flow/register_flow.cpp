@@ -2,6 +2,7 @@
 #include "engine/type_registry.h"
 #include "flow/app_manager.h"
 #include "flow/data_loader.h"
+#include "flow/flow_hooks.h"
 #include "flow/game_configs.h"
 #include "flow/gameplay_manager.h"
 #include "flow/start_menu.h"
@@ -17,6 +18,12 @@ void RegisterFlowTypes(engine::TypeRegistry& registry) {
         .Field("ApplicationURL", &DataLoader::ApplicationURL)
         .Field("ApplicationImageURL", &DataLoader::ApplicationImageURL);
     registry.Component<AppManagerPZ>("AppManagerPZ").Field("bgSound", &AppManagerPZ::bgSound);
+    registry.Component<RemoteConfigManager>("RemoteConfigManager");
+    registry.Component<ApiRemoteData>("ApiRemoteData")
+        .Field("remoteConfigManager", &ApiRemoteData::remoteConfigManager)
+        .Field("UseRate", &ApiRemoteData::UseRate)
+        .Field("NotifySettings", &ApiRemoteData::NotifySettings);
+    registry.Component<NoInternetGUI>("NoInternetGUI");
     registry.Component<StartMenuPZ>("StartMenuPZ")
         .Field("playButton", &StartMenuPZ::playButton)
         .Field("quitButton", &StartMenuPZ::quitButton);

@@ -7,11 +7,12 @@
 namespace parkour {
 
 struct StartupSettings {
-    /// Page fetched to test that the network is reachable.
-    std::string connectivityUrl = "https://files.parkour-game.example/connectivity.txt";
+    /// Page fetched to test that the network is reachable; empty (not configured) fails the
+    /// test. The apps fill it, with a loopback stand-in when none is given.
+    std::string connectivityUrl;
     /// The remote configuration document (the loader's `OriginalJsonSite` when the scene sets
-    /// none).
-    std::string configUrl = "https://files.parkour-game.example/config/remote.json";
+    /// none); empty when not configured, filled like `connectivityUrl`.
+    std::string configUrl;
     /// Picture fetched when the document announces an application picture.
     std::string placeholderPictureUrl =
         "https://images.parkour-game.example/placeholder/400x400.png";

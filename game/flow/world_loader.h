@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/event.h"
-#include "flow/world_data.h"
 #include "foundation/singleton.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 

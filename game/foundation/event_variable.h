@@ -14,6 +14,10 @@ public:
     engine::Event<T> OnChangeValue;
     /// The held value.
     T Value{};
+
+private:
+    /// The holder's own copy of the value; nothing reads or writes it.
+    [[maybe_unused]] T value{};
 };
 
 }  // namespace parkour

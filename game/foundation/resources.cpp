@@ -1,15 +1,17 @@
 #include "foundation/resources.h"
 
+#include "engine/log.h"
+
 namespace WLExtension {
 
-engine::Resources* GameResources() {
-    engine::Engine* engine = engine::Engine::Current();
-    return engine ? engine->Get<engine::Resources>() : nullptr;
-}
-
-engine::GameObject* InstantiateResource(std::string_view path, engine::Transform* parent) {
-    auto* resources = GameResources();
-    if (!resources) return nullptr;
+engine::GameObject* InstantiateResource(engine::Engine& engine, std::string_view path,
+                                        engine::Transform* parent) {
+    auto* resources = engine.Get<engine::Resources>();
+    if (!resources) {
+        engine::Log::Error("cannot create \"" + std::string(path) +
+                           "\": the engine holds no resources");
+        return nullptr;
+    }
     auto prefab = resources->LoadTemplate(path);
     return prefab ? resources->Instantiate(*prefab, parent) : nullptr;
 }

@@ -40,12 +40,15 @@ private:
 template <class T>
 class AutoInstantiateSingletonWL : public engine::Component {
 public:
-    /// Always null.
+    /// Always null: the slot is never filled.
     static T* Ins() { return nullptr; }
 
 protected:
     /// Empty; nothing calls it.
     virtual void SetUp() {}
+
+    /// The one instance of `T`; nothing fills it in this game.
+    static inline engine::Ref<T> instance;
 };
 
 }  // namespace WLExtension

@@ -1,12 +1,18 @@
 #pragma once
-/// The game's access to the stored settings of the running engine.
+/// The game's access to the stored settings: the `SettingsStore` service of an engine.
 
+#include "engine/engine.h"
 #include "engine/settings.h"
 
 namespace WLExtension {
 
-/// The stored settings of the engine running on this thread (a process-wide in-memory store
-/// when none is running, so data code used outside a game still behaves).
-engine::SettingsStore& StoredSettings();
+/// The stored settings `engine` holds (components pass their own `GetEngine()`). When there
+/// is no engine, or it holds no store, an assert fails and null is returned: a value written
+/// then would be lost, so the game never falls back to a store of its own.
+engine::SettingsStore* StoredSettings(const engine::Engine* engine);
+
+/// For data assets, which belong to no object: the stored settings of the engine running on
+/// this thread, with the same assert when there are none.
+engine::SettingsStore* RunningStoredSettings();
 
 }  // namespace WLExtension

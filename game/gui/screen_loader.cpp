@@ -5,8 +5,8 @@
 
 namespace WLExtension {
 
-engine::GameObject* OpenScreen(engine::Engine& /*engine*/, std::string_view path) {
-    engine::GameObject* screen = InstantiateResource(path);
+engine::GameObject* OpenScreen(engine::Engine& engine, std::string_view path) {
+    engine::GameObject* screen = InstantiateResource(engine, path);
     if (!screen) engine::Log::Warning("Screen \"" + std::string(path) + "\" is not in the content");
     return screen;
 }

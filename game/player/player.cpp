@@ -1,8 +1,9 @@
 #include "player/player.h"
 
+#include "audio/audio_manager.h"
 #include "engine/engine.h"
-#include "flow/checkpoint.h"
 #include "gui/screen_loader.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 
@@ -28,6 +29,9 @@ void PlayerPZ::Die(bool canRevive, bool /*mustDie*/) {
     if (!self) return;
     OnDie.Invoke(canRevive);
     if (!self) return;
+    if (soundConfigs && soundConfigs->deadSound) {
+        if (auto* audio = WLExtension::AudioManager::Ins()) audio->PlaySFX(soundConfigs->deadSound);
+    }
     GetEngine().StartRoutine([](engine::Engine& engine) -> engine::Routine {
         co_await engine::WaitForSecondsRealtime{1.f};
         WLExtension::OpenScreen(engine, "gui/ReviveGUIPZ");

@@ -3,10 +3,13 @@
 /// game flow makes with it (placement, death, revive); movement, jumping and appearance are
 /// added with the character motor.
 
+#include <memory>
+
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "player/player_sound_config.h"
 
 namespace parkour {
 
@@ -22,6 +25,9 @@ public:
     /// Instance event of a death, with the can-revive flag.
     engine::Event<bool> OnDie;
 
+    /// The player's sounds; may be empty, and then the player plays none.
+    std::shared_ptr<PlayerSoundConfigPZ> soundConfigs;
+
     /// The player takes input and moves; false until the gameplay manager activates it.
     bool IsActivated() const { return isActivated_; }
     void SetIsActivated(bool activated) { isActivated_ = activated; }
@@ -30,8 +36,8 @@ public:
 
     /// Puts the player at `point`'s world position and rotation; ignored for an empty point.
     void SetPosition(engine::Transform* point, bool refocus);
-    /// Ends the player's life once: deactivates it, raises the death events and opens the
-    /// revive offer one real second later. A second death is ignored.
+    /// Ends the player's life once: deactivates it, raises the death events, plays the death
+    /// sound and opens the revive offer one real second later. A second death is ignored.
     void Die(bool canRevive, bool mustDie = false);
     /// Back to the last checkpoint position, alive and active.
     void Revive();

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/local_server.h"
 #include "flow/data_loader.h"
 #include "game_app.h"
 #include "input_script.h"
@@ -36,6 +38,22 @@ std::string RunSim(const std::vector<std::string>& args, int* exitCode = nullptr
     return out.str();
 }
 
+// FNV-1a, 64 bits: a fingerprint of a whole run's output that stays the same on every machine
+// and in every checkout (the content folder's absolute path, which the log names, is left out).
+std::uint64_t Fingerprint(const std::vector<std::string>& lines) {
+    const std::string contentDir = PARKOUR_CONTENT_DIR;
+    std::uint64_t hash = 14695981039346656037ull;
+    for (std::string line : lines) {
+        for (auto at = line.find(contentDir); at != std::string::npos; at = line.find(contentDir))
+            line.replace(at, contentDir.size(), "<content>");
+        for (const char c : line + "\n") {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
 TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
     std::istringstream in(
         "# a comment line\n"
@@ -50,7 +68,7 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
     const InputScript script = ParseInputScript(in);
     ASSERT_EQ(script.error, "");
     ASSERT_EQ(script.events.size(), 7u);
-    EXPECT_EQ(script.events[0].name, "Space");
+    EXPECT_EQ(script.events[0].key, engine::input::Key::Space);
     EXPECT_EQ(script.events[1].kind, InputEvent::Kind::Joystick);
     EXPECT_EQ(script.events[2].value, glm::vec2(-3.5f, 2.f));
     EXPECT_EQ(script.events[3].name, "Play");
@@ -69,6 +87,7 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
         {"1 joystick 0\n", "line 1: expected two numbers"},
         {"1 joystick 0 nan\n", "line 1: expected two numbers"},
         {"1 key\n", "line 1: expected a name"},
+        {"1 key space\n", "line 1: unknown key \"space\""},
         {"-1 key Space\n", "line 1: expected a time"},
         {"1 drag 1 2 3\n", "line 1: unexpected \"3\""},
         {"\n# fine\n1 touch-down x 1 2\n", "line 3: expected a finger"},
@@ -89,6 +108,10 @@ TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
                                                {"--trace"},
                                                {"--frobnicate", "1"},
                                                {"--connectivity-status", "42"},
+                                               {"--offline", "--config-url", "http://a/"},
+                                               {"--serve-config", "x.json", "--offline"},
+                                               {"--config-url", "http://a/", "--serve-config",
+                                                "x.json", "--connectivity-url", "http://b/"},
                                                {"stray"}}) {
         std::string error;
         EXPECT_FALSE(ParseOptions(args, error));
@@ -104,7 +127,7 @@ TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
     EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
 }
 
-TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
+TEST(Sim, ARefusedConnectivityPageStaysOfflineInTheStartScene) {
     const std::string out =
         RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});
     EXPECT_NE(out.find("No internet connection."), std::string::npos) << out;
@@ -112,6 +135,37 @@ TEST(Sim, WithoutAServerItStaysOfflineInTheStartScene) {
     EXPECT_EQ(out.find("scene loaded: GameplayScene"), std::string::npos);
     EXPECT_EQ(Lines(out).back().rfind("summary: frames=180 game_s=3.000 ", 0), 0u)
         << Lines(out).back();
+}
+
+// The first run out of the box: no address given, so the bundled document is served on
+// loopback and the real start-up sequence runs into the first world.
+TEST(Sim, WithNoOptionsTheStartUpRunsAgainstTheBundledDocumentIntoWorld01) {
+    const std::string out = RunSim({"--seconds", "12"});
+    EXPECT_NE(out.find("Serving the connectivity page and the remote document (bundled) on "
+                       "http://127.0.0.1:<port>/"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("No internet connection."), std::string::npos) << out;
+    EXPECT_NE(out.find("Ads: initialize"), std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: GameplayScene"), std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: World 01"), std::string::npos) << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+TEST(Sim, OfflineShowsTheNoInternetPathAndAGivenAddressIsUsedAsItIs) {
+    const std::string offline = RunSim({"--offline", "--seconds", "10"});
+    EXPECT_NE(offline.find("No internet connection."), std::string::npos) << offline;
+    EXPECT_EQ(offline.find("Serving"), std::string::npos) << offline;
+    EXPECT_EQ(offline.find("scene loaded: GameplayScene"), std::string::npos) << offline;
+
+    // Only the document's address given: the stand-in answers the connectivity page, and
+    // the given address (where nothing listens) is the one fetched.
+    const std::string refused =
+        "http://127.0.0.1:" + std::to_string(engine::net::LocalServer::RefusedPort()) + "/c.json";
+    const std::string out = RunSim({"--config-url", refused, "--seconds", "3"});
+    EXPECT_NE(out.find("Serving the connectivity page on"), std::string::npos) << out;
+    EXPECT_NE(out.find("Ads URL empty or unreachable."), std::string::npos) << out;
+    EXPECT_EQ(out.find("No internet connection."), std::string::npos) << out;
 }
 
 TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
@@ -127,8 +181,20 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     const std::vector<std::string> second = Lines(RunSim(args));
     ASSERT_GT(first.size(), 5u);
     // Everything but the closing summary (wall-clock figures) is identical.
-    EXPECT_EQ(std::vector<std::string>(first.begin(), first.end() - 1),
-              std::vector<std::string>(second.begin(), second.end() - 1));
+    const std::vector<std::string> run(first.begin(), first.end() - 1);
+    EXPECT_EQ(run, std::vector<std::string>(second.begin(), second.end() - 1));
+
+    // The same run as it played when this fingerprint was taken. A change of behaviour that
+    // shows in the log or the trace changes it: when the change is meant, print the new value
+    // (the failure message has it), update it here and say so in the commit message.
+    constexpr std::uint64_t kGoldenRun = 0xcda42099599a2a2dull;
+    EXPECT_EQ(Fingerprint(run), kGoldenRun)
+        << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
+        << [&] {
+               std::string text;
+               for (const auto& line : run) text += line + "\n";
+               return text;
+           }();
 
     std::string all;
     for (const auto& line : first) all += line + "\n";

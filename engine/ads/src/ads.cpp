@@ -23,16 +23,6 @@ const char* TypeName(BannerType type) {
     return "banner";
 }
 
-LoggingAds& DefaultAds() {
-    static LoggingAds ads;
-    return ads;
-}
-
-AdsService*& CurrentAds() {
-    static AdsService* current = nullptr;
-    return current;
-}
-
 }  // namespace
 
 void LoggingAds::Initialize() {
@@ -57,15 +47,6 @@ void LoggingAds::ShowRewardedVideo(std::function<void(bool watched)> completed) 
 void LoggingAds::Record(std::string line) {
     Log::Message(line);
     calls_.push_back(std::move(line));
-}
-
-AdsService& Ads() {
-    AdsService* current = CurrentAds();
-    return current ? *current : DefaultAds();
-}
-
-void SetAds(AdsService* service) {
-    CurrentAds() = service;
 }
 
 }  // namespace engine::ads

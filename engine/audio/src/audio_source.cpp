@@ -22,9 +22,17 @@ void AudioSource::Play() {
         state_ = State::Stopped;
         return;
     }
+    if (!system_) {
+        AudioSystem* system = GetEngine().Get<AudioSystem>();
+        if (!system) {
+            Log::Warning("Cannot play audio on '" + Name() + "': the engine has no audio system");
+            state_ = State::Stopped;
+            return;
+        }
+        system->Register(*this);
+    }
     state_ = State::Playing;
     playId_ = ++lastPlayId;
-    if (!system_) AudioSystem::Ensure(GetEngine()).Register(*this);
 }
 
 void AudioSource::Stop() {
@@ -59,11 +67,11 @@ void AudioSource::AdvanceBy(double seconds) {
 }
 
 void AudioListener::OnEnable() {
-    AudioSystem::Ensure(GetEngine()).AddListener(*this);
+    if (AudioSystem* system = GetEngine().Get<AudioSystem>()) system->AddListener(*this);
 }
 
 void AudioListener::OnDisable() {
-    if (AudioSystem* system = AudioSystem::Find(GetEngine())) system->RemoveListener(*this);
+    if (AudioSystem* system = GetEngine().Get<AudioSystem>()) system->RemoveListener(*this);
 }
 
 }  // namespace engine::audio

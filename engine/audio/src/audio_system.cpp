@@ -27,15 +27,6 @@ AudioSystem::~AudioSystem() {
     }
 }
 
-AudioSystem* AudioSystem::Find(const Engine& engine) {
-    return engine.Get<AudioSystem>();
-}
-
-AudioSystem& AudioSystem::Ensure(Engine& engine) {
-    if (AudioSystem* system = Find(engine)) return *system;
-    return engine.AddSubsystem<AudioSystem>(engine);
-}
-
 void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     device_ = device ? std::move(device) : std::make_unique<NullAudioDevice>();
 }

@@ -466,11 +466,6 @@ void Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) 
 
 // ---- Free functions --------------------------------------------------------------------
 
-Resources* CurrentResources() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->Get<Resources>() : nullptr;
-}
-
 GameObject* Instantiate(const Template& source, Transform* parent) {
     Resources* resources = content_detail::ResourcesFor(parent);
     return resources ? resources->Instantiate(source, parent) : nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/settings.h"
 
 namespace engine {
 namespace {
@@ -27,50 +26,13 @@ std::size_t detail::NextServiceId() {
     return next++;
 }
 
-// ---- Delayed calls ---------------------------------------------------------------------
-
-void InvokeScheduler::Schedule(Component& owner, std::string_view method, float delaySeconds) {
-    pending_.push_back({Ref<Component>(&owner), &owner, std::string(method),
-                        time_.time + delaySeconds, nextOrder_++});
-}
-
-void InvokeScheduler::Cancel(const Component& owner, std::string_view method) {
-    std::erase_if(pending_, [&](const Pending& p) {
-        return p.key == &owner && (method.empty() || p.method == method);
-    });
-}
-
-bool InvokeScheduler::IsPending(const Component& owner, std::string_view method) const {
-    return std::any_of(pending_.begin(), pending_.end(), [&](const Pending& p) {
-        return p.owner.Get() == &owner && (method.empty() || p.method == method);
-    });
-}
-
-void InvokeScheduler::Advance() {
-    std::vector<Pending> due;
-    std::erase_if(pending_, [&](const Pending& p) {
-        if (!p.owner) return true;
-        if (p.due > time_.time) return false;
-        due.push_back(p);
-        return true;
-    });
-    std::sort(due.begin(), due.end(), [](const Pending& a, const Pending& b) {
-        return a.due != b.due ? a.due < b.due : a.order < b.order;
-    });
-    for (auto& call : due) {
-        if (Component* owner = call.owner.Get()) owner->CallExposed(call.method);
-    }
-}
-
 // ---- Engine ----------------------------------------------------------------------------
 
 Engine::Engine(std::unique_ptr<Clock> clock)
     : clock_(clock ? std::move(clock) : std::make_unique<SteppedClock>(1.0 / 60.0)),
       routines_(time_),
       invokes_(time_),
-      scenes_(*this),
-      ownSettings_(std::make_unique<MemorySettings>()),
-      settings_(ownSettings_.get()) {
+      scenes_(*this) {
     lastClock_ = clock_->Now();
     Provide<CompletionQueue>(&completions_);
     AdoptSubsystem(std::make_unique<CompletionDrain>(completions_));
@@ -90,10 +52,6 @@ Engine::~Engine() {
 
 Engine* Engine::Current() {
     return currentEngine;
-}
-
-void Engine::SetSettings(SettingsStore* settings) {
-    settings_ = settings ? settings : ownSettings_.get();
 }
 
 void Engine::SetTimeScale(float scale) {

@@ -529,11 +529,6 @@ TweenManager::~TweenManager() {
     for (auto& state : tweens) state->Release();
 }
 
-TweenManager& TweenManager::Of(Engine& engine) {
-    if (auto* manager = engine.Get<TweenManager>()) return *manager;
-    return engine.AddSubsystem<TweenManager>(engine);
-}
-
 Tween TweenManager::Run(std::shared_ptr<detail::TweenState> state) {
     tweens_.push_back(state);
     return Tween(std::move(state));

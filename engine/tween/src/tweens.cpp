@@ -237,8 +237,10 @@ Engine* EngineOf(const Object* object) {
 template <class T>
 Tween Start(std::shared_ptr<T> state, Object* target, float duration) {
     Engine* engine = EngineOf(target);
-    if (!engine) {
-        Log::Error("A tween was made with no engine running; it does nothing");
+    TweenManager* manager = engine ? engine->Get<TweenManager>() : nullptr;
+    if (!manager) {
+        Log::Error(engine ? "A tween was made on an engine without a tween manager; it does nothing"
+                          : "A tween was made with no engine running; it does nothing");
         return {};
     }
     state->duration = Seconds(duration);
@@ -246,7 +248,7 @@ Tween Start(std::shared_ptr<T> state, Object* target, float duration) {
         state->target = Ref<Object>(target);
         state->hasTarget = true;
     }
-    return TweenManager::Of(*engine).Run(std::move(state));
+    return manager->Run(std::move(state));
 }
 
 }  // namespace
@@ -305,11 +307,13 @@ Sequence NewSequence(Object* target) {
 
 int KillAll(Object& target, bool complete) {
     Engine* engine = EngineOf(&target);
-    return engine ? TweenManager::Of(*engine).KillAll(target, complete) : 0;
+    TweenManager* manager = engine ? engine->Get<TweenManager>() : nullptr;
+    return manager ? manager->KillAll(target, complete) : 0;
 }
 
 int KillAll(Engine& engine, bool complete) {
-    return TweenManager::Of(engine).KillAll(complete);
+    TweenManager* manager = engine.Get<TweenManager>();
+    return manager ? manager->KillAll(complete) : 0;
 }
 
 }  // namespace engine::tween

@@ -10,4 +10,12 @@ bool Button::Click() {
     return true;
 }
 
+void Button::OnPointerDown(const PointerEventData&) {
+    if (interactable && IsActiveAndEnabled()) pressed_ = true;
+}
+
+void Button::OnPointerUp(const PointerEventData&) { pressed_ = false; }
+
+void Button::OnPointerClick(const PointerEventData&) { Click(); }
+
 }  // namespace engine::ui

@@ -9,11 +9,9 @@
 
 namespace {
 
-using engine::ads::Ads;
 using engine::ads::BannerPosition;
 using engine::ads::BannerType;
 using engine::ads::LoggingAds;
-using engine::ads::SetAds;
 
 TEST(LoggingAds, LogsAndRecordsEachCallInOrderAndFinishesAdsAtOnce) {
     engine::LogCapture log;
@@ -50,20 +48,6 @@ TEST(LoggingAds, CallbackThatShowsAnotherAdSeesItsOwnCallRecordedFirst) {
     LoggingAds ads;
     ads.ShowInterstitial([&] { ads.ShowRewardedVideo([](bool) {}); });
     EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: interstitial", "Ads: rewarded video"}));
-}
-
-TEST(AdsGlobal, DefaultsToLoggingAdsAndCanBeReplacedAndRestored) {
-    auto* defaultAds = dynamic_cast<LoggingAds*>(&Ads());
-    ASSERT_NE(defaultAds, nullptr);
-
-    LoggingAds replacement;
-    SetAds(&replacement);
-    Ads().Initialize();
-    EXPECT_EQ(&Ads(), &replacement);
-    EXPECT_EQ(replacement.Calls(), std::vector<std::string>{"Ads: initialize"});
-
-    SetAds(nullptr);
-    EXPECT_EQ(&Ads(), defaultAds);
 }
 
 }  // namespace

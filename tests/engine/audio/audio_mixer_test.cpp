@@ -103,6 +103,7 @@ TEST(AudioMixerTest, MalformedAuthoringIsReportedAndSkipped) {
 
 TEST(AudioMixerTest, SourcesAreHeardThroughTheirGroup) {
     Engine engine;
+    AudioSystem& system = engine.AddSubsystem<AudioSystem>(engine);
     auto mixer = GameMixer();
     auto clip = std::make_shared<AudioClip>();
     auto* music = engine.CreateObject("music").AddComponent<AudioSource>();
@@ -118,7 +119,7 @@ TEST(AudioMixerTest, SourcesAreHeardThroughTheirGroup) {
     mixer->SetFloat("BgMusic", -6.0206f);
     engine.RunFrame();
     const auto& mix =
-        static_cast<const NullAudioDevice&>(AudioSystem::Find(engine)->Device()).LastMix();
+        static_cast<const NullAudioDevice&>(system.Device()).LastMix();
     ASSERT_EQ(mix.size(), 2u);
     EXPECT_NEAR(mix[0].gain, 0.5f, 1e-5);
     EXPECT_EQ(mix[1].gain, 0.f);

@@ -138,7 +138,7 @@ struct SdlAudioDeviceTest : ::testing::Test {
 
 TEST_F(SdlAudioDeviceTest, OpensWithTheDummyDriverAndConsumesTheGamesVoices) {
     Engine engine;
-    AudioSystem& system = AudioSystem::Ensure(engine);
+    AudioSystem& system = engine.AddSubsystem<AudioSystem>(engine);
     auto device = SdlAudioDevice::Open(256);
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->DriverName(), "dummy");

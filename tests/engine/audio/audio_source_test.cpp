@@ -21,11 +21,12 @@ std::shared_ptr<AudioClip> Clip(float seconds) {
 // 60 frames a second: a half-second clip lasts 30 frames.
 struct AudioSourceTest : ::testing::Test {
     Engine engine;
+    AudioSystem& system = engine.AddSubsystem<AudioSystem>(engine);
     GameObject& object = engine.CreateObject("speaker");
     AudioSource* source = object.AddComponent<AudioSource>();
 
     const NullAudioDevice& Device() {
-        return static_cast<const NullAudioDevice&>(AudioSystem::Ensure(engine).Device());
+        return static_cast<const NullAudioDevice&>(system.Device());
     }
 };
 
@@ -138,7 +139,7 @@ TEST_F(AudioSourceTest, ADestroyedSourceLeavesTheMix) {
     engine.RunFrames(2);
     ASSERT_EQ(Device().LastMix().size(), 1u);
     EXPECT_EQ(Device().LastMix()[0].source, second);
-    EXPECT_EQ(AudioSystem::Find(engine)->PlayingCount(), 1u);
+    EXPECT_EQ(system.PlayingCount(), 1u);
 }
 
 TEST_F(AudioSourceTest, ThreeDimensionalSoundFadesWithDistanceToTheListener) {
@@ -148,7 +149,6 @@ TEST_F(AudioSourceTest, ThreeDimensionalSoundFadesWithDistanceToTheListener) {
     source->minDistance = 1.f;
     source->maxDistance = 11.f;
     object.GetTransform().SetPosition({0, 0, 6});
-    AudioSystem& system = AudioSystem::Ensure(engine);
     ASSERT_EQ(system.Listener(), ears.GetComponent<AudioListener>());
 
     struct Case {
@@ -210,7 +210,6 @@ TEST_F(AudioSourceTest, EachFramesMixCarriesTheGainsAudibilityGives) {
     flat->Play();
 
     std::vector<std::vector<Voice>> frames;
-    AudioSystem& system = AudioSystem::Ensure(engine);
     system.SetDevice(std::make_unique<RecordingDevice>(frames));
     const float levels[] = {0.f, -6.f, kMinVolumeDb, 3.f};
     for (std::size_t frame = 0; frame < std::size(levels); ++frame) {
@@ -230,6 +229,21 @@ TEST_F(AudioSourceTest, EachFramesMixCarriesTheGainsAudibilityGives) {
     engine.RunFrame();
     ASSERT_EQ(frames.back().size(), 1u);
     EXPECT_EQ(frames.back()[0].source, source);
+}
+
+TEST(AudioSourceWithoutSystem, PlayWarnsAndStaysStoppedAndAListenerIsHarmless) {
+    Engine engine;
+    auto& object = engine.CreateObject("speaker");
+    object.AddComponent<AudioListener>();
+    auto* source = object.AddComponent<AudioSource>();
+    source->clip = Clip(1.f);
+    LogCapture capture;
+    source->Play();
+    EXPECT_FALSE(source->IsPlaying());
+    EXPECT_TRUE(capture.Contains(LogLevel::Warning, "no audio system"));
+    engine.RunFrames(2);
+    engine.Destroy(&object);
+    engine.RunFrame();
 }
 
 }  // namespace

@@ -97,6 +97,7 @@ TEST(SoundFileTest, BrokenBytesAndMissingFilesSayWhyAndGiveNoSound) {
 TEST(SoundFileTest, AClipFromAWavFilePlaysForTheLengthOfItsSound) {
     TempFolder folder;
     Engine engine;
+    engine.AddSubsystem<AudioSystem>(engine);
     auto* source = engine.CreateObject("speaker").AddComponent<AudioSource>();
     source->clip = AudioClip::FromWavFile(folder.Write("step.wav", ToneWav(0.25, 22050)));
     ASSERT_NE(source->clip->Sound(), nullptr);

@@ -19,6 +19,7 @@ struct SequenceTest : ::testing::Test {
     Journal journal;  // written by callbacks; outlives the engine
     int completions = 0;
     Engine engine;
+    TweenManager& manager = engine.AddSubsystem<TweenManager>(engine);
     GameObject& object = engine.CreateObject("door");
     Transform& transform = object.GetTransform();
 
@@ -68,7 +69,7 @@ TEST_F(SequenceTest, AppendJoinInsertIntervalAndCallbackRunInTimelineOrder) {
     EXPECT_EQ(journal, (Journal{"inserted@15", "scaled@30", "moved@60", "callback@90", "back@150",
                                 "done@150"}));
     EXPECT_FALSE(sequence.IsActive());
-    EXPECT_EQ(TweenManager::Of(engine).Count(), 0);
+    EXPECT_EQ(manager.Count(), 0);
 }
 
 TEST_F(SequenceTest, RestartLoopsReplayTheWholeTimeline) {

@@ -28,6 +28,7 @@ struct TweenTest : ::testing::Test {
     int completions = 0;  // written by callbacks; outlives the engine
     int updates = 0;
     Engine engine;
+    TweenManager& manager = engine.AddSubsystem<TweenManager>(engine);
     GameObject& object = engine.CreateObject("mover");
     Transform& transform = object.GetTransform();
 
@@ -57,7 +58,7 @@ TEST_F(TweenTest, MoveReachesItsEndExactlyAtItsDuration) {
     EXPECT_EQ(transform.Position(), end) << "exactly the end value, not nearly";
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(move.IsActive());
-    EXPECT_EQ(TweenManager::Of(engine).Count(), 0);
+    EXPECT_EQ(manager.Count(), 0);
 
     RunSeconds(1.f);
     EXPECT_EQ(completions, 1);
@@ -135,7 +136,7 @@ TEST_F(TweenTest, KillAllByTargetLeavesOtherTargetsRunning) {
     EXPECT_EQ(KillAll(transform, true), 1);
     EXPECT_EQ(transform.Position(), glm::vec3(-3, 0, 0));
     EXPECT_EQ(completions, 1);
-    EXPECT_EQ(TweenManager::Of(engine).Count(), 1);
+    EXPECT_EQ(manager.Count(), 1);
 }
 
 // Run under AddressSanitizer: a tween must never reach through to its freed target.
@@ -174,7 +175,7 @@ TEST_F(TweenTest, DestroyedTargetKillsItsTweensWithoutCompletion) {
     EXPECT_EQ(updates, updatesBefore + 1);
     EXPECT_EQ(values.size(), valuesBefore + 1);
     EXPECT_EQ(calls, 0);
-    EXPECT_EQ(TweenManager::Of(engine).Count(), 0);
+    EXPECT_EQ(manager.Count(), 0);
 }
 
 TEST_F(TweenTest, TimeScaleZeroFreezesScaledTweensButNotUnscaledOnes) {
@@ -433,7 +434,7 @@ TEST_F(TweenTest, CompletionThatDestroysTheTargetEndsItsOtherTweens) {
     RunSeconds(3.f);
     EXPECT_FALSE(longer.IsActive());
     EXPECT_EQ(completions, 0);
-    EXPECT_EQ(TweenManager::Of(engine).Count(), 0);
+    EXPECT_EQ(manager.Count(), 0);
 }
 
 TEST_F(TweenTest, CallbacksHoldingTheirOwnHandleAreReleasedOnceTheTweenEnds) {
@@ -465,6 +466,7 @@ TEST(TweenHandle, EmptyHandlesAndHandlesThatOutliveTheirEngineDoNothing) {
     Tween orphan;
     {
         Engine engine;
+        engine.AddSubsystem<TweenManager>(engine);
         Transform& transform = engine.CreateObject("x").GetTransform();
         orphan = Move(transform, {1, 0, 0}, 1.f).OnComplete([] { FAIL(); });
         engine.RunFrames(3);
@@ -480,6 +482,19 @@ TEST(TweenHandle, MakingATweenWithNoEngineIsReportedAndHarmless) {
     Tween call = DelayedCall(0.f, [] { FAIL(); });
     EXPECT_FALSE(call.IsActive());
     EXPECT_TRUE(capture.Contains(LogLevel::Error, "no engine"));
+}
+
+TEST(TweenHandle, AnEngineWithoutATweenManagerRefusesTweensWithAnError) {
+    Engine engine;
+    Transform& transform = engine.CreateObject("x").GetTransform();
+    LogCapture capture;
+    Tween move = Move(transform, {1, 0, 0}, 1.f).OnComplete([] { FAIL(); });
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_TRUE(capture.Contains(LogLevel::Error, "without a tween manager"));
+    EXPECT_EQ(KillAll(transform), 0);
+    EXPECT_EQ(KillAll(engine), 0);
+    engine.RunFrames(70);
+    EXPECT_EQ(transform.Position(), glm::vec3(0.f));
 }
 
 }  // namespace

@@ -11,8 +11,9 @@ namespace WLExtension::testing {
 namespace {
 
 struct AudioItemTest : ::testing::Test {
-    engine::Engine engine;  // 60 frames per second
-    engine::GameObject& object = engine.CreateObject("item");
+    engine::MemorySettings settings;  // outlives the engine
+    engine::Engine engine;            // 60 frames per second
+    engine::GameObject& object = WithAudioServices(engine, settings).CreateObject("item");
     AudioItem* item = object.AddComponent<AudioItem>();
     int finished = 0;
 
@@ -106,9 +107,25 @@ TEST_F(AudioItemTest, ANewFadeReplacesTheRunningOne) {
     engine.RunFrames(60);
     EXPECT_EQ(item->Source().volume, 1.f) << "the fade out no longer pulls it down";
     EXPECT_EQ(engine.Routines().Count(), 0u);
+}
 
-    item->PauseSmoothy(0.f);  // a fade that cannot move lands on its target
-    EXPECT_EQ(item->Source().volume, 0.f);
+TEST_F(AudioItemTest, AFadeWithoutAPositiveSpeedNeverArrives) {
+    item->PlaySoundLoop(Clip(10.f));
+    engine.RunFrame();  // the fade moves by the last real frame time, a sixtieth of a second
+    item->Source().volume = 0.5f;
+    item->PauseSmoothy(0.f);
+    engine.RunFrames(60);
+    EXPECT_EQ(item->Source().volume, 0.5f) << "a speed of 0 holds the volume";
+    EXPECT_TRUE(engine.Routines().IsRunning(item->ieSmooth)) << "and the fade waits on";
+
+    item->PauseSmoothy(-3.f);  // away from silence, a twentieth per frame
+    EXPECT_NEAR(item->Source().volume, 0.55f, 1e-4);
+    engine.RunFrames(2);
+    EXPECT_NEAR(item->Source().volume, 0.65f, 1e-4);
+    item->UnpauseSmoothy(-3.f);  // away from full volume
+    engine.RunFrames(2);
+    EXPECT_NEAR(item->Source().volume, 0.5f, 1e-4);
+    EXPECT_EQ(engine.Routines().Count(), 1u) << "each fade replaced the one before";
 }
 
 TEST_F(AudioItemTest, SpatialSettingsAndRouting) {

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -8,12 +10,15 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_manager.h"
+#include "audio/register_audio.h"
 #include "audio_test_support.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
+#include "engine/type_registry.h"
 
 namespace WLExtension::testing {
 namespace {
@@ -29,8 +34,8 @@ TEST_F(AudioManagerStart, FirstStartStoresZeroUnderTheMuteKeysAndSetsTheDefaults
     ASSERT_EQ(AudioManager::Ins(), manager);
     StartManager();
     for (const char* key : {"mute_Master", "mute_BgMusic", "mute_SFX"}) {
-        EXPECT_TRUE(engine.Settings().HasKey(key)) << key;
-        EXPECT_EQ(engine.Settings().GetInt(key, -1), 0) << key;
+        EXPECT_TRUE(settings.HasKey(key)) << key;
+        EXPECT_EQ(settings.GetInt(key, -1), 0) << key;
     }
     EXPECT_NEAR(Db("Master"), kSfxDb, 1e-4) << "the master group takes the effects' default";
     EXPECT_NEAR(Db("BgMusic"), kMusicDb, 1e-4);
@@ -48,23 +53,25 @@ TEST(AudioManagerStoredMutes, SilenceTheirGroupsAtStartWhileTheOthersPlay) {
              Case{"mute_SFX", 1, true, false}, Case{"mute_BgMusic", 1, false, true},
              Case{"mute_Master", 1, false, false}, Case{"mute_SFX", 2, true, true},  // only 1 mutes
          }) {
+        engine::MemorySettings localSettings;
         engine::Engine local;
+        WithAudioServices(local, localSettings);
         auto localMixer = GameMixer();
         auto* audio = local.CreateObject("AudioManager").AddComponent<AudioManager>();
         audio->mainMixer = localMixer;
-        local.Settings().SetInt(c.key, c.stored);
+        localSettings.SetInt(c.key, c.stored);
         local.RunFrame();
         audio->ChangeBGMusic(Clip(5.f), true);
         audio->PlaySFX(Clip(5.f));
         local.RunFrame();
 
         const auto& mix = static_cast<const engine::audio::NullAudioDevice&>(
-                              engine::audio::AudioSystem::Find(local)->Device())
+                              local.Get<engine::audio::AudioSystem>()->Device())
                               .LastMix();
         ASSERT_EQ(mix.size(), 2u) << c.key << " " << c.stored << ": both still play";
         EXPECT_EQ(mix[0].gain > 0.f, c.musicHeard) << c.key << " " << c.stored;
         EXPECT_EQ(mix[1].gain > 0.f, c.effectHeard) << c.key << " " << c.stored;
-        EXPECT_EQ(local.Settings().GetInt(c.key), c.stored) << "start never rewrites a stored mute";
+        EXPECT_EQ(localSettings.GetInt(c.key), c.stored) << "start never rewrites a stored mute";
     }
 }
 
@@ -298,10 +305,11 @@ TEST_F(AudioManagerEffects,
 
 TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     StartManager();
+    engine.RunFrames(60);  // well past the start, where the first plays are held back
     // Long clips: no item is handed back during the test, so the items count the plays.
     auto step = Clip(5.f);
     auto jump = Clip(5.f);
-    manager->PlayDelaySFX(step, 0.5f);  // early in the game: the first play still goes through
+    manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(jump, 0.5f);
     EXPECT_EQ(Items().size(), 2u) << "one each; the clips are limited independently";
@@ -322,6 +330,29 @@ TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     EXPECT_EQ(Items().size(), 4u) << "the latest delay is the one that counts";
 }
 
+TEST_F(AudioManagerEffects, AClipsFirstDelayedPlayCountsFromATenthOfASecondBeforeTheStart) {
+    StartManager();
+    const double start = engine.GetTime().time;
+    ASSERT_LT(start, 0.05);
+    // Long clips: no item is handed back during the test, so the items count the plays.
+    auto step = Clip(5.f);
+    auto jump = Clip(5.f);
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_TRUE(Items().empty()) << "0.5 s have not passed since -0.1 s";
+    ASSERT_EQ(manager->soundPlayers.size(), 1u);
+    EXPECT_FLOAT_EQ(manager->soundPlayers.begin()->second.lastTimePlaySound, -0.1f);
+
+    manager->PlayDelaySFX(jump, 0.1f);
+    EXPECT_EQ(Items().size(), 1u) << "a delay no longer than 0.1 s lets the first play through";
+
+    while (engine.GetTime().time < 0.38) engine.RunFrame();  // 0.383 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 1u);
+    while (engine.GetTime().time < 0.41) engine.RunFrame();  // 0.417 s
+    manager->PlayDelaySFX(step, 0.5f);
+    EXPECT_EQ(Items().size(), 2u);
+}
+
 TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {
     StartManager();
     engine::Random::Seed(7);
@@ -339,7 +370,9 @@ TEST_F(AudioManagerEffects, ARandomEffectComesFromTheList) {
 }
 
 TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted) {
+    engine::MemorySettings settings;
     engine::Engine engine;
+    WithAudioServices(engine, settings);
     auto* manager = engine.CreateObject("AudioManager").AddComponent<AudioManager>();
     manager->mainMixer = GameMixer(/*withSfxGroup=*/false);
     engine.RunFrame();
@@ -364,31 +397,79 @@ TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted
     manager->Mute(AudioMixerGroupType::SFX);  // no mixer: nothing to set, nothing breaks
 }
 
-TEST(AudioManagerItemFactory, TheFactoryMakesNewItemsAndAMissingTemplateSkipsTheSound) {
+// A content folder with an audio item template, a manager pointing at it and a template
+// whose root is no audio item.
+struct AudioItemTemplate : ::testing::Test {
+    // A folder per test: CTest runs the cases of this fixture side by side.
+    std::filesystem::path root =
+        std::filesystem::path(::testing::TempDir()) /
+        (std::string("audio-item-content-") +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    engine::TypeRegistry registry;
+    engine::MemorySettings settings;
+    std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
     engine::Engine engine;
-    auto& host = engine.CreateObject("AudioManager");
-    auto* manager = host.AddComponent<AudioManager>();
-    manager->mainMixer = GameMixer();
-    int made = 0;
-    manager->audioItemFactory = [&](engine::Transform& parent) -> AudioItem* {
-        ++made;
-        EXPECT_EQ(&parent, &host.GetTransform());
-        auto& object = engine.CreateObject("FromTemplate", &parent);
-        return object.AddComponent<AudioItem>();  // no source: the item adds its own
-    };
-    engine.RunFrame();
-    manager->PlaySFX(Clip(1.f));
-    EXPECT_EQ(made, 1);
-    auto* item = engine.FindObjectOfType<AudioItem>();
+
+    AudioItemTemplate() {
+        WithAudioServices(engine, settings);
+        WriteTemplate("audio/Item", R"({"name": "FromTemplate", "components": [
+            {"type": "AudioSource", "volume": 0.25}, {"type": "AudioItem"}]})");
+        WriteTemplate("audio/NotAnItem", R"({"name": "Plain"})");
+        WriteTemplate("audio/Manager", R"({"name": "AudioManager", "components": [
+            {"type": "AudioManager", "audioItemPrefab": "audio/Item"}]})");
+        RegisterAudioTypes(registry);
+        resources = std::make_unique<engine::Resources>(root, registry);
+        engine.Provide<engine::Resources>(resources.get());
+    }
+
+    void WriteTemplate(const std::string& path, const std::string& object) {
+        const std::filesystem::path file = root / (path + ".json");
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << R"({"template": )" << object << "}";
+    }
+    AudioManager& Manager() {
+        engine::GameObject* host =
+            resources->Instantiate(*resources->LoadTemplate("audio/Manager"));
+        EXPECT_NE(host, nullptr);
+        auto* manager = host->GetComponent<AudioManager>();
+        manager->mainMixer = GameMixer();
+        engine.RunFrame();
+        return *manager;
+    }
+};
+
+TEST_F(AudioItemTemplate, ContentNamesTheTemplateNewItemsAreCopiedFrom) {
+    AudioManager& manager = Manager();
+    ASSERT_TRUE(manager.audioItemPrefab);
+    EXPECT_EQ(manager.audioItemPrefab.Get()->Path(), "audio/Item");
+
+    AudioItem* item = manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->Name(), "FromTemplate");
+    EXPECT_EQ(item->GetTransform().Parent(), &manager.GetTransform());
+    EXPECT_EQ(item->Source().volume, 0.25f) << "the template's own source plays";
     EXPECT_TRUE(item->IsPlaying());
+    EXPECT_NE(manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX), item)
+        << "each new item is a fresh copy";
+}
 
-    manager->audioItemFactory = [](engine::Transform&) -> AudioItem* { return nullptr; };
+TEST_F(AudioItemTemplate, TheBuiltInItemIsMadeOnlyWhileTheTemplateIsEmpty) {
+    AudioManager& manager = Manager();
+    manager.audioItemPrefab = nullptr;
+    AudioItem* item = manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name(), "AudioItem");
+    EXPECT_TRUE(item->IsPlaying());
+}
+
+TEST_F(AudioItemTemplate, ATemplateWithoutAnAudioItemSkipsTheSound) {
+    AudioManager& manager = Manager();
+    manager.audioItemPrefab =
+        engine::TemplateRef<AudioItem>(resources->LoadTemplate("audio/NotAnItem"));
     engine::LogCapture capture;
-    EXPECT_EQ(manager->PlaySound(Clip(1.f), AudioMixerGroupType::SFX), nullptr);
-    manager->ChangeBGMusic(Clip(1.f));
-    EXPECT_FALSE(manager->bgAudioItem);
+    EXPECT_EQ(manager.PlaySound(Clip(1.f), AudioMixerGroupType::SFX), nullptr);
+    manager.ChangeBGMusic(Clip(1.f));
+    EXPECT_FALSE(manager.bgAudioItem);
     EXPECT_EQ(capture.Count("no audio item could be made"), 2);
 }
 

@@ -11,8 +11,17 @@
 #include "audio/audio_manager.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/settings.h"
 
 namespace WLExtension::testing {
+
+/// Gives `engine` what the audio manager uses: `settings` as its stored settings (it must
+/// outlive the engine) and an audio system on a null device.
+inline engine::Engine& WithAudioServices(engine::Engine& engine, engine::SettingsStore& settings) {
+    engine.Provide<engine::SettingsStore>(&settings);
+    engine.AddSubsystem<engine::audio::AudioSystem>(engine);
+    return engine;
+}
 
 inline std::shared_ptr<engine::audio::AudioClip> Clip(float seconds) {
     auto clip = std::make_shared<engine::audio::AudioClip>();
@@ -35,9 +44,10 @@ inline std::shared_ptr<engine::audio::AudioMixer> GameMixer(bool withSfxGroup = 
 /// A manager on the game's mixer, music default 0.5 and effects 0.8. It starts on the first
 /// frame, so a test can store settings before calling `StartManager`.
 struct AudioFixture : ::testing::Test {
-    engine::Engine engine;  // 60 frames per second
+    engine::MemorySettings settings;  // outlives the engine
+    engine::Engine engine;            // 60 frames per second
     std::shared_ptr<engine::audio::AudioMixer> mixer = GameMixer();
-    engine::GameObject& host = engine.CreateObject("AudioManager");
+    engine::GameObject& host = WithAudioServices(engine, settings).CreateObject("AudioManager");
     AudioManager* manager = host.AddComponent<AudioManager>();
 
     AudioFixture() {
@@ -66,7 +76,7 @@ struct AudioFixture : ::testing::Test {
     /// The voices the null device got on the last frame.
     const std::vector<engine::audio::Voice>& LastMix() {
         return static_cast<const engine::audio::NullAudioDevice&>(
-                   engine::audio::AudioSystem::Ensure(engine).Device())
+                   engine.Get<engine::audio::AudioSystem>()->Device())
             .LastMix();
     }
 };

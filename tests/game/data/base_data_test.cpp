@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -29,7 +30,7 @@ std::shared_ptr<LockedFeatureData> MakeFeature(std::string id, bool defaultUnloc
 class FeatureTest : public ::testing::Test {
 protected:
     FeatureTest() {
-        engine_.SetSettings(&store_);
+        engine_.Provide<engine::SettingsStore>(&store_);
         unlockedId_ = LockedFeatureData::OnUnlocked.Add(
             [this](const std::string& id) { journal_.push_back("unlocked " + id); });
         ownedId_ = LockedFeatureData::OnOwned.Add(
@@ -218,7 +219,35 @@ TEST_F(FeatureTest, AListenerMayDropTheFeatureItIsOwning) {
     EXPECT_TRUE(watch.expired());  // released once its Own returned
 }
 
-TEST(BaseData, HasSameIDComparesPresentNonEmptyIDsExactly) {
+// A flag written with no store to hold it must not survive anywhere: the write fails an
+// assert, and a later read still sees the default.
+TEST(LockedFeatureDataWithoutStore, WritesFailAnAssertAndAreKeptNowhere) {
+    ASSERT_EQ(engine::Engine::Current(), nullptr);
+    auto feature = MakeFeature("room_9");
+    {
+        engine::AssertCapture asserts;
+        feature->Own();
+        EXPECT_GE(asserts.Count(), 1);
+        EXPECT_STREQ(asserts.LastMessage(), "stored settings used with no engine running");
+        EXPECT_FALSE(feature->IsOwned());
+        EXPECT_FALSE(feature->IsUnlocked());
+    }
+    {
+        engine::Engine bare;  // an engine nobody gave a store
+        engine::AssertCapture asserts;
+        feature->SetIsUnlocked(true);
+        EXPECT_EQ(asserts.Count(), 1);
+        EXPECT_STREQ(asserts.LastMessage(), "the engine holds no stored settings");
+        EXPECT_FALSE(feature->IsUnlocked());
+    }
+    engine::MemorySettings store;
+    engine::Engine engine;
+    engine.Provide<engine::SettingsStore>(&store);
+    EXPECT_FALSE(feature->IsUnlocked());
+    EXPECT_EQ(store.Count(), 0u);
+}
+
+TEST(BaseData, HasSameIDComparesThePresentDatasIDsExactly) {
     auto skin = std::make_shared<BaseData>();
     skin->ID = "skin_1";
     auto same = std::make_shared<BaseData>();
@@ -234,9 +263,11 @@ TEST(BaseData, HasSameIDComparesPresentNonEmptyIDsExactly) {
     EXPECT_FALSE(skin->HasSameID("Skin_1"));
     EXPECT_FALSE(skin->HasSameID(nullptr));
     EXPECT_FALSE(skin->HasSameID(engine::AssetRef<BaseData>()));
-    // Assets without an ID have no identity to share.
-    EXPECT_FALSE(blank->HasSameID(""));
-    EXPECT_FALSE(blank->HasSameID(std::make_shared<BaseData>().get()));
+    // Plain equality: two assets left without an ID share the empty one.
+    EXPECT_TRUE(blank->HasSameID(""));
+    EXPECT_TRUE(blank->HasSameID(std::make_shared<BaseData>().get()));
+    EXPECT_FALSE(skin->HasSameID(""));
+    EXPECT_FALSE(blank->HasSameID(nullptr));
 }
 
 TEST(ListBaseData, GetDataFindsTheFirstPresentEntryWithTheID) {
@@ -255,6 +286,12 @@ TEST(ListBaseData, GetDataFindsTheFirstPresentEntryWithTheID) {
     EXPECT_EQ(list.GetData(""), nullptr);
     EXPECT_TRUE(list.Has("room_2"));
     EXPECT_FALSE(list.Has("room_3"));
+    EXPECT_FALSE(list.Has(""));
+
+    auto unnamed = MakeFeature("");
+    list.Datas.push_back(unnamed);
+    EXPECT_EQ(list.GetData(""), unnamed.get()) << "an entry without an ID matches the empty ID";
+    EXPECT_TRUE(list.Has(""));
 
     ListBaseData<LockedFeatureData> empty;
     EXPECT_EQ(empty.GetData("room_1"), nullptr);

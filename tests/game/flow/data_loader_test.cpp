@@ -19,18 +19,22 @@ TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSecon
     StartGame();
     RunUntil(1.0);
     EXPECT_EQ(settings.GetString("version"), "2.5.1");
+    ASSERT_NE(Loader().version.Get(), nullptr) << "the start screen names its version label";
+    EXPECT_EQ(Loader().version->text, "2.5.1");
     // Only the application manager's own banner so far: the loader waits four seconds.
     EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart"}));
     EXPECT_EQ(Loader().admobbannerId, "") << "a group switched off is not read";
+    const int savesBefore = settings.SaveCount();
 
     RunUntil(4.5);
     EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"Ads: banner bottom smart", "Ads: initialize",
                                                      "Ads: banner bottom adaptive"}));
     EXPECT_TRUE(DataLoader::Loaded());
-    EXPECT_GE(settings.SaveCount(), 1);
+    EXPECT_EQ(settings.SaveCount(), savesBefore + 1) << "the configuration writes the settings";
 
     RunUntil(8.0);
-    EXPECT_FALSE(IsLoaded("GameplayScene")) << "no sooner than 8 s after the document arrived";
+    EXPECT_TRUE(IsLoaded("StartScene")) << "no sooner than 8 s after the document arrived";
+    EXPECT_FALSE(IsLoaded("GameplayScene"));
     RunUntil(8.3);
     EXPECT_TRUE(IsLoaded("GameplayScene") || IsLoaded("World 01"));
     EXPECT_FALSE(IsLoaded("StartScene"));

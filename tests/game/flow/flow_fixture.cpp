@@ -26,12 +26,12 @@ std::string DocumentWithSwitches(const std::string& value, const std::string& ve
 void FlowTest::SetUp() {
     DataLoader::ResetStaticsForTests();
     CheckPointPZ::LastCheckpointPosition = glm::vec3(0.f);
-    engine::ads::SetAds(&ads);
     ASSERT_TRUE(server.Start());
     server.Serve(kConnectivityPath, 200, "reachable");
     server.Serve(kConfigPath, 200, DocumentWithSwitches("false"), "application/json");
     config.contentDir = PARKOUR_CONTENT_DIR;
     config.settings = &settings;
+    config.ads = &ads;
     config.startup.connectivityUrl = server.Url(kConnectivityPath);
     config.startup.configUrl = server.Url(kConfigPath);
     config.http.connectTimeoutSeconds = 0.5f;
@@ -40,7 +40,6 @@ void FlowTest::SetUp() {
 
 void FlowTest::TearDown() {
     session.reset();
-    engine::ads::SetAds(nullptr);
     DataLoader::ResetStaticsForTests();
 }
 

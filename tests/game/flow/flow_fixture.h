@@ -11,9 +11,9 @@
 #include "engine/local_server.h"
 #include "engine/log.h"
 #include "engine/settings.h"
-#include "flow/checkpoint.h"
 #include "flow/data_loader.h"
 #include "game_session.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour::testing {
 

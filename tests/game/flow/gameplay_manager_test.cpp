@@ -9,12 +9,12 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "flow/app_manager.h"
-#include "flow/checkpoint.h"
 #include "flow/gameplay_manager.h"
 #include "flow/world_loader.h"
 #include "flow_fixture.h"
 #include "foundation/dont_destroy_tag.h"
 #include "player/player.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour::testing {
 namespace {
@@ -89,16 +89,54 @@ TEST_F(GameplayTest, PlayStartsWhileTheLoadingBarStillFillsForFourSeconds) {
 
 TEST_F(GameplayTest, PlayClockStopsWhileDeadAndResumesAfterRevive) {
     StartRun();
+    std::vector<float> raised;
+    const auto listener =
+        GameplayManagerPZ::OnUpdatePlayTime.Add([&](float time) { raised.push_back(time); });
     RunSeconds(1.0);
     const float alive = Manager().playTime;
     EXPECT_GT(alive, 0.5f);
+    ASSERT_GE(raised.size(), 59u) << "raised every frame of play";
+    EXPECT_FLOAT_EQ(raised.back(), alive) << "with the clock's new value";
+    EXPECT_LT(raised.front(), raised.back());
+
     Manager().Player()->Die(true);
+    const std::size_t beforeDeath = raised.size();
     RunSeconds(1.0);
     EXPECT_FLOAT_EQ(Manager().playTime, alive);
+    EXPECT_EQ(raised.size(), beforeDeath) << "nothing raised while the player is dead";
     Manager().Revive();
     RunSeconds(0.5);
+    GameplayManagerPZ::OnUpdatePlayTime.Remove(listener);
     EXPECT_GT(Manager().playTime, alive + 0.4f);
+    EXPECT_FLOAT_EQ(raised.back(), Manager().playTime);
     EXPECT_EQ(Manager().Player()->GetTransform().Position(), CheckPointPZ::LastCheckpointPosition);
+}
+
+TEST_F(GameplayTest, WorldLoaderRaisesLoadedThenCompleteThenCallsFinish) {
+    StartRun();
+    RunSeconds(0.2);
+    auto world = session->GetResources().Load<WorldDataPZ>("datas/worlds/World 02");
+    ASSERT_NE(world, nullptr);
+    WorldLoaderPZ* loader = WorldLoaderPZ::Ins();
+    ASSERT_NE(loader, nullptr);
+
+    std::vector<std::string> order;
+    const auto start = WorldLoaderPZ::OnLoadWorldStart.Add([&] { order.push_back("start"); });
+    const auto loaded = WorldLoaderPZ::OnLoadedNewWorld.Add([&] {
+        // The loader counts as done with this world before it tells anyone.
+        const bool ready = loader->IsInitialized() && loader->currentWorld() == world.get();
+        order.push_back(ready && IsLoaded("World 02") ? "loaded" : "loaded too early");
+    });
+    const auto complete = WorldLoaderPZ::OnLoadWorldComplete.Add(
+        [&](WorldDataPZ* done) { order.push_back("complete " + done->Name); });
+    loader->LoadWorld(world, [&] { order.push_back("finish"); });
+    RunSeconds(0.3);
+    WorldLoaderPZ::OnLoadWorldStart.Remove(start);
+    WorldLoaderPZ::OnLoadedNewWorld.Remove(loaded);
+    WorldLoaderPZ::OnLoadWorldComplete.Remove(complete);
+
+    EXPECT_EQ(order, (std::vector<std::string>{"start", "loaded", "complete World 02", "finish"}));
+    EXPECT_FALSE(IsLoaded("World 01")) << "the world scene replaced the one before";
 }
 
 TEST_F(GameplayTest, ReplayRaisesReplayBeforeRestart) {

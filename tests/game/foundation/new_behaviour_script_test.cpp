@@ -21,13 +21,12 @@ public:
 };
 
 struct NewBehaviourScriptTest : ::testing::Test {
-    ::testing::StrictMock<MockAds> ads;
-    void SetUp() override { engine::ads::SetAds(&ads); }
-    void TearDown() override { engine::ads::SetAds(nullptr); }
+    ::testing::StrictMock<MockAds> ads;  // outlives the engine
+    engine::Engine engine;
+    void SetUp() override { engine.Provide<engine::ads::AdsService>(&ads); }
 };
 
 TEST_F(NewBehaviourScriptTest, AsksForOneBottomSmartBannerWhenItStarts) {
-    engine::Engine engine;
     engine.CreateObject("Banner").AddComponent<NewBehaviourScript>();
     ::testing::Mock::VerifyAndClearExpectations(&ads);  // nothing before its first frame
     EXPECT_CALL(ads, ShowBanner(BannerPosition::Bottom, BannerType::SmartBanner)).Times(1);

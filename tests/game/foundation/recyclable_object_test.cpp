@@ -18,6 +18,8 @@ public:
     bool inPoolDuringHook = true;
     std::size_t routinesDuringHook = 0;
     bool recycleAgainInHook = false;
+    /// What a recycle does, in order, from the hook's and the object's point of view.
+    std::vector<std::string> journal;
 
     /// A routine of the derived object, unrelated to the lifetime.
     void StartBlinking(std::shared_ptr<int> counter) {
@@ -33,9 +35,11 @@ protected:
     void OnRecycled() override {
         ++recycledCount;
         inPoolDuringHook = IsInPool();
+        journal.push_back(std::string("hook") + (GetGameObject().ActiveSelf() ? " active" : ""));
         routinesDuringHook = GetEngine().Routines().Count();
         if (recycleAgainInHook) Recycle();
     }
+    void OnDisable() override { journal.push_back(IsInPool() ? "disabled in pool" : "disabled"); }
 };
 
 struct RecyclableObjectTest : ::testing::Test {
@@ -75,6 +79,12 @@ TEST_F(RecyclableObjectTest, RecycleStopsRoutinesRunsTheHookOnceAndDeactivates) 
 
     probe->Recycle();
     EXPECT_EQ(probe->recycledCount, 1);
+}
+
+// Whatever reacts to the deactivation already sees the object in the pool.
+TEST_F(RecyclableObjectTest, RecycleRunsTheHookThenMarksThePoolThenDeactivates) {
+    probe->Recycle();
+    EXPECT_EQ(probe->journal, (std::vector<std::string>{"hook active", "disabled in pool"}));
 }
 
 TEST_F(RecyclableObjectTest, AHookThatRecyclesAgainRunsOnlyOnce) {

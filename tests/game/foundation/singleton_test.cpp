@@ -91,6 +91,12 @@ TEST(SingletonTest, SetUpRunsOnceAfterRegistrationAndSeesItself) {
     EXPECT_EQ(manager->journal, (std::vector<std::string>{"awake", "set up"}));
 }
 
+// Reads the protected slot of a manager created on first use.
+template <class T>
+struct SlotOf : AutoInstantiateSingletonWL<T> {
+    static bool Filled() { return AutoInstantiateSingletonWL<T>::instance.Get() != nullptr; }
+};
+
 TEST(SingletonTest, HookClassesWithoutEffectStayInert) {
     engine::Engine engine;
     auto& object = engine.CreateObject("Hooks");
@@ -98,6 +104,7 @@ TEST(SingletonTest, HookClassesWithoutEffectStayInert) {
     wle->Pause();
     EXPECT_FALSE(wle->IsPaused());
     EXPECT_EQ(WLEManager::Ins(), nullptr) << "the auto-created manager yields no instance";
+    EXPECT_FALSE(SlotOf<WLEManager>::Filled()) << "and its slot stays empty";
     auto* id = object.AddComponent<Identificator>();
     id->UniqueID = "door-7";
     id->ResetID();

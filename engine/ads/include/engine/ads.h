@@ -13,7 +13,9 @@ enum class BannerPosition { Top, Bottom };
 /// Banner sizing: fixed, screen-width, or adapted to the device's width.
 enum class BannerType { Banner, SmartBanner, AdaptiveBanner };
 
-/// What the game may ask of an ad provider. Called on the main thread only.
+/// What the game may ask of an ad provider. Called on the main thread only. The game reaches
+/// it as the engine's `AdsService` service (`engine.Get<ads::AdsService>()`); an engine with
+/// none shows no ads.
 class AdsService {
 public:
     virtual ~AdsService() = default;
@@ -51,12 +53,5 @@ private:
 
     std::vector<std::string> calls_;
 };
-
-/// The service game code shows ads through: the one given to SetAds, else a process-wide
-/// LoggingAds.
-AdsService& Ads();
-/// Routes Ads() to `service` (not owned; it must outlive its use). nullptr restores the
-/// default LoggingAds.
-void SetAds(AdsService* service);
 
 }  // namespace engine::ads

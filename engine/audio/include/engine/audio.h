@@ -277,20 +277,15 @@ private:
 };
 
 /// The audio part of the frame: advances every playing source by the real frame time, keeps
-/// the listener and hands the voices to the device.
+/// the listener and hands the voices to the device. Whoever sets the engine up adds it
+/// (`engine.AddSubsystem<AudioSystem>(engine, device)`); sources and listeners reach it as
+/// `engine.Get<AudioSystem>()`, and a source on an engine without one does not play.
 class AudioSystem : public Subsystem {
 public:
     /// Uses `device`, or a `NullAudioDevice` when none is given.
     explicit AudioSystem(Engine& engine, std::unique_ptr<AudioDevice> device = nullptr);
     /// Forgets every registered source.
     ~AudioSystem() override;
-
-    /// The engine's audio system, or null.
-    static AudioSystem* Find(const Engine& engine);
-    /// The engine's audio system, added with a null device when missing. Call it at set-up or
-    /// from a component hook, not from inside another subsystem's hook (the engine's list of
-    /// subsystems must not grow while it runs them).
-    static AudioSystem& Ensure(Engine& engine);
 
     /// Moves every playing source on by the real frame time, then mixes them on the device.
     void Advance();

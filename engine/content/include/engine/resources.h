@@ -162,9 +162,6 @@ private:
     int loadDepth_ = 0;
 };
 
-/// The resources of the running engine (`Engine::Current()->Get<Resources>()`), or null.
-Resources* CurrentResources();
-
 /// Instantiate through the engine's resources service (`parent`'s engine, or the running one
 /// without a parent; see `Resources::Instantiate`); null (logged) when there is none.
 GameObject* Instantiate(const Template& source, Transform* parent = nullptr);

@@ -29,10 +29,19 @@
 /// (reached only with a tiny fixed delta or a huge time scale); the steps beyond it are
 /// skipped, not owed, and a warning says so.
 ///
-/// Services: `Get<T>()` is the one route to everything the engine holds for the game (input,
-/// tweens, audio, resources, HTTP, ads, stored settings). See `Provide` and `AddSubsystem`
-/// for who owns what. The engine itself provides its `CompletionQueue`, which it drains in
-/// FrameStart at `priority::kCompletions`: worker threads post their results there.
+/// Services: `Get<T>()` is the one route to what the engine holds for the game; game code
+/// reaches it through its component's `GetEngine()`. The engine starts with no services and
+/// makes no stand-ins (a missing one reads as null): whoever sets the engine up, the game
+/// session or a test, provides each one. In the game session they are
+///  - provided objects (`Provide`): the stored settings (`SettingsStore`), the content
+///    (`Resources`), HTTP (`net::HttpClient`), ads (`ads::AdsService`) and the app's start-up
+///    settings; `Provide(T*)` does not take ownership, `Provide(std::unique_ptr<T>)` does;
+///  - subsystems (`AddSubsystem`, always owned): input (`input::Input`), tweens
+///    (`tween::TweenManager`), audio (`audio::AudioSystem`) and the delivery of finished
+///    downloads.
+///
+/// The engine itself provides its `CompletionQueue`, which it drains in FrameStart at
+/// `priority::kCompletions`: worker threads post their results there.
 ///
 /// Threads: the engine and everything it holds are main-thread only, references (`Ref`)
 /// and the random source included. Other threads reach the game through the completion
@@ -46,13 +55,12 @@
 #include "engine/completion_queue.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
+#include "engine/invoke.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/time.h"
 
 namespace engine {
-
-class SettingsStore;
 
 /// The most fixed steps one frame runs (see "Fixed steps" above).
 inline constexpr int kMaxFixedStepsPerFrame = 64;
@@ -123,29 +131,6 @@ public:
     virtual bool WatchesObjects() const { return false; }
     /// An object changed (see `ObjectChange`); only for subsystems that watch objects.
     virtual void OnObjectChanged(GameObject& /*object*/, ObjectChange /*change*/) {}
-};
-
-/// Delayed calls of exposed component methods by name (engine internal).
-class InvokeScheduler {
-public:
-    explicit InvokeScheduler(const Time& time) : time_(time) {}
-    void Schedule(Component& owner, std::string_view method, float delaySeconds);
-    void Cancel(const Component& owner, std::string_view method);
-    bool IsPending(const Component& owner, std::string_view method) const;
-    /// Calls every due method, earliest first.
-    void Advance();
-
-private:
-    struct Pending {
-        Ref<Component> owner;
-        const Component* key;
-        std::string method;
-        double due;
-        std::uint64_t order;
-    };
-    const Time& time_;
-    std::vector<Pending> pending_;
-    std::uint64_t nextOrder_ = 0;
 };
 
 namespace detail {
@@ -240,9 +225,6 @@ public:
         Provide<T>(&ref);
         return ref;
     }
-    /// Stored settings; an in-memory store until the app provides one.
-    SettingsStore& Settings() { return *settings_; }
-    void SetSettings(SettingsStore* settings);
     /// Reports a change of `object` to the subsystems that watch objects.
     void NotifyObjectChanged(GameObject& object, ObjectChange change);
 
@@ -292,8 +274,6 @@ private:
     RoutineScheduler routines_;
     InvokeScheduler invokes_;
     SceneManager scenes_;
-    std::unique_ptr<SettingsStore> ownSettings_;
-    SettingsStore* settings_ = nullptr;
     std::vector<void*> services_;
     std::vector<std::shared_ptr<void>> ownedServices_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;

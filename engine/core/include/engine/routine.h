@@ -15,17 +15,31 @@
 /// awaitables, or a nested routine called with trivially destructible arguments (pass strings
 /// and shared pointers through named locals).
 ///
-/// A routine runs at once until its first wait. Every wait resumes on a later frame at the
-/// earliest. A routine started on a component stops when that component's object is
-/// deactivated or destroyed, or by `StopRoutine`/`StopAllRoutines`; stopping destroys the
-/// coroutine frame (its locals are destroyed). A routine that stops itself runs on until
-/// its next wait.
+/// A routine runs at once until its first wait. Waits for frames, time and conditions end
+/// on a later frame at the earliest (a wait begun during a frame never ends in that frame).
+/// Waiting for another routine ends as soon as that routine ends: in the same pass when it
+/// ends while routines resume (so a chain of nested routines unwinds within one frame),
+/// otherwise in the next pass.
+///
+/// A routine started on a component stops when that component's object is deactivated or
+/// destroyed, or by `StopRoutine`/`StopAllRoutines`; stopping destroys the coroutine frame
+/// (its locals are destroyed). A routine that stops itself runs on until its next wait.
+///
+/// Stopping a routine also stops the routine it is waiting for when it started that one:
+/// a nested routine (`co_await Child()`) always, and a routine awaited through
+/// `WaitForRoutine` when it was started (by `StartRoutine`) from this routine's own code.
+/// A routine merely waited on, started by anyone else, runs on. The awaited routine is
+/// stopped first, innermost first, so its locals go before those of the routine that
+/// started it. A routine started and not awaited is not stopped with its starter.
 
+#include <compare>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <queue>
+#include <set>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -82,25 +96,8 @@ private:
     Handle handle_;
 };
 
-/// How a suspended routine waits.
+/// How a suspended routine waits (None: running, or ready to resume).
 enum class WaitKind { None, NextFrame, ScaledTime, RealTime, Condition, OtherRoutine };
-
-/// Book-keeping of one started routine (engine internal).
-struct RoutineEntry {
-    std::uint64_t id = 0;
-    RoutineScheduler* scheduler = nullptr;
-    Routine::Handle handle;
-    Ref<Component> owner;
-    bool hasOwner = false;
-    WaitKind wait = WaitKind::None;
-    double until = 0;
-    std::function<bool()> condition;
-    bool conditionWhile = false;
-    std::uint64_t waitingFor = 0;
-    std::int64_t earliestFrame = 0;  // first frame on which the wait may end
-    bool running = false;
-    bool stopped = false;
-};
 
 /// Resume on the next frame.
 struct NextFrame {
@@ -167,6 +164,11 @@ struct WaitForRoutine {
 
 /// Runs every routine of one engine. Owned by the engine; game code starts routines through
 /// `Component::StartRoutine` or, for work not tied to an object, `Engine::StartRoutine`.
+///
+/// Each pass resumes the routines whose wait is over in start order. Timed waits are kept in
+/// due order and routines are indexed by owner, so routines waiting on time and stopping
+/// one component's routines cost nothing for the others; frame and condition waits are
+/// checked once per pass.
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(const Time& time);
@@ -176,35 +178,68 @@ public:
 
     /// Starts `routine` (owned by `owner`, or by nobody when null) and runs it to its first wait.
     RoutineHandle Start(Routine routine, Component* owner);
-    /// Stops one routine; a routine that is running right now stops at its next wait.
+    /// Stops one routine and the routine it awaits if it started that one; a routine that is
+    /// running right now stops at its next wait.
     void Stop(RoutineHandle handle);
-    /// Stops every routine owned by `owner`.
+    /// Stops every routine owned by `owner` (costs only that owner's routines).
     void StopAll(const Component* owner);
     /// Stops every routine.
     void StopEverything();
     /// True while the routine has neither ended nor been stopped.
     bool IsRunning(RoutineHandle handle) const;
-    /// Resumes every routine whose wait is over (one pass, in start order).
+    /// Resumes every routine whose wait is over (one pass, in start order); a routine whose
+    /// awaited routine ends during the pass resumes in the same pass.
     void ResumeDue();
-    /// Routines started and not yet ended.
+    /// Routines started and not yet ended (nested routines included).
     std::size_t Count() const { return byId_.size(); }
 
     const Time& GetTime() const { return time_; }
 
-    // Used by the awaitables.
-    RoutineEntry* Adopt(Routine routine, const Ref<Component>& owner, bool hasOwner);
-    void RunUntilWait(RoutineEntry& entry);
+    // Used by the awaitables (engine internal).
+    void SuspendForNextFrame(RoutineEntry& entry);
+    void SuspendForTime(RoutineEntry& entry, bool realTime, float seconds);
+    void SuspendForCondition(RoutineEntry& entry, std::function<bool()> condition, bool whileTrue);
+    /// False when `other` is not running (the caller goes on without waiting).
+    bool SuspendForRoutine(RoutineEntry& entry, RoutineHandle other);
+    /// Starts `child` as a nested routine of `entry`; false when it ended at once.
+    bool SuspendForNested(RoutineEntry& entry, Routine child);
 
 private:
-    bool IsDue(const RoutineEntry& entry) const;
+    struct TimerKey {
+        double due;
+        std::uint64_t id;
+        auto operator<=>(const TimerKey&) const = default;
+    };
+    using Timers = std::set<TimerKey>;
+
+    RoutineEntry* Find(std::uint64_t id) const;
+    RoutineEntry& Adopt(Routine routine, const Ref<Component>& owner, const Component* ownerKey);
+    void RunUntilWait(RoutineEntry& entry);
+    void StopEntry(RoutineEntry& entry);
     void Finish(RoutineEntry& entry);
-    void Compact();
+    void LeaveWait(RoutineEntry& entry);
+    void WakeWaiters(const RoutineEntry& ended);
+    void BeginWait(RoutineEntry& entry, WaitKind kind);
+    Timers& TimersOf(WaitKind kind);
+    void CollectDueTimers(Timers& timers, double now);
+    void MergeNewScanned();
+    void ResumeReady(std::uint64_t id);
+    bool VisitScanned(std::uint64_t id);
+    bool IsScannedWaitOver(RoutineEntry& entry);
 
     const Time& time_;
-    std::vector<std::unique_ptr<RoutineEntry>> entries_;
-    std::unordered_map<std::uint64_t, RoutineEntry*> byId_;
+    std::unordered_map<std::uint64_t, std::unique_ptr<RoutineEntry>> byId_;
+    std::unordered_map<const Component*, std::vector<std::uint64_t>> byOwner_;
+    Timers scaledTimers_;
+    Timers realTimers_;
+    // Frame and condition waits, in start order; ids of ended routines are dropped lazily.
+    std::vector<std::uint64_t> scanned_;
+    std::vector<std::uint64_t> newScanned_;
+    std::vector<std::uint64_t> keptScanned_;  // reused by each pass
+    // Routines whose wait is over, resumed lowest id (earliest started) first.
+    std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> ready_;
+    std::uint64_t running_ = 0;  // the innermost routine running right now
     std::uint64_t nextId_ = 1;
-    bool needsCompact_ = false;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
-/// A loopback HTTP server for tests and the headless simulator: serves canned answers,
-/// endless bodies and silent hangs on 127.0.0.1 so network code can be exercised offline.
+/// A loopback HTTP server for tests and the apps: serves canned answers, endless bodies and
+/// silent hangs on 127.0.0.1 so network code can be exercised offline, and stands in for the
+/// start-up addresses the apps were not given.
 
 #include <memory>
 #include <string>

@@ -168,16 +168,14 @@ public:
     Sequence OnStepComplete(std::function<void()> fn);
 };
 
-/// Owns the running tweens of one engine and advances them at frame step 5.
+/// Owns the running tweens of one engine and advances them in the Tweens phase. Whoever
+/// sets the engine up adds it (`engine.AddSubsystem<TweenManager>(engine)`); the factories
+/// below reach it as `engine.Get<TweenManager>()`.
 class TweenManager : public Subsystem {
 public:
-    /// Use `Of` rather than making one directly.
     explicit TweenManager(Engine& engine) : engine_(engine) {}
     /// Kills every tween it still runs (no completions); handles then do nothing.
     ~TweenManager() override;
-
-    /// The manager of `engine`, added to it on first use.
-    static TweenManager& Of(Engine& engine);
 
     PhaseMask Phases() const override { return PhaseBit(FramePhase::Tweens); }
     int Priority() const override { return priority::kTweens; }
@@ -202,8 +200,9 @@ private:
     std::vector<std::shared_ptr<detail::TweenState>> tweens_;
 };
 
-// Factories. Each starts a tween on the engine of its target (the current engine when it has
-// none). Durations are seconds. [Limits: durations and delays >= 0; less counts as 0, which
+// Factories. Each starts a tween on the tween manager of its target's engine (the running
+// engine's when it has none); with no manager there, it logs an error and returns an empty
+// handle. Durations are seconds. [Limits: durations and delays >= 0; less counts as 0, which
 // jumps to the end on the first step]
 
 /// Moves the target's world position to `to`.
@@ -238,7 +237,8 @@ Tween DelayedCall(float delay, std::function<void()> fn, bool unscaled = false,
 /// Starts an empty sequence; without a target it takes the target of the first tween added.
 Sequence NewSequence(Object* target = nullptr);
 
-/// Kills every running tween of `target` on its engine (see `TweenManager::KillAll`).
+/// Kills every running tween of `target` on its engine (see `TweenManager::KillAll`); 0 when
+/// that engine has no tween manager.
 int KillAll(Object& target, bool complete = false);
 /// Kills every running tween of `engine`.
 int KillAll(Engine& engine, bool complete = false);

@@ -9,6 +9,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/pointer.h"
 
 namespace engine::ui {
 
@@ -54,8 +55,12 @@ public:
 };
 
 /// A pressable control. `onClick` fires on a press released over the button while it is
-/// interactable, active and enabled.
-class Button : public Component {
+/// interactable, active and enabled. Subclasses extend the pointer hooks and call the
+/// button's own handling from them.
+class Button : public Component,
+               public PointerDownReceiver,
+               public PointerUpReceiver,
+               public PointerClickReceiver {
 public:
     bool interactable = true;
     Event<> onClick;
@@ -63,6 +68,16 @@ public:
     /// Presses the button as a player would; false (and nothing happens) when it cannot be
     /// pressed right now.
     bool Click();
+
+    /// True between a pointer down on the button and its release.
+    bool IsPressed() const { return pressed_; }
+
+    void OnPointerDown(const PointerEventData& eventData) override;
+    void OnPointerUp(const PointerEventData& eventData) override;
+    void OnPointerClick(const PointerEventData& eventData) override;
+
+private:
+    bool pressed_ = false;
 };
 
 }  // namespace engine::ui

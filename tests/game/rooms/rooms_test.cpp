@@ -7,7 +7,7 @@
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
-#include "flow/checkpoint.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 namespace {
@@ -20,7 +20,10 @@ std::shared_ptr<RoomDataPZ> Room(const std::string& id) {
 
 struct RoomsTest : ::testing::Test {
     std::vector<std::shared_ptr<RoomDataPZ>> datas;
+    engine::MemorySettings settings;  // outlives the engine
     engine::Engine engine;
+
+    RoomsTest() { engine.Provide<engine::SettingsStore>(&settings); }
 
     CheckPointManagerPZ& MakeCourse(int roomCount) {
         auto& course = engine.CreateObject("Course");
@@ -97,7 +100,7 @@ TEST_F(RoomsTest, ChainsFirstPointGroupsOfConsecutiveAreasSkippingMissingOnes) {
 
 TEST_F(RoomsTest, CheckpointStartsOnWhenItsKeyIsDone) {
     auto& course = MakeCourse(2);
-    engine.Settings().SetString(std::string("CheckPoint 1") + "Untitled", "done");
+    settings.SetString(std::string("CheckPoint 1") + "Untitled", "done");
     auto& on = engine.CreateObject("On", &course.rooms[1]->GetTransform());
     course.rooms[1]->onGroup = &on;
     course.GetGameObject().SetActive(true);

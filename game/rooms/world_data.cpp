@@ -1,4 +1,4 @@
-#include "flow/world_data.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 

@@ -8,6 +8,7 @@
 #include "flow/register_flow.h"
 #include "foundation/register_foundation.h"
 #include "player/register_player.h"
+#include "rooms/register_rooms.h"
 
 namespace parkour::app {
 

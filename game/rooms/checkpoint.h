@@ -11,7 +11,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/game_object.h"
-#include "flow/world_data.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 

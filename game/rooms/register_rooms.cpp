@@ -1,8 +1,9 @@
+#include "rooms/register_rooms.h"
+
 #include "bots/parkour_area.h"
 #include "engine/type_registry.h"
-#include "flow/checkpoint.h"
-#include "flow/register_flow.h"
-#include "flow/world_data.h"
+#include "rooms/checkpoint.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 

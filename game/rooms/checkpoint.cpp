@@ -1,4 +1,4 @@
-#include "flow/checkpoint.h"
+#include "rooms/checkpoint.h"
 
 #include "boosters/booster_manager.h"
 #include "bots/parkour_area.h"
@@ -30,7 +30,8 @@ std::string CheckPointPZ::DoneKey() const {
 }
 
 void CheckPointPZ::Start() {
-    isUnlocked = WLExtension::StoredSettings().GetString(DoneKey()) == "done";
+    const engine::SettingsStore* settings = WLExtension::StoredSettings(&GetEngine());
+    isUnlocked = settings && settings->GetString(DoneKey()) == "done";
     Toggle(isUnlocked);
 }
 

@@ -13,6 +13,9 @@ namespace engine::audio {
 namespace {
 
 constexpr float kSampleScale = 1.f / 32768.f;
+static_assert(kChannels == 2, "the mixing loop is written for stereo");
+// Frames one pass of the mixing loop takes at most.
+constexpr std::size_t kMaxRun = 16384;
 
 // NaN and negative gains are silence; group boosts above 0 dB are allowed through.
 float SafeGain(float gain) {
@@ -79,9 +82,14 @@ std::size_t VoiceRenderer::MixVoice(Playing& voice, float* out, std::size_t fram
         const std::size_t run = std::min(frames - mixed, length - voice.frame);
         const std::int16_t* in = samples.data() + voice.frame * kChannels;
         float* to = out + mixed * kChannels;
-        for (std::size_t i = 0; i < run; ++i) {
-            const float gain = (voice.gain + step * static_cast<float>(mixed + i)) * kSampleScale;
-            for (int c = 0; c < kChannels; ++c) to[i * kChannels + c] += in[i * kChannels + c] * gain;
+        const float start = (voice.gain + step * static_cast<float>(mixed)) * kSampleScale;
+        const float slope = step * kSampleScale;
+        // An int count and a gain worked out per frame, not carried: the loop vectorises.
+        const int count = static_cast<int>(run);  // at most kMaxRun
+        for (int i = 0; i < count; ++i) {
+            const float gain = start + slope * static_cast<float>(i);
+            to[2 * i] += static_cast<float>(in[2 * i]) * gain;
+            to[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * gain;
         }
         voice.frame += run;
         mixed += run;
@@ -97,7 +105,12 @@ void VoiceRenderer::Render(float* out, std::size_t frames) {
     std::size_t sounding = 0;
     for (Playing& voice : active_) {
         if (voice.ended) continue;
-        if (MixVoice(voice, out, frames) > 0) ++sounding;
+        std::size_t mixed = 0;
+        // In pieces a frame counter of the mixing loop can hold, whatever size SDL asks for.
+        for (std::size_t done = 0; done < frames; done += kMaxRun) {
+            mixed += MixVoice(voice, out + done * kChannels, std::min(kMaxRun, frames - done));
+        }
+        if (mixed > 0) ++sounding;
     }
     for (std::size_t i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
     framesRendered_ += frames;

@@ -82,6 +82,11 @@ TEST(VoiceRendererTest, ALoopWrapsAndAContinuingVoiceKeepsItsOwnPosition) {
     // The same play handed over again, wherever the game thinks it is, runs on smoothly.
     renderer.Submit({VoiceOf(*clip, 7, 0.9, 1.f, true)}, 1 / 60.f);
     EXPECT_EQ(RenderLeft(renderer, 4), (std::vector<int>{3, 4, 5, 1}));
+
+    const std::vector<int> longRun = RenderLeft(renderer, 40000);  // more than one mixing pass
+    for (std::size_t i = 0; i < longRun.size(); ++i) {
+        ASSERT_EQ(longRun[i], static_cast<int>((i + 1) % 5 + 1)) << "frame " << i;
+    }
 }
 
 TEST(VoiceRendererTest, NewAndResumedVoicesStartWhereTheFrameBegan) {

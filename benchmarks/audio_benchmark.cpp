@@ -1,10 +1,14 @@
-// Per-frame cost of the audio system: advancing and mixing the sources that are playing.
+// Per-frame cost of the audio system (advancing and mixing the sources that are playing), of
+// the output's mixing on the audio thread, and of decoding a WAV as a clip loads.
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
 #include "engine/audio.h"
+#include "engine/audio_output.h"
 #include "engine/engine.h"
 #include "engine/transform.h"
 
@@ -58,6 +62,62 @@ void BM_AudioFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AudioFrame)->Arg(32);
+
+// The voices of a busy frame: `count` looping one-second sounds at different gains.
+struct BusyVoices {
+    explicit BusyVoices(int count) {
+        auto sound = std::make_shared<engine::audio::SoundData>();
+        sound->samples.resize(engine::audio::kSampleRate * engine::audio::kChannels);
+        for (std::size_t i = 0; i < sound->samples.size(); ++i)
+            sound->samples[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+        clip->file = {"busy.wav", sound};
+        for (int i = 0; i < count; ++i) {
+            voices.push_back({nullptr, clip.get(), 0.01 * i, 0.02f * static_cast<float>(i % 40),
+                              true, static_cast<std::uint64_t>(i + 1)});
+        }
+    }
+    std::shared_ptr<AudioClip> clip = std::make_shared<AudioClip>();
+    std::vector<engine::audio::Voice> voices;
+};
+
+// One callback buffer of the SDL output (1024 frames, ~21 ms at 48 kHz) over N voices, with a
+// fresh submission from the game before each, as when the game runs faster than the buffer.
+void BM_RenderBuffer(benchmark::State& state) {
+    BusyVoices busy(static_cast<int>(state.range(0)));
+    engine::audio::VoiceRenderer renderer;
+    std::vector<float> out(1024 * engine::audio::kChannels);
+    for (auto _ : state) {
+        renderer.Submit(busy.voices, 1 / 60.f);
+        renderer.Render(out.data(), 1024);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1024);
+}
+BENCHMARK(BM_RenderBuffer)->Arg(8)->Arg(32);
+
+// Decoding a 16 s mono music loop at 22.05 kHz (the shipped music's layout) to the engine's
+// 48 kHz stereo, as the clip loads.
+void BM_DecodeMusicLoop(benchmark::State& state) {
+    const std::uint32_t frames = 16 * 22050;
+    std::string wav = "RIFF";
+    auto put = [&wav](std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    put(36 + frames * 2, 4);
+    wav += "WAVEfmt ";
+    for (auto [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {22050u, 4}, {44100u, 4},
+                                {2u, 2}, {16u, 2}})
+        put(value, bytes);
+    wav += "data";
+    put(frames * 2, 4);
+    for (std::uint32_t i = 0; i < frames; ++i) put((i * 53) % 16000, 2);
+    for (auto _ : state) {
+        std::string error;
+        auto sound = engine::audio::DecodeWav(wav.data(), wav.size(), error);
+        benchmark::DoNotOptimize(sound);
+    }
+}
+BENCHMARK(BM_DecodeMusicLoop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

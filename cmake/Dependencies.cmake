@@ -5,6 +5,7 @@ find_package(glm CONFIG REQUIRED)
 find_package(nlohmann_json 3 CONFIG REQUIRED)
 find_package(CURL REQUIRED)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+find_package(SDL2 CONFIG REQUIRED)
 
 # Bullet through CMake's own find module: the package's CONFIG file is broken on Debian.
 # Collision (with its maths) is all the engine uses; Dynamics only for comparisons.

@@ -108,9 +108,19 @@ AudioItem* AudioManager::PlaySound(const ClipPtr& clip, AudioMixerGroupType mixe
     if (isLoop) {
         item->PlaySoundLoop(clip);
     } else {
-        item->PlaySoundOnce(clip);
+        PlayOnceThenHandBack(*item, clip);
     }
     return item;
+}
+
+void AudioManager::PlayOnceThenHandBack(AudioItem& item, const ClipPtr& clip) {
+    // Effects are fire-and-forget: without this every effect would leave one more item behind.
+    const engine::Ref<AudioManager> manager(this);
+    const engine::Ref<AudioItem> played(&item);
+    item.OnCompleted([manager, played] {
+        if (manager && played) manager->RecycleAudioItem(played.Get());
+    });
+    item.PlaySoundOnce(clip);
 }
 
 void AudioManager::Play3DSFX(const ClipPtr& clip, const glm::vec3& position, float maxDistance,
@@ -120,7 +130,7 @@ void AudioManager::Play3DSFX(const ClipPtr& clip, const glm::vec3& position, flo
     if (!item) return;
     item->GetTransform().SetPosition(position);
     item->Set3DSound(mode, 1.f, maxDistance);
-    item->PlaySoundOnce(clip);
+    PlayOnceThenHandBack(*item, clip);
 }
 
 void AudioManager::PlayDelaySFX(const ClipPtr& clip, float timeDelay) {
@@ -192,6 +202,7 @@ AudioItem* AudioManager::GetAudioItem(AudioMixerGroupType mixerType) {
 void AudioManager::RecycleAudioItem(AudioItem* item) {
     if (!item) return;
     item->StopSound();
+    item->finished = nullptr;  // a spare lent out again must not run its last owner's callback
     item->GetGameObject().SetActive(false);
     if (bgAudioItem == item) bgAudioItem.Reset();  // a spare must not double as the music
     const bool queued =

@@ -75,7 +75,7 @@ public:
     int playingBGMusicID = 0;
     /// The item playing the background music, made on first use.
     engine::Ref<AudioItem> bgAudioItem;
-    /// Spare items handed back by `RecycleAudioItem`, oldest first.
+    /// Spare items, oldest first: handed back by `RecycleAudioItem`, which ended one-shots call.
     std::deque<engine::Ref<AudioItem>> UnuseAudioItems;
     /// One rate limiter per clip for `PlayDelaySFX`, keyed by the clip's hash code.
     std::unordered_map<std::size_t, SoundPlayer> soundPlayers;
@@ -84,15 +84,18 @@ public:
     /// absent mute key.
     void Start() override;
 
-    /// Plays `clip` once as a 2D effect; nothing for a missing clip.
+    /// Plays `clip` once as a 2D effect; nothing for a missing clip. The item goes back to the
+    /// spares when the clip ends.
     void PlaySFX(const ClipPtr& clip);
     /// Plays one of `clips`, chosen uniformly at random; nothing for an empty list.
     void PlaySFX(const std::vector<ClipPtr>& clips);
     /// Plays `clip` as a 2D sound into the group of `mixerType`; returns the item, or null when
-    /// the clip is missing or no item could be made.
+    /// the clip is missing or no item could be made. A one-shot's item goes back to the spares
+    /// when it ends (or is stopped) unless the caller sets its own `OnCompleted`; a looping one
+    /// stays the caller's until handed back with `RecycleAudioItem`.
     AudioItem* PlaySound(const ClipPtr& clip, AudioMixerGroupType mixerType, bool isLoop = false);
     /// Plays `clip` once as a fully 3D effect at `position` (world metres), heard up to
-    /// `maxDistance` metres.
+    /// `maxDistance` metres. The item goes back to the spares when the clip ends.
     void Play3DSFX(const ClipPtr& clip, const glm::vec3& position, float maxDistance,
                    engine::audio::AudioRolloffMode mode = engine::audio::AudioRolloffMode::Linear);
     /// Plays `clip` as an effect at most once per `timeDelay` seconds of game time, per clip.
@@ -111,7 +114,8 @@ public:
     /// A spare item (re-activated) or a new one, routed into the group of `mixerType` and parented
     /// under the manager; null when no item could be made.
     AudioItem* GetAudioItem(AudioMixerGroupType mixerType);
-    /// Stops and deactivates `item` and keeps it as a spare; nothing for a missing item.
+    /// Stops and deactivates `item`, forgets its `finished` callback and keeps it as a spare;
+    /// nothing for a missing item.
     void RecycleAudioItem(AudioItem* item);
     /// Sets the group's exposed volume to the decibels of the linear `value`.
     void SetMixerVolume(AudioMixerGroupType mixerType, float value);
@@ -133,6 +137,8 @@ private:
     /// The first mixer group for the type's sub-path; null (with an error logged) when none.
     std::shared_ptr<engine::audio::AudioMixerGroup> FindGroup(AudioMixerGroupType mixerType) const;
     AudioItem* MakeDefaultItem(engine::Transform& parent);
+    /// Plays `clip` once on `item` and hands the item back to the spares when it ends.
+    void PlayOnceThenHandBack(AudioItem& item, const ClipPtr& clip);
     void SetExposedVolume(std::string_view key, float dB);
 };
 

@@ -38,10 +38,14 @@ std::string RunSim(const std::vector<std::string>& args, int* exitCode = nullptr
     return out.str();
 }
 
-// FNV-1a, 64 bits: a fingerprint of a whole run's output that stays the same on every machine.
+// FNV-1a, 64 bits: a fingerprint of a whole run's output that stays the same on every machine
+// and in every checkout (the content folder's absolute path, which the log names, is left out).
 std::uint64_t Fingerprint(const std::vector<std::string>& lines) {
+    const std::string contentDir = PARKOUR_CONTENT_DIR;
     std::uint64_t hash = 14695981039346656037ull;
-    for (const std::string& line : lines) {
+    for (std::string line : lines) {
+        for (auto at = line.find(contentDir); at != std::string::npos; at = line.find(contentDir))
+            line.replace(at, contentDir.size(), "<content>");
         for (const char c : line + "\n") {
             hash ^= static_cast<unsigned char>(c);
             hash *= 1099511628211ull;
@@ -183,7 +187,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0xda3743feeacbf822ull;
+    constexpr std::uint64_t kGoldenRun = 0xcda42099599a2a2dull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {

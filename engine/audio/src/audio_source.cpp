@@ -1,9 +1,16 @@
+#include <atomic>
 #include <cmath>
 
 #include "engine/audio.h"
 #include "engine/log.h"
 
 namespace engine::audio {
+namespace {
+
+// Shared by every engine, so a device never mistakes one engine's sound for another's.
+std::atomic<std::uint64_t> lastPlayId{0};
+
+}  // namespace
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) {
@@ -25,6 +32,7 @@ void AudioSource::Play() {
         system->Register(*this);
     }
     state_ = State::Playing;
+    playId_ = ++lastPlayId;
 }
 
 void AudioSource::Stop() {
@@ -47,7 +55,8 @@ void AudioSource::OnDisable() {
 
 void AudioSource::AdvanceBy(double seconds) {
     if (state_ != State::Playing) return;
-    const double length = clip && clip->length > 0 ? clip->length : 0.0;  // NaN counts as 0
+    const double clipLength = clip ? clip->Length() : 0.0;
+    const double length = clipLength > 0 ? clipLength : 0.0;  // NaN counts as 0
     time_ += seconds;
     if (time_ < length) return;
     if (loop && length > 0) {

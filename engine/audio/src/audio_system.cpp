@@ -74,7 +74,8 @@ void AudioSystem::Advance() {
         source->AdvanceBy(delta);
         if (source->IsPlaying()) {
             const float gain = AudibilityAt(*source, listener ? &listenerPosition : nullptr);
-            voices_.push_back({source, source->clip.get(), source->Time(), gain, source->loop});
+            voices_.push_back(
+                {source, source->clip.get(), source->Time(), gain, source->loop, source->PlayId()});
         }
     }
     if (stale) std::erase_if(sources_, [](const Ref<AudioSource>& r) { return !r; });

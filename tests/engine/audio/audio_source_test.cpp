@@ -90,9 +90,14 @@ TEST_F(AudioSourceTest, PauseHoldsThePositionAndUnPauseResumesIt) {
 TEST_F(AudioSourceTest, StopRewindsAndPlayRestartsFromTheBeginning) {
     source->clip = Clip(1.f);
     source->Play();
+    const std::uint64_t firstPlay = source->PlayId();
     engine.RunFrames(30);
+    source->Pause();
+    source->UnPause();
+    EXPECT_EQ(source->PlayId(), firstPlay) << "a resumed sound is the same play";
     source->Play();
     EXPECT_EQ(source->Time(), 0.0);
+    EXPECT_NE(source->PlayId(), firstPlay) << "a device must hear the restart";
     engine.RunFrames(6);
     source->Stop();
     EXPECT_FALSE(source->IsPlaying());
@@ -153,10 +158,14 @@ TEST_F(AudioSourceTest, ThreeDimensionalSoundFadesWithDistanceToTheListener) {
         float gain;
     };
     for (const Case& c : {
+             Case{AudioRolloffMode::Linear, 1.f, 1.f, 1.f},  // at the minimum distance
              Case{AudioRolloffMode::Linear, 1.f, 6.f, 0.5f},
+             Case{AudioRolloffMode::Linear, 1.f, 11.f, 0.f},  // at the maximum distance
              Case{AudioRolloffMode::Linear, 1.f, 20.f, 0.f},
              Case{AudioRolloffMode::Linear, 0.5f, 6.f, 0.75f},
+             Case{AudioRolloffMode::Logarithmic, 1.f, 1.f, 1.f},
              Case{AudioRolloffMode::Logarithmic, 1.f, 4.f, 0.25f},
+             Case{AudioRolloffMode::Logarithmic, 1.f, 11.f, 1.f / 11.f},
              Case{AudioRolloffMode::Logarithmic, 1.f, 50.f, 1.f / 11.f},  // held from max on
              Case{AudioRolloffMode::Logarithmic, 1.f, 0.5f, 1.f},
              Case{AudioRolloffMode::Custom, 1.f, 6.f, 1.f},

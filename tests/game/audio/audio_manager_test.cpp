@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -192,21 +194,64 @@ TEST_F(AudioManagerEffects, EffectsPlayOnceIntoTheEffectsGroupOnFreshItemsUntilO
     }
     engine.RunFrames(30);
     EXPECT_EQ(PlayingItems(), 0);
-    // Finished items are not handed back by themselves: each new effect makes another item.
+    EXPECT_EQ(manager->UnuseAudioItems.size(), 2u) << "ended effects hand their items back";
+    for (AudioItem* item : Items()) EXPECT_FALSE(item->GetGameObject().ActiveSelf());
     manager->PlaySFX(clip);
-    EXPECT_EQ(Items().size(), 3u);
+    EXPECT_EQ(Items().size(), 2u) << "a spare plays the next effect";
 
-    AudioItem* spare = Items()[0];
-    manager->RecycleAudioItem(spare);
-    manager->RecycleAudioItem(spare);  // twice must not lend it out twice
+    AudioItem* spare = manager->UnuseAudioItems.front().Get();
+    manager->RecycleAudioItem(spare);  // already a spare: must not be lent out twice
     manager->RecycleAudioItem(nullptr);
-    EXPECT_FALSE(spare->GetGameObject().ActiveSelf());
     AudioItem* music = manager->GetAudioItem(AudioMixerGroupType::BgMusic);
     EXPECT_EQ(music, spare);
     EXPECT_TRUE(spare->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(spare->finished) << "lent out without the last effect's hand-back";
     EXPECT_EQ(spare->Source().outputAudioMixerGroup, mixer->FindMatchingGroups("BgMusic").front());
     manager->PlaySFX(clip);
-    EXPECT_EQ(Items().size(), 4u) << "the spare was lent once";
+    EXPECT_EQ(Items().size(), 3u) << "the spare was lent once";
+}
+
+TEST_F(AudioManagerEffects, ThousandsOfEffectsKeepTheNumberOfItemsBounded) {
+    StartManager();
+    const auto jump = Clip(0.3f);
+    const auto step = Clip(0.1f);
+    constexpr int kFrames = 1200;  // 20 s at 60 frames a second, three effects a frame
+    std::size_t most = 0;
+    for (int frame = 0; frame < kFrames; ++frame) {
+        manager->PlaySFX(jump);
+        manager->PlaySFX(step);
+        manager->Play3DSFX(step, {0, 0, 5}, 20.f);
+        engine.RunFrame();
+        most = std::max(most, Items().size());
+    }
+    // A 0.3 s clip overlaps 19 of its own and a 0.1 s one 7, each held a frame past its end.
+    RecordProperty("effects", 3 * kFrames);
+    RecordProperty("audioItems", static_cast<int>(most));
+    std::cout << 3 * kFrames << " effects played on " << most << " audio items\n";
+    EXPECT_LE(most, 20u + 8u + 8u);
+    EXPECT_EQ(Items().size(), most) << "steady: no item is made once enough are spare";
+
+    engine.RunFrames(30);
+    EXPECT_EQ(PlayingItems(), 0);
+    EXPECT_EQ(manager->UnuseAudioItems.size(), Items().size()) << "every one handed back";
+}
+
+TEST_F(AudioManagerEffects, ACallersOwnCompletionAndLoopingSoundsKeepTheirItems) {
+    StartManager();
+    int done = 0;
+    AudioItem* once = manager->PlaySound(Clip(0.1f), AudioMixerGroupType::SFX);
+    once->OnCompleted([&done] { ++done; });  // the caller takes the item over
+    AudioItem* loop = manager->PlaySound(Clip(0.1f), AudioMixerGroupType::SFX, true);
+    engine.RunFrames(30);
+    EXPECT_EQ(done, 1);
+    EXPECT_TRUE(manager->UnuseAudioItems.empty());
+    EXPECT_TRUE(loop->IsPlaying());
+
+    AudioItem* stopped = manager->PlaySound(Clip(5.f), AudioMixerGroupType::SFX);
+    stopped->StopSound();
+    engine.RunFrame();
+    ASSERT_EQ(manager->UnuseAudioItems.size(), 1u) << "a stopped one-shot is handed back too";
+    EXPECT_EQ(manager->UnuseAudioItems.front().Get(), stopped);
 }
 
 TEST_F(AudioManagerEffects, ItemsHandedBackWhenTheyFinishAreReused) {
@@ -261,8 +306,9 @@ TEST_F(AudioManagerEffects,
 TEST_F(AudioManagerEffects, DelayedEffectsPlayAtMostOncePerDelayForEachClip) {
     StartManager();
     engine.RunFrames(60);  // well past the start, where the first plays are held back
-    auto step = Clip(0.05f);
-    auto jump = Clip(0.05f);
+    // Long clips: no item is handed back during the test, so the items count the plays.
+    auto step = Clip(5.f);
+    auto jump = Clip(5.f);
     manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(step, 0.5f);
     manager->PlayDelaySFX(jump, 0.5f);
@@ -288,8 +334,9 @@ TEST_F(AudioManagerEffects, AClipsFirstDelayedPlayCountsFromATenthOfASecondBefor
     StartManager();
     const double start = engine.GetTime().time;
     ASSERT_LT(start, 0.05);
-    auto step = Clip(0.05f);
-    auto jump = Clip(0.05f);
+    // Long clips: no item is handed back during the test, so the items count the plays.
+    auto step = Clip(5.f);
+    auto jump = Clip(5.f);
     manager->PlayDelaySFX(step, 0.5f);
     EXPECT_TRUE(Items().empty()) << "0.5 s have not passed since -0.1 s";
     ASSERT_EQ(manager->soundPlayers.size(), 1u);

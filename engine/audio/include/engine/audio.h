@@ -1,9 +1,13 @@
 #pragma once
-/// Sound: clips, sources that play them, a mixer with groups and exposed volumes in decibels,
-/// the listener, and the subsystem that advances playback each frame and hands the audible
-/// voices to an output device (a null device headless, so everything behaves the same there).
+/// Sound: clips (decoded WAV files), sources that play them, a mixer with groups and exposed
+/// volumes in decibels, the listener, and the subsystem that advances playback each frame and
+/// hands the audible voices to an output device. Playback positions live here, on the main
+/// thread, whatever the device: headless the null device hears nothing and everything else
+/// behaves the same. The SDL output and the device factory are in `engine/audio_output.h`.
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,13 +27,60 @@ inline constexpr float kMinVolumeDb = -80.f;
 /// Loudest volume a mixer group takes, decibels.
 inline constexpr float kMaxVolumeDb = 20.f;
 
-/// A sound file and its length.
+/// Sample rate of every decoded sound and of the mix, frames per second.
+inline constexpr int kSampleRate = 48000;
+/// Channels of every decoded sound and of the mix (left, right).
+inline constexpr int kChannels = 2;
+
+/// A sound decoded to the engine's one format: kSampleRate, kChannels interleaved, signed
+/// 16-bit. Immutable once made, so the output device may read it from its own thread.
+struct SoundData {
+    /// Interleaved samples, kChannels per frame.
+    std::vector<std::int16_t> samples;
+
+    /// Frames (one sample per channel).
+    std::size_t FrameCount() const { return samples.size() / kChannels; }
+    /// Seconds of sound.
+    double Seconds() const { return static_cast<double>(FrameCount()) / kSampleRate; }
+};
+
+/// Reads the WAV file at `path` (PCM 8/16/24/32-bit, float, or the ADPCM kinds SDL reads; any
+/// rate, mono or stereo) and converts it to the engine's format. Null, with `error` saying
+/// why, when the file is missing, unreadable, not such a WAV, or longer than
+/// kMaxSoundSeconds.
+std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path,
+                                             std::string& error);
+/// The same for a WAV file held in memory.
+std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size,
+                                           std::string& error);
+/// Longest sound a WAV may decode to, seconds (a music loop is well within it).
+inline constexpr double kMaxSoundSeconds = 600.0;
+
+/// The sound file of a clip: the resource path content names it by and what was read there.
+struct SoundFile {
+    /// Resource path with its extension ("audio/sfx/jump.wav"); empty when the clip has none.
+    std::string path;
+    /// The decoded sound; null when there is no file or it could not be read.
+    std::shared_ptr<const SoundData> sound;
+};
+
+/// A sound to play. Read from content, it holds the decoded WAV; made in code without a file,
+/// it plays silence for `length` seconds (handy headless).
 class AudioClip : public Asset {
 public:
-    /// Resource path of the sound file; may be empty (the clip still plays, silently).
-    std::string file;
-    /// Seconds of playback. [Limits: >= 0; 0, negative or NaN ends at once]
+    /// The sound file and its decoded sound.
+    SoundFile file;
+    /// Seconds of a clip without a sound file. [Limits: >= 0; 0, negative or NaN ends at once]
     float length = 1.f;
+
+    /// Seconds of playback: the sound's length for a clip with a file (0 when the file could
+    /// not be read: an empty clip), else `length`.
+    double Length() const;
+    /// The decoded sound, or null (a silent clip).
+    const std::shared_ptr<const SoundData>& Sound() const { return file.sound; }
+    /// A clip of the WAV file at `path` on disk; when it cannot be read the error is logged
+    /// and the clip is empty (it ends as soon as it plays).
+    static std::shared_ptr<AudioClip> FromWavFile(const std::filesystem::path& path);
 };
 
 /// One group of a mixer. Groups nest by path ("Master/Sfx" sits under "Master"); the volume
@@ -148,6 +199,8 @@ public:
     bool IsPaused() const { return state_ == State::Paused; }
     /// Playback position, seconds from the start of the clip.
     double Time() const { return time_; }
+    /// Tells one start of playback from another (see `Voice::playId`); 0 before the first.
+    std::uint64_t PlayId() const { return playId_; }
 
     /// Stops the sound: a source that stops being active and enabled goes silent.
     void OnDisable() override;
@@ -161,6 +214,7 @@ private:
 
     State state_ = State::Stopped;
     double time_ = 0;
+    std::uint64_t playId_ = 0;
     AudioSystem* system_ = nullptr;  // set while registered
 };
 
@@ -186,10 +240,13 @@ struct Voice {
     float gain = 0.f;
     /// Whether it starts again at the end of the clip.
     bool loop = false;
+    /// Differs for every start of playback (each `Play`) and stays the same while it plays on
+    /// or is paused and resumed, so a device tells a restarted sound from a continuing one.
+    std::uint64_t playId = 0;
 };
 
-/// The sound output. The windowed game plugs in a real device; tests and the simulator use
-/// `NullAudioDevice`.
+/// The sound output. The windowed game plugs in a real one (`MakeAudioDevice` in
+/// `engine/audio_output.h`); tests and the simulator use `NullAudioDevice`.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;

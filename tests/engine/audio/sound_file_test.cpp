@@ -1,0 +1,192 @@
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/audio_types.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/type_registry.h"
+#include "wav_bytes.h"
+
+namespace engine::audio {
+namespace {
+
+using testing::Pcm16;
+using testing::TempFolder;
+using testing::ToneWav;
+using testing::WavBytes;
+
+std::string Float32(std::size_t frames, int channels, float value) {
+    std::string data;
+    char bytes[sizeof(float)];
+    std::memcpy(bytes, &value, sizeof(float));
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i)
+        data.append(bytes, sizeof(float));
+    return data;
+}
+
+std::shared_ptr<const SoundData> Decode(const std::string& bytes, std::string& error) {
+    return DecodeWav(bytes.data(), bytes.size(), error);
+}
+
+TEST(SoundFileTest, CommonWavLayoutsBecomeTheEngineFormatAtTheirLength) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double seconds;
+        std::int16_t level;  // every channel of every frame, after conversion
+    };
+    const Case cases[] = {
+        {"stereo 16-bit at the mix rate", WavBytes(48000, 2, 16, Pcm16(4800, 2, 8000)), 0.1, 8000},
+        {"mono 16-bit at 24 kHz", WavBytes(24000, 1, 16, Pcm16(2400, 1, -12000)), 0.1, -12000},
+        {"mono 8-bit at 11.025 kHz", WavBytes(11025, 1, 8, std::string(2205, char(192))), 0.2,
+         16384},
+        {"stereo float at 44.1 kHz", WavBytes(44100, 2, 32, Float32(4410, 2, 0.5f), 3), 0.1,
+         16384},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const auto sound = Decode(c.bytes, error);
+        ASSERT_NE(sound, nullptr) << error;
+        EXPECT_NEAR(sound->Seconds(), c.seconds, 0.002);
+        EXPECT_EQ(sound->samples.size() % kChannels, 0u);
+        // Away from the ends, where resampling filters ramp in and out, the level holds.
+        const std::size_t middle = sound->FrameCount() / 2;
+        EXPECT_NEAR(sound->samples[middle * 2], c.level, std::abs(c.level) * 0.02);
+        EXPECT_EQ(sound->samples[middle * 2], sound->samples[middle * 2 + 1]) << "mono to both";
+    }
+}
+
+TEST(SoundFileTest, BrokenBytesAndMissingFilesSayWhyAndGiveNoSound) {
+    const std::string good = ToneWav(0.05);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"text", "this is not a sound"},
+        {"cut inside the header", good.substr(0, 30)},
+        {"another RIFF kind", "RIFF" + good.substr(4, 4) + "AVI " + good.substr(12)},
+        {"no channels", WavBytes(48000, 0, 16, Pcm16(100, 1, 1))},
+        {"a compressed kind SDL cannot read", WavBytes(48000, 1, 16, Pcm16(100, 1, 1), 0x55)},
+        {"no rate", WavBytes(0, 1, 16, Pcm16(100, 1, 1))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(Decode(c.bytes, error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+
+    TempFolder folder;
+    std::string error;
+    EXPECT_EQ(ReadWavFile(folder.Root() / "none.wav", error), nullptr);
+    EXPECT_EQ(error, "does not exist");
+    EXPECT_EQ(ReadWavFile(folder.Root(), error), nullptr) << "a folder is not a sound file";
+    EXPECT_NE(ReadWavFile(folder.Write("tone.wav", good), error), nullptr) << error;
+}
+
+TEST(SoundFileTest, AClipFromAWavFilePlaysForTheLengthOfItsSound) {
+    TempFolder folder;
+    Engine engine;
+    engine.AddSubsystem<AudioSystem>(engine);
+    auto* source = engine.CreateObject("speaker").AddComponent<AudioSource>();
+    source->clip = AudioClip::FromWavFile(folder.Write("step.wav", ToneWav(0.25, 22050)));
+    ASSERT_NE(source->clip->Sound(), nullptr);
+    EXPECT_NEAR(source->clip->Length(), 0.25, 1e-3);
+    source->Play();
+    engine.RunFrames(14);
+    EXPECT_TRUE(source->IsPlaying());
+    engine.RunFrames(2);
+    EXPECT_FALSE(source->IsPlaying()) << "ended after 15 frames of 1/60 s";
+
+    LogCapture log;
+    source->clip = AudioClip::FromWavFile(folder.Root() / "gone.wav");
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "gone.wav' does not exist; the clip is empty"));
+    EXPECT_EQ(source->clip->Length(), 0.0);
+    source->Play();
+    engine.RunFrame();
+    EXPECT_FALSE(source->IsPlaying()) << "an empty clip ends at once";
+}
+
+struct ClipContentTest : ::testing::Test {
+    ClipContentTest() { RegisterAudioTypes(registry); }
+
+    TypeRegistry registry;
+    TempFolder folder;
+};
+
+TEST_F(ClipContentTest, ClipsReadTheirWavAsTheyLoadAndBrokenOrMissingOnesAreEmpty) {
+    folder.Write("audio/Good.json", R"({"type": "AudioClip", "file": "audio/sfx/good.wav"})");
+    folder.Write("audio/sfx/good.wav", ToneWav(0.5, 44100));
+    folder.Write("audio/Broken.json", R"({"type": "AudioClip", "file": "audio/sfx/bad.wav"})");
+    folder.Write("audio/sfx/bad.wav", "RIFF garbage");
+    folder.Write("audio/Missing.json", R"({"type": "AudioClip", "file": "audio/none.wav"})");
+    folder.Write("audio/Outside.json", R"({"type": "AudioClip", "file": "../x.wav"})");
+    folder.Write("audio/Silent.json", R"({"type": "AudioClip", "length": 0.75})");
+    folder.Write("audio/Wrong.json", R"({"type": "AudioClip", "file": 3})");
+    Resources resources(folder.Root(), registry);
+    LogCapture log;
+
+    const auto good = resources.Load<AudioClip>("audio/Good");
+    ASSERT_NE(good, nullptr);
+    ASSERT_NE(good->Sound(), nullptr);
+    EXPECT_EQ(good->file.path, "audio/sfx/good.wav");
+    EXPECT_NEAR(good->Length(), 0.5, 1e-3);
+    EXPECT_TRUE(log.Entries().empty());
+
+    struct Case {
+        const char* path;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case{"audio/Broken", "audio/Broken.json: file: sound file \"audio/sfx/bad.wav\" is "
+                                  "not a WAV file SDL can read"},
+             Case{"audio/Missing", "audio/Missing.json: file: sound file \"audio/none.wav\" does "
+                                   "not exist; the clip is empty"},
+             Case{"audio/Outside", "audio/Outside.json: file: refused sound file path "
+                                   "\"../x.wav\""},
+         }) {
+        SCOPED_TRACE(c.path);
+        const auto clip = resources.Load<AudioClip>(c.path);
+        ASSERT_NE(clip, nullptr) << "the clip loads, empty";
+        EXPECT_EQ(clip->Sound(), nullptr);
+        EXPECT_EQ(clip->Length(), 0.0);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, c.message)) << log.Entries().back().text;
+    }
+
+    const auto silent = resources.Load<AudioClip>("audio/Silent");
+    ASSERT_NE(silent, nullptr);
+    EXPECT_EQ(silent->Sound(), nullptr);
+    EXPECT_FLOAT_EQ(silent->Length(), 0.75) << "no file: silence for its length";
+    const auto wrong = resources.Load<AudioClip>("audio/Wrong");
+    ASSERT_NE(wrong, nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "expected the resource path of a sound file"));
+}
+
+TEST_F(ClipContentTest, EveryShippedClipLoadsWithItsSound) {
+    Resources resources(PARKOUR_CONTENT_DIR, registry);
+    LogCapture log;
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const char* folderPath : {"audio", "audio/sfx", "audio/music"}) {
+        for (auto& clip : resources.LoadAll<AudioClip>(folderPath)) clips.push_back(clip);
+    }
+    EXPECT_GE(clips.size(), 8u) << "button click, six effects and the music";
+    for (const auto& clip : clips) {
+        SCOPED_TRACE(clip->AssetPath());
+        ASSERT_NE(clip->Sound(), nullptr);
+        EXPECT_GT(clip->Length(), 0.03);
+    }
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
+}
+
+}  // namespace
+}  // namespace engine::audio

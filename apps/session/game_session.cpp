@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -49,6 +50,10 @@ SessionConfig SessionConfig::Game() {
     SessionConfig config;
     config.clock = SessionClock::Steady;
     config.httpMode = SessionHttp::Asynchronous;
+    // Sound goes to the machine's output; without one the device says why and stays silent.
+    config.audioDevice = [] {
+        return engine::audio::MakeAudioDevice(engine::audio::AudioOutput::Sdl);
+    };
     return config;
 }
 

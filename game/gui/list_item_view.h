@@ -3,6 +3,7 @@
 /// object template and recycled between displays instead of destroyed.
 
 #include <algorithm>
+#include <deque>
 #include <type_traits>
 #include <vector>
 
@@ -53,7 +54,7 @@ public:
     /// Where new items are made (a root of the active scene when empty).
     engine::Ref<engine::Transform> itemParent;
     /// Hidden items waiting for reuse, oldest first.
-    std::vector<engine::Ref<T>> unuseItems;
+    std::deque<engine::Ref<T>> unuseItems;
     /// The items shown, in display order.
     std::vector<engine::Ref<T>> usingItems;
 
@@ -109,7 +110,8 @@ protected:
     virtual void OnItemDisplayed(T* /*item*/, int /*index*/) {}
 
 private:
-    static bool Contains(const std::vector<engine::Ref<T>>& items, const T* item) {
+    template <class Items>
+    static bool Contains(const Items& items, const T* item) {
         return std::any_of(items.begin(), items.end(),
                            [item](const engine::Ref<T>& entry) { return entry == item; });
     }
@@ -118,7 +120,7 @@ private:
     T* TakeUnusedItem() {
         while (!unuseItems.empty()) {
             T* item = unuseItems.front().Get();
-            unuseItems.erase(unuseItems.begin());
+            unuseItems.pop_front();
             if (!item) continue;  // destroyed by someone else meanwhile
             item->GetGameObject().SetActive(true);
             return item;

@@ -7,6 +7,7 @@
 #include "engine/engine_types.h"
 #include "flow/register_flow.h"
 #include "foundation/register_foundation.h"
+#include "gui/register_gui.h"
 #include "player/register_player.h"
 #include "rooms/register_rooms.h"
 
@@ -17,6 +18,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     WLExtension::RegisterFoundationTypes(registry);
     WLExtension::RegisterAudioTypes(registry);
     WLExtension::RegisterDataTypes(registry);
+    WLExtension::RegisterGuiTypes(registry);
     parkour::RegisterBotsTypes(registry);
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);

@@ -30,6 +30,10 @@ std::string_view AudioMixerGroupTypeName(AudioMixerGroupType type) {
     return "Master";
 }
 
+std::string MuteKey(AudioMixerGroupType type) {
+    return "mute_" + std::string(AudioMixerGroupTypeName(type));
+}
+
 float VolumeToDecibels(float value) {
     // NaN counts as the quietest volume, like 0.
     const float clamped = value >= 0.001f ? std::min(value, 1.f) : 0.001f;
@@ -71,7 +75,7 @@ void AudioManager::Start() {
     engine::SettingsStore* settings = StoredSettings(&GetEngine());
     for (AudioMixerGroupType type :
          {AudioMixerGroupType::Master, AudioMixerGroupType::BgMusic, AudioMixerGroupType::SFX}) {
-        const std::string key = "mute_" + std::string(AudioMixerGroupTypeName(type));
+        const std::string key = MuteKey(type);
         if (settings && !settings->HasKey(key)) {
             settings->SetInt(key, 0);
             settings->Save();

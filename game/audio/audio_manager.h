@@ -29,6 +29,9 @@ enum class AudioMixerGroupType { Master = 0, BgMusic = 1, SFX = 2 };
 /// The member name of `type`: "Master", "BgMusic" or "SFX".
 std::string_view AudioMixerGroupTypeName(AudioMixerGroupType type);
 
+/// The stored-settings key of the group's mute flag ("mute_SFX"): 1 mutes the group at start.
+std::string MuteKey(AudioMixerGroupType type);
+
 /// Decibels of a linear volume: clamped to 0.001..1, so 0 gives -60 dB, not silence.
 float VolumeToDecibels(float value);
 

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -181,8 +182,14 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     const std::vector<std::string> second = Lines(RunSim(args));
     ASSERT_GT(first.size(), 5u);
     // Everything but the closing summary (wall-clock figures) is identical.
-    const std::vector<std::string> run(first.begin(), first.end() - 1);
+    std::vector<std::string> run(first.begin(), first.end() - 1);
     EXPECT_EQ(run, std::vector<std::string>(second.begin(), second.end() - 1));
+    // The log names the served file by its full path: the fingerprint must not depend on
+    // where the project is checked out.
+    for (std::string& line : run) {
+        for (std::size_t at; (at = line.find(PARKOUR_CONTENT_DIR)) != std::string::npos;)
+            line.replace(at, std::string_view(PARKOUR_CONTENT_DIR).size(), "<content>");
+    }
 
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value

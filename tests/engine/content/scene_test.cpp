@@ -127,9 +127,11 @@ TEST_F(SceneTest, EngineInterfaceTypesReadTheirFields) {
     auto* text = bar.GetComponent<ui::Text>();
     auto* button = bar.GetComponent<ui::Button>();
     ASSERT_TRUE(rect && image && text && button);
-    EXPECT_EQ(rect->anchor, glm::vec2(0, 1));
-    EXPECT_EQ(rect->pivot, glm::vec2(0, 0.5f));
-    EXPECT_EQ(rect->size, glm::vec2(300, 20));
+    // The older field names: one anchor point for both anchors, and the size.
+    EXPECT_EQ(rect->AnchorMin(), glm::vec2(0, 1));
+    EXPECT_EQ(rect->AnchorMax(), glm::vec2(0, 1));
+    EXPECT_EQ(rect->Pivot(), glm::vec2(0, 0.5f));
+    EXPECT_EQ(rect->SizeDelta(), glm::vec2(300, 20));
     EXPECT_EQ(image->sprite, "gui/bar");
     EXPECT_EQ(image->color, glm::vec4(1, 0, 0, 1));
     EXPECT_TRUE(image->filled);

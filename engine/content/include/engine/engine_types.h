@@ -5,7 +5,8 @@ namespace engine {
 
 class TypeRegistry;
 
-/// Registers the interface components: "Canvas", "RectTransform", "Image", "Text", "Button".
+/// Registers the engine's components: "Camera", and the interface's "Canvas", "CanvasScaler",
+/// "CanvasGroup", "RectTransform", "Image", "Text" and "Button", with their enums.
 void RegisterEngineTypes(TypeRegistry& registry);
 
 }  // namespace engine

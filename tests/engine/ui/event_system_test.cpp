@@ -169,7 +169,11 @@ TEST_F(UiTest, APressReleasedOutsideItsButtonIsNoClick) {
     events->PointerMove(0, outside);
     events->PointerUp(0, centre);
     EXPECT_EQ(clicks, 0);
-    // A small slip while pressing still clicks.
+    // Slipping off its edge by less than a drag is no click either; a slip within it is.
+    const glm::vec2 edge = centre + glm::vec2(98, 0);
+    events->PointerDown(0, edge);
+    events->PointerUp(0, edge + glm::vec2(5, 0));
+    EXPECT_EQ(clicks, 0);
     events->PointerDown(0, centre);
     events->PointerUp(0, centre + glm::vec2(5, 3));
     EXPECT_EQ(clicks, 1);

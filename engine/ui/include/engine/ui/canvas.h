@@ -20,11 +20,11 @@
 
 #include <glm/vec2.hpp>
 
+#include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/object.h"
 
 namespace engine {
-class Camera;
 class Engine;
 class GameObject;
 }  // namespace engine

@@ -87,6 +87,14 @@ float CanvasScaler::ScaleFactorFor(glm::vec2 screenSize) const {
     return std::exp2(logWidth + (logHeight - logWidth) * match);
 }
 
+CanvasGroup::CanvasGroup() {
+    detail::LiveList<CanvasGroup>::Add(this);
+}
+
+CanvasGroup::~CanvasGroup() {
+    detail::LiveList<CanvasGroup>::Remove(this);
+}
+
 void CanvasGroup::Awake() {
     RectTransform::Of(GetGameObject());
 }
@@ -95,13 +103,19 @@ void CanvasGroup::Awake() {
 
 namespace {
 // Calls `visit` with each enabled group on `object` and above, nearest first, stopping after
-// one that ignores its parents; `visit` returns false to stop early.
+// one that ignores its parents; `visit` returns false to stop early. Groups are few, so
+// matching the live ones against the ancestors costs less than searching each ancestor's
+// components (buttons ask every frame).
 template <class Visit>
 void ForEachGroup(const GameObject& object, Visit&& visit) {
+    const std::vector<CanvasGroup*>& groups = detail::LiveList<CanvasGroup>::Items();
+    if (groups.empty()) return;
     for (const GameObject* o = &object; o; o = o->Parent()) {
-        const CanvasGroup* group = o->GetComponent<CanvasGroup>();
-        if (!group || !group->Enabled()) continue;
-        if (!visit(*group) || group->ignoreParentGroups) return;
+        for (const CanvasGroup* group : groups) {
+            if (!group->IsActiveAndEnabled() || &group->GetGameObject() != o) continue;
+            if (!visit(*group) || group->ignoreParentGroups) return;
+            break;  // one group per object counts
+        }
     }
 }
 }  // namespace

@@ -91,9 +91,13 @@ public:
 /// Fades and switches off input for its subtree: alpha multiplies into every graphic below;
 /// with `interactable` off no button below can be used; with `blocksRaycasts` off pointers
 /// go through every graphic below. Groups combine with those above unless
-/// `ignoreParentGroups`. A disabled group has no effect.
+/// `ignoreParentGroups`. A disabled group has no effect; of several groups on one object
+/// only the first counts.
 class CanvasGroup : public Component {
 public:
+    CanvasGroup();
+    ~CanvasGroup() override;
+
     /// [Limits: 0..1 when used]
     float alpha = 1.f;
     bool interactable = true;

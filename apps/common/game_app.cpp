@@ -146,7 +146,9 @@ engine::ui::EventSystem* EventSystemFor(engine::Engine& engine, const InputEvent
 }
 
 // Presses and releases the top-most active button of that name at its centre, in the next
-// frame's interface step, as a finger would: what covers the button takes the press.
+// frame's interface step, as a finger would: what covers the button takes the press. It
+// counts as clicked when the button's click callback ran (a button that cannot be used
+// hears the press but does nothing).
 void ClickButton(engine::Engine& engine, const InputEvent& event) {
     auto* events = EventSystemFor(engine, event);
     if (!events) return;
@@ -158,10 +160,13 @@ void ClickButton(engine::Engine& engine, const InputEvent& event) {
     const glm::vec2 point =
         events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
     const std::string what = Prefix(event) + "click \"" + event.name + "\" at " + Point(point);
-    const engine::Ref<engine::GameObject> target(&button->GetGameObject());
-    events->QueueTap(point, [what, target](const engine::ui::TapResult& result) {
+    auto clicked = std::make_shared<bool>(false);
+    const engine::ListenerId listener = button->onClick.Add([clicked] { *clicked = true; });
+    const engine::Ref<engine::ui::Button> target(button);
+    events->QueueTap(point, [what, target, clicked, listener](const engine::ui::TapResult& result) {
+        if (engine::ui::Button* pressed = target.Get()) pressed->onClick.Remove(listener);
         const std::string hit = result.hit ? "hit " + Describe(*result.hit) : "hit nothing";
-        if (result.clicked && result.clicked == target) {
+        if (*clicked) {
             engine::Log::Message(what + ": " + hit + ", clicked");
         } else {
             engine::Log::Warning(what + ": " + hit + ", not clicked");

@@ -38,10 +38,6 @@ Canvas::~Canvas() {
     detail::BumpHierarchyEpoch();
 }
 
-void Canvas::Awake() {
-    RectTransform::Of(GetGameObject());
-}
-
 Canvas* Canvas::RootCanvas() const {
     if (rootEpoch_ == detail::HierarchyEpoch() && root_) return root_.Get();
     Canvas* outermost = const_cast<Canvas*>(this);
@@ -93,10 +89,6 @@ CanvasGroup::CanvasGroup() {
 
 CanvasGroup::~CanvasGroup() {
     detail::LiveList<CanvasGroup>::Remove(this);
-}
-
-void CanvasGroup::Awake() {
-    RectTransform::Of(GetGameObject());
 }
 
 // ---- Canvas groups ---------------------------------------------------------------------

@@ -24,10 +24,6 @@ Graphic::~Graphic() {
     detail::LiveList<Graphic>::Remove(this);
 }
 
-void Graphic::Awake() {
-    GetRectTransform();
-}
-
 glm::vec4 Graphic::DrawColor() const {
     glm::vec4 drawn = color * tint_;
     drawn.a *= GroupAlpha(GetGameObject());

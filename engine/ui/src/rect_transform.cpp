@@ -8,6 +8,7 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/ui/canvas.h"
 
@@ -107,6 +108,12 @@ Rect RectTransform::CanvasRect() const {
         high = glm::max(high, local);
     }
     return {low - rootRect.min, high - low};
+}
+
+void RectTransform::Awake() {
+    if (GetComponent<RectTransform>() != this)
+        Log::Error("\"" + Name() +
+                   "\" has a rectangle transform already; the one added later is not used");
 }
 
 void RectTransform::OnEnable() {

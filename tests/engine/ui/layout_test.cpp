@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
+#include "engine/log.h"
 #include "ui_fixture.h"
 
 namespace engine::ui {
@@ -127,6 +128,21 @@ TEST_F(UiTest, ContentPositionIsTheAnchoredPositionAndAMoveToAnotherParentKeepsT
     engine.RunFrame();
     EXPECT_NEAR(glm::distance(item.GetTransform().Position(), before), 0.f, kEpsilon);
     ExpectNear(rect->AnchoredPosition(), {960 - 50 + 50, 540 - 50 + 60}, "under the canvas");
+}
+
+TEST_F(UiTest, AnElementWithoutARectangleHasTheDefaultOneAndTakesNoSecond) {
+    GameObject& canvas = MakeCanvas("Hud");
+    GameObject& label = engine.CreateObject("Label", &canvas.GetTransform());
+    label.GetTransform().SetLocalPosition({0, 200, 0});
+    auto* text = label.AddComponent<Text>();
+    engine.RunFrame();
+    ExpectRect(text->GetRectTransform().CanvasRect(), {910, 690}, {100, 100}, "default rectangle");
+
+    LogCapture log;
+    label.AddComponent<RectTransform>()->SetSizeDelta({500, 500});
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "\"Label\" has a rectangle transform already"));
+    engine.RunFrame();
+    EXPECT_EQ(text->GetRectTransform().GetRect().size, glm::vec2(100, 100));
 }
 
 TEST_F(UiTest, TheScalerKeepsTheReferenceResolution) {

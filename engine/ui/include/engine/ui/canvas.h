@@ -60,8 +60,6 @@ public:
     /// as an overlay.
     RenderMode EffectiveRenderMode() const;
 
-    void Awake() override;
-
 private:
     friend class LayoutSystem;
 
@@ -103,8 +101,6 @@ public:
     bool interactable = true;
     bool blocksRaycasts = true;
     bool ignoreParentGroups = false;
-
-    void Awake() override;
 };
 
 /// The product of the alphas of the groups on `object` and above it. [0..1]

@@ -44,8 +44,6 @@ public:
     /// The object's rectangle (added when missing).
     RectTransform& GetRectTransform() const;
 
-    void Awake() override;
-
 private:
     glm::vec4 tint_{1.f};
     mutable Ref<Canvas> canvas_;

@@ -91,10 +91,12 @@ public:
     /// True once a layout has placed it in its parent.
     bool LaidOut() const { return laidOut_; }
 
+    void Awake() override;
     void OnEnable() override;
 
     /// The object's rectangle transform, added (with the defaults) when it has none: every
-    /// object of an interface has one.
+    /// object of an interface has one, added at its first layout or first use when it was
+    /// not authored. An object takes one only: a second one is reported and not used.
     static RectTransform& Of(GameObject& object);
 
 private:

@@ -4,7 +4,8 @@
 ///     <seconds> key <Name>          (a key name of `engine::input::Key`: Space, LeftControl...)
 ///     <seconds> joystick <x> <y>
 ///     <seconds> drag <dx> <dy>
-///     <seconds> click <object name>
+///     <seconds> click <object name>   (a press and release at the button's centre)
+///     <seconds> tap <x> <y>           (a press and release there, reference pixels)
 ///     <seconds> touch-down|touch-move|touch-up <finger> <x> <y>
 
 #include <istream>
@@ -19,7 +20,7 @@
 namespace parkour::app {
 
 struct InputEvent {
-    enum class Kind { Key, Joystick, Drag, Click, TouchDown, TouchMove, TouchUp };
+    enum class Kind { Key, Joystick, Drag, Click, Tap, TouchDown, TouchMove, TouchUp };
     double seconds = 0;
     Kind kind = Kind::Key;
     /// Key name or object name.

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/tween.h"
+#include "engine/ui.h"
 #include "register_types.h"
 
 namespace parkour::app {
@@ -93,6 +94,10 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
     engine_->AddSubsystem<engine::PhysicsWorld>();
+    engine_->Provide(std::make_unique<engine::Screen>(config_.screenSize));
+    engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
+    engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);
+    engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
 }
 
 GameSession::~GameSession() {

@@ -1,6 +1,7 @@
 #pragma once
 /// One running game with every service wired up: the engine and its clock, stored settings,
-/// ads, the content loader, HTTP, input, tweens and audio. The game, the simulator and the
+/// ads, the content loader, HTTP, input, tweens, audio, the screen and the interface (its
+/// layout, event system and pictures). The game, the simulator and the
 /// integration tests all run the game through it; its configuration says how they differ.
 ///
 /// The session owns what it makes; the stored settings and the ads come from the caller
@@ -17,6 +18,7 @@
 #include "engine/engine.h"
 #include "engine/http.h"
 #include "engine/resources.h"
+#include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/type_registry.h"
 #include "flow/startup_settings.h"
@@ -58,6 +60,9 @@ struct SessionConfig {
     /// Frames per second: the stepped clock's step, the steady clock's pace.
     /// [Limits: 1..1000]
     int fps = 60;
+    /// The screen's size in pixels until a window says otherwise (the interface lays itself
+    /// out for it and hit-tests on it).
+    glm::vec2 screenSize = engine::Screen::kDefaultSize;
     // The window joins this configuration with the renderer.
 
     /// The simulator's and the tests' choice: stepped clock, deterministic downloads.

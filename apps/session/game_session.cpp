@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/anim.h"
 #include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -93,6 +94,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
     engine_->AddSubsystem<engine::PhysicsWorld>();
+    engine_->AddSubsystem<engine::anim::AnimationSystem>(*engine_);
 }
 
 GameSession::~GameSession() {

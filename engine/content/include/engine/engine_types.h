@@ -7,7 +7,7 @@ class TypeRegistry;
 
 /// Registers the interface components ("Canvas", "RectTransform", "Image", "Text", "Button")
 /// and the physics ones ("BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
-/// "CharacterController", "Rigidbody").
+/// "CharacterController", "Rigidbody") and the animation ones ("Animator", "ParticleSystem").
 void RegisterEngineTypes(TypeRegistry& registry);
 
 }  // namespace engine

@@ -14,6 +14,7 @@ namespace parkour {
 
 void CharacterGraphicPZ::Awake() {
     if (!model_) model_ = GetGameObject().GetComponentInChildren<CharacterModelPZ>();
+    if (!model_ && defaultModel) ChangeModel(defaultModel);
 }
 
 void CharacterGraphicPZ::ChangeModel(const SkinDataPZ* skin) {

@@ -31,6 +31,10 @@ public:
     /// Where `UpdateRotation` turns toward.
     glm::quat targetRotation{1.f, 0.f, 0.f, 0.f};
 
+    /// The model put on at creation when none hangs among the children yet, so a character
+    /// template names its model instead of carrying a copy of it; may be empty.
+    engine::TemplateRef<CharacterModelPZ> defaultModel;
+
     /// Raised by nothing yet.
     static inline engine::Event<bool> OnToggleFly;
     /// Raised when a vehicle is attached.
@@ -45,7 +49,7 @@ public:
     /// The view the character is seen in: third person when true. New models take it on.
     bool isTps = true;
 
-    /// The model worn now; the one among the children at creation.
+    /// The model worn now; the one among the children at creation, else `defaultModel`'s.
     CharacterModelPZ* Model() const { return model_.Get(); }
     /// The attached vehicle, or none.
     const std::shared_ptr<VehicleDataPZ>& CurrentVehicle() const { return currentVehicle_; }

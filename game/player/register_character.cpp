@@ -31,6 +31,7 @@ void RegisterLookTypes(engine::TypeRegistry& registry) {
     registry.Component<CharacterGraphicPZ>("CharacterGraphicPZ")
         .Field("rotationSpeed", &CharacterGraphicPZ::rotationSpeed)
         .Field("main", &CharacterGraphicPZ::main)
+        .Field("defaultModel", &CharacterGraphicPZ::defaultModel)
         .Field("speed", &CharacterGraphicPZ::speed)
         .Field("isTps", &CharacterGraphicPZ::isTps);
 }

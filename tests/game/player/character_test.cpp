@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <glm/gtc/quaternion.hpp>
 
+#include "audio/register_audio.h"
 #include "boosters/booster_manager.h"
 #include "boosters/register_boosters.h"
 #include "data/register_data.h"
@@ -366,6 +367,67 @@ TEST_F(GraphicTest, AFirstPersonCharacterAnimatesInAPausedGame) {
         << "a new model keeps the view";
     graphic.ToggleView(true);
     EXPECT_EQ(ModelAnimator().UpdateMode(), engine::anim::AnimatorUpdateMode::Normal);
+}
+
+// ---- The game's own content ------------------------------------------------------------------
+
+TEST(CharacterContent, TheDefaultCharacterLoadsWithItsSkinVehicleAndEffect) {
+    engine::TypeRegistry registry;
+    engine::RegisterEngineTypes(registry);
+    WLExtension::RegisterFoundationTypes(registry);
+    WLExtension::RegisterAudioTypes(registry);
+    WLExtension::RegisterDataTypes(registry);
+    RegisterBoostersTypes(registry);
+    RegisterCharacterTypes(registry);
+    engine::Resources resources(PARKOUR_CONTENT_DIR, registry);
+    engine::Engine engine;
+    engine.Provide<engine::Resources>(&resources);
+    engine.AddSubsystem<engine::anim::AnimationSystem>(engine);
+    engine::LogCapture log;
+
+    auto skin = resources.Load<SkinDataPZ>("datas/skins/Skin Default");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_TRUE(skin->ModelPrefab);
+    auto jetpack = resources.Load<VehicleDataPZ>("datas/vehicles/Jetpack");
+    ASSERT_NE(jetpack, nullptr);
+    EXPECT_EQ(jetpack->Slot, VehicleSlot::Jetpack);
+
+    // A character that names its model instead of carrying it.
+    engine::GameObject& character = engine.CreateObject("Character");
+    engine::Transform& main = engine.CreateObject("Main", &character.GetTransform()).GetTransform();
+    auto graphic = std::make_unique<CharacterGraphicPZ>();
+    graphic->main = &main;
+    graphic->defaultModel = skin->ModelPrefab;
+    auto* look = static_cast<CharacterGraphicPZ*>(character.AttachComponent(std::move(graphic)));
+    ASSERT_NE(look->Model(), nullptr) << "the default model is put on at creation";
+    CharacterModelPZ& model = *look->Model();
+    EXPECT_EQ(model.GetTransform().Parent(), &main);
+    ASSERT_NE(model.Animator(), nullptr);
+    Animator& animator = *model.Animator()->animator;
+    EXPECT_EQ(animator.Values().size(), 11u) << "the eleven parameters are declared";
+    EXPECT_EQ(model.footSlots.size(), 2u);
+    EXPECT_TRUE(model.HandSlot);
+    EXPECT_NE(model.DieSound, nullptr);
+
+    look->SetVehicle(jetpack);
+    ASSERT_EQ(model.vehicleModels.size(), 1u);
+    EXPECT_EQ(model.vehicleModels[0]->GetTransform().Parent(), model.jetpackSlots[0].Get());
+    auto* flame = model.vehicleModels[0]->GetGameObject().GetComponentInChildren<
+        engine::anim::ParticleSystem>();
+    ASSERT_NE(flame, nullptr);
+    EXPECT_TRUE(flame->IsPlaying());
+
+    auto effect = resources.LoadTemplate("vfx/SkinChangeFX");
+    ASSERT_NE(effect, nullptr);
+    engine::GameObject* burst = resources.Instantiate(*effect);
+    ASSERT_NE(burst, nullptr);
+    auto* recyclable = burst->GetComponent<WLExtension::RecyclableObject>();
+    recyclable->OnSpawn();
+    EXPECT_TRUE(burst->GetComponent<engine::anim::ParticleSystem>()->IsPlaying());
+    engine.RunFrames(65);
+    EXPECT_TRUE(recyclable->IsInPool()) << "the effect ends itself after a second";
+
+    for (const auto& entry : log.Entries()) ADD_FAILURE() << entry.text;
 }
 
 }  // namespace

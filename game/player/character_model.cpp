@@ -75,10 +75,14 @@ void CharacterModelPZ::ActiveVehicle(bool active) {
 
 CharacterModelPZ::Slots* CharacterModelPZ::GetVehicleSlots(VehicleSlot slot) {
     switch (slot) {
-        case VehicleSlot::Normal: return &normalVehicleSlots;
-        case VehicleSlot::Foot: return &footSlots;
-        case VehicleSlot::Jetpack: return &jetpackSlots;
-        case VehicleSlot::HoverBike: return &hoverBikeSlots;
+        case VehicleSlot::Normal:
+            return &normalVehicleSlots;
+        case VehicleSlot::Foot:
+            return &footSlots;
+        case VehicleSlot::Jetpack:
+            return &jetpackSlots;
+        case VehicleSlot::HoverBike:
+            return &hoverBikeSlots;
     }
     return nullptr;
 }

@@ -49,9 +49,8 @@ void PlayerTriggerManagerPZ::OnTriggerEnter(engine::Collider& other) {
 }
 
 void PlayerTriggerManagerPZ::OnTriggerExit(engine::Collider& other) {
-    std::erase_if(stayingTriggers_, [&](const PlayerTriggerData& entry) {
-        return entry.collider.Get() == &other;
-    });
+    std::erase_if(stayingTriggers_,
+                  [&](const PlayerTriggerData& entry) { return entry.collider.Get() == &other; });
     // So a detection area (a guard's, the red-light field's) lets go of a player who left.
     PlayerPZ* target = player.Get();
     if (!target) return;
@@ -60,10 +59,9 @@ void PlayerTriggerManagerPZ::OnTriggerExit(engine::Collider& other) {
 }
 
 bool PlayerTriggerManagerPZ::IsStaying(const engine::Collider& collider) const {
-    return std::any_of(stayingTriggers_.begin(), stayingTriggers_.end(),
-                       [&](const PlayerTriggerData& entry) {
-                           return entry.collider.Get() == &collider;
-                       });
+    return std::any_of(
+        stayingTriggers_.begin(), stayingTriggers_.end(),
+        [&](const PlayerTriggerData& entry) { return entry.collider.Get() == &collider; });
 }
 
 void PlayerTriggerManagerPZ::KeepStayReceiver(engine::Collider& collider) {
@@ -71,7 +69,8 @@ void PlayerTriggerManagerPZ::KeepStayReceiver(engine::Collider& collider) {
     if (!stay || IsStaying(collider)) return;
     auto* receiver = dynamic_cast<engine::Component*>(stay);
     if (!receiver) return;
-    std::erase_if(stayingTriggers_, [](const PlayerTriggerData& entry) { return !entry.IsAlive(); });
+    std::erase_if(stayingTriggers_,
+                  [](const PlayerTriggerData& entry) { return !entry.IsAlive(); });
     stayingTriggers_.emplace_back(*stay, *receiver, collider);
 }
 
@@ -90,11 +89,10 @@ void PlayerTriggerManagerPZ::CheckEnterTrigger() {
 void PlayerTriggerManagerPZ::CheckExitTrigger() {
     if (!controller) return;
     const engine::Bounds capsule = controller->WorldBounds();
-    const auto left = std::find_if(stayingTriggers_.begin(), stayingTriggers_.end(),
-                                   [&](const PlayerTriggerData& entry) {
-                                       return !entry.collider ||
-                                              !entry.collider->WorldBounds().Intersects(capsule);
-                                   });
+    const auto left = std::find_if(
+        stayingTriggers_.begin(), stayingTriggers_.end(), [&](const PlayerTriggerData& entry) {
+            return !entry.collider || !entry.collider->WorldBounds().Intersects(capsule);
+        });
     if (left != stayingTriggers_.end()) stayingTriggers_.erase(left);
 }
 
@@ -102,8 +100,9 @@ void PlayerTriggerManagerPZ::CheckExitTrigger(const glm::vec3& newPosition) {
     auto* world = GetEngine().Get<engine::PhysicsWorld>();
     if (!world || !controller) return;
     world->OverlapSphere(CapsuleCentreAt(newPosition), controller->Radius(), tempOverlape);
-    std::erase_if(stayingTriggers_,
-                  [&](const PlayerTriggerData& entry) { return !Overlapping(entry.collider.Get()); });
+    std::erase_if(stayingTriggers_, [&](const PlayerTriggerData& entry) {
+        return !Overlapping(entry.collider.Get());
+    });
 }
 
 bool PlayerTriggerManagerPZ::Overlapping(const engine::Collider* collider) const {

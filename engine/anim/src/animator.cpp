@@ -9,10 +9,14 @@ namespace {
 /// The kind with its article, for messages: "an int".
 std::string KindName(AnimatorParameterType type) {
     switch (type) {
-        case AnimatorParameterType::Float: return "a float";
-        case AnimatorParameterType::Int: return "an int";
-        case AnimatorParameterType::Bool: return "a bool";
-        case AnimatorParameterType::Trigger: return "a trigger";
+        case AnimatorParameterType::Float:
+            return "a float";
+        case AnimatorParameterType::Int:
+            return "an int";
+        case AnimatorParameterType::Bool:
+            return "a bool";
+        case AnimatorParameterType::Trigger:
+            return "a trigger";
     }
     return "an unknown kind";
 }

@@ -30,8 +30,8 @@ void ParticleSystem::Stop() {
 
 void ParticleSystem::Advance(const engine::Time& time) {
     if (!playing_) return;
-    time_ += DeltaFor(time, useUnscaledTime ? AnimatorUpdateMode::UnscaledTime
-                                            : AnimatorUpdateMode::Normal);
+    time_ += DeltaFor(
+        time, useUnscaledTime ? AnimatorUpdateMode::UnscaledTime : AnimatorUpdateMode::Normal);
     const float cycle = std::max(duration, 0.f);
     if (time_ < cycle) return;
     if (!looping) {

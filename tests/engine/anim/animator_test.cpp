@@ -83,8 +83,7 @@ TEST_F(AnimatorTest, DeclaredParametersStartWithTheirValues) {
 
     EXPECT_FLOAT_EQ(declared.GetFloat(Animator::StringToHash("Speed")), 1.5f);
     EXPECT_TRUE(declared.GetBool(Animator::StringToHash("Alive")));
-    EXPECT_EQ(declared.ParameterType(Animator::StringToHash("Speed")),
-              AnimatorParameterType::Float)
+    EXPECT_EQ(declared.ParameterType(Animator::StringToHash("Speed")), AnimatorParameterType::Float)
         << "the first declaration stays";
     EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"Speed\" is a float already"));
 }

@@ -221,9 +221,8 @@ TEST_F(GraphicTest, AnActionCutShortByDeactivationFreesTheAnimator) {
 TEST_F(GraphicTest, ChangingTheModelRecyclesTheOldOneAndSpawnsTheNew) {
     CharacterModelPZ* old = graphic.Model();
     std::vector<std::string> events;
-    graphic.OnDestroyOldModel.Add([&] {
-        events.push_back(std::string("old ") + (old->IsInPool() ? "recycled" : "live"));
-    });
+    graphic.OnDestroyOldModel.Add(
+        [&] { events.push_back(std::string("old ") + (old->IsInPool() ? "recycled" : "live")); });
     graphic.OnChangeModel.Add([&](CharacterModelPZ* model) {
         events.push_back(model == graphic.Model() ? "new is the model" : "new is not the model");
     });
@@ -412,8 +411,9 @@ TEST(CharacterContent, TheDefaultCharacterLoadsWithItsSkinVehicleAndEffect) {
     look->SetVehicle(jetpack);
     ASSERT_EQ(model.vehicleModels.size(), 1u);
     EXPECT_EQ(model.vehicleModels[0]->GetTransform().Parent(), model.jetpackSlots[0].Get());
-    auto* flame = model.vehicleModels[0]->GetGameObject().GetComponentInChildren<
-        engine::anim::ParticleSystem>();
+    auto* flame = model.vehicleModels[0]
+                      ->GetGameObject()
+                      .GetComponentInChildren<engine::anim::ParticleSystem>();
     ASSERT_NE(flame, nullptr);
     EXPECT_TRUE(flame->IsPlaying());
 

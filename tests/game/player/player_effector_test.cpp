@@ -93,7 +93,8 @@ TEST_F(PlayerEffectorTest, CrouchedFootstepsUseTheWalkingDelayAndClips) {
         motion.crouching = c.crouching;
         Run(motion, 2.f);
 
-        WLExtension::DelayCaller& used = c.crouching ? effector->crouchCaller : effector->walkCaller;
+        WLExtension::DelayCaller& used =
+            c.crouching ? effector->crouchCaller : effector->walkCaller;
         EXPECT_FLOAT_EQ(used.timeDelay, c.delay);
         const int walks = Plays(walk) - walksBefore, runs = Plays(run) - runsBefore;
         const int steps = c.crouching ? walks : runs;

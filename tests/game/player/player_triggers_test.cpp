@@ -121,8 +121,7 @@ TEST_F(PlayerTriggersTest, AnEnteredTriggerHearsOfThePlayerInTheFixedOrder) {
     const auto first = std::find(journal->begin(), journal->end(), "landed");
     ASSERT_LE(std::distance(first, journal->end()), 5) << ::testing::PrintToString(*journal);
     ASSERT_GE(std::distance(first, journal->end()), 4) << ::testing::PrintToString(*journal);
-    EXPECT_EQ(Journal(first, first + 4),
-              (Journal{"landed", "enter", "interact (kept)", "trap"}));
+    EXPECT_EQ(Journal(first, first + 4), (Journal{"landed", "enter", "interact (kept)", "trap"}));
     EXPECT_EQ(std::count(journal->begin(), journal->end(), "trap"), 2)
         << "told by its own report and by the manager";
     EXPECT_EQ(journal->size(), 5u);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/anim.h"
 #include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -98,6 +99,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
     engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);
     engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
+    engine_->AddSubsystem<engine::anim::AnimationSystem>(*engine_);
 }
 
 GameSession::~GameSession() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "flow/data_loader.h"
 #include "flow_fixture.h"
 
@@ -38,6 +39,18 @@ TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSecon
     RunUntil(8.3);
     EXPECT_TRUE(IsLoaded("GameplayScene") || IsLoaded("World 01"));
     EXPECT_FALSE(IsLoaded("StartScene"));
+}
+
+TEST_F(FlowTest, PlayPressedDuringTheWaitsIsNotUndoneByTheSequencesOwnSceneChange) {
+    StartGame();
+    RunUntil(1.0);
+    Loader().LaunchGame();
+    RunUntil(2.0);
+    ASSERT_TRUE(IsLoaded("World 01"));
+    engine::LogCapture capture;
+    RunUntil(10.0);
+    EXPECT_EQ(capture.Count("scene loaded: World 01"), 0) << "the run started by Play goes on";
+    EXPECT_TRUE(IsLoaded("World 01"));
 }
 
 TEST_F(FlowTest, OnlyAnExactTrueSwitchReadsItsGroup) {

@@ -1,9 +1,9 @@
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "flow/data_loader.h"
 #include "flow_fixture.h"
 
@@ -47,9 +47,10 @@ TEST_F(FlowTest, PlayPressedDuringTheWaitsIsNotUndoneByTheSequencesOwnSceneChang
     Loader().LaunchGame();
     RunUntil(2.0);
     ASSERT_TRUE(IsLoaded("World 01"));
-    engine::LogCapture capture;
+    auto scenesLoaded = std::make_shared<int>(0);  // the listener outlives this test's body
+    Engine().Scenes().AddLoadedListener([scenesLoaded](engine::Scene&) { ++*scenesLoaded; });
     RunUntil(10.0);
-    EXPECT_EQ(capture.Count("scene loaded: World 01"), 0) << "the run started by Play goes on";
+    EXPECT_EQ(*scenesLoaded, 0) << "the run started by Play goes on";
     EXPECT_TRUE(IsLoaded("World 01"));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/physics.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
+#include "engine/vcam.h"
 #include "register_types.h"
 
 namespace parkour::app {
@@ -100,6 +101,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);
     engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
     engine_->AddSubsystem<engine::anim::AnimationSystem>(*engine_);
+    engine_->AddSubsystem<engine::vcam::CameraBrainSystem>(*engine_);
 }
 
 GameSession::~GameSession() {

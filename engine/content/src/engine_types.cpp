@@ -5,6 +5,7 @@
 #include "engine/physics.h"
 #include "engine/type_registry.h"
 #include "engine/ui.h"
+#include "engine/vcam.h"
 
 namespace engine {
 namespace {
@@ -162,6 +163,50 @@ void RegisterGraphics(TypeRegistry& registry) {
         .Field("disabledColor", &ui::Button::disabledColor);
 }
 
+void RegisterJoystickTypes(TypeRegistry& registry) {
+    registry.Enum<ui::AxisOptions>({{"Both", ui::AxisOptions::Both},
+                                    {"Horizontal", ui::AxisOptions::Horizontal},
+                                    {"Vertical", ui::AxisOptions::Vertical}});
+    registry.Component<ui::Joystick>("Joystick")
+        .Field("deadZone", &ui::Joystick::deadZone)
+        .Field("handleRange", &ui::Joystick::handleRange)
+        .Field("axisOptions", &ui::Joystick::axisOptions)
+        .Field("snapX", &ui::Joystick::snapX)
+        .Field("snapY", &ui::Joystick::snapY)
+        .Field("background", &ui::Joystick::background)
+        .Field("handle", &ui::Joystick::handle);
+    registry.Component<ui::FixedJoystick>("FixedJoystick").Base<ui::Joystick>();
+    registry.Component<ui::FloatingJoystick>("FloatingJoystick").Base<ui::Joystick>();
+}
+
+void RegisterVirtualCameraTypes(TypeRegistry& registry) {
+    using vcam::VirtualCamera;
+    registry.Struct<vcam::LensSettings>("LensSettings")
+        .Field("fieldOfView", &vcam::LensSettings::fieldOfView)
+        .Field("nearClipPlane", &vcam::LensSettings::nearClipPlane)
+        .Field("farClipPlane", &vcam::LensSettings::farClipPlane);
+    // "fieldOfView" beside "Lens" sets the lens's field of view alone.
+    registry.Component<VirtualCamera>("VirtualCamera")
+        .Field("Priority", &VirtualCamera::Priority)
+        .Field("Follow", &VirtualCamera::Follow)
+        .Field("LookAt", &VirtualCamera::LookAt)
+        .Field("FollowOffset", &VirtualCamera::FollowOffset)
+        .Field("Lens", &VirtualCamera::Lens)
+        .Property("fieldOfView", &VirtualCamera::FieldOfView, &VirtualCamera::SetFieldOfView);
+    registry.Component<vcam::MultiChannelPerlin>("MultiChannelPerlin")
+        .Field("AmplitudeGain", &vcam::MultiChannelPerlin::AmplitudeGain)
+        .Field("FrequencyGain", &vcam::MultiChannelPerlin::FrequencyGain)
+        .Field("PositionAmplitude", &vcam::MultiChannelPerlin::PositionAmplitude)
+        .Field("RotationAmplitude", &vcam::MultiChannelPerlin::RotationAmplitude)
+        .Field("Frequency", &vcam::MultiChannelPerlin::Frequency)
+        .Field("Seed", &vcam::MultiChannelPerlin::Seed);
+    registry.Component<vcam::CameraCollider>("CameraCollider")
+        .Field("Radius", &vcam::CameraCollider::Radius)
+        .Field("MinimumDistanceFromTarget", &vcam::CameraCollider::MinimumDistanceFromTarget);
+    registry.Component<vcam::CameraBrain>("CameraBrain")
+        .Field("DefaultBlend", &vcam::CameraBrain::DefaultBlend);
+}
+
 }  // namespace
 
 void RegisterEngineTypes(TypeRegistry& registry) {
@@ -170,6 +215,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterEnums(registry);
     RegisterLayout(registry);
     RegisterGraphics(registry);
+    RegisterJoystickTypes(registry);
+    RegisterVirtualCameraTypes(registry);
 }
 
 }  // namespace engine

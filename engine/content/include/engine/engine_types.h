@@ -8,7 +8,9 @@ class TypeRegistry;
 /// Registers the engine's components: "Camera"; the interface's "Canvas", "CanvasScaler",
 /// "CanvasGroup", "RectTransform", "Image", "Text" and "Button", with their enums; the
 /// physics ones ("BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
-/// "CharacterController", "Rigidbody"); and the animation ones ("Animator", "ParticleSystem").
+/// "CharacterController", "Rigidbody"); the animation ones ("Animator", "ParticleSystem");
+/// the joysticks ("Joystick", "FixedJoystick", "FloatingJoystick"); and the virtual cameras
+/// ("VirtualCamera", "MultiChannelPerlin", "CameraCollider", "CameraBrain").
 void RegisterEngineTypes(TypeRegistry& registry);
 
 }  // namespace engine

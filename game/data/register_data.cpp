@@ -2,6 +2,7 @@
 
 #include "data/base_data.h"
 #include "data/data_hooks.h"
+#include "data/shop_data.h"
 #include "engine/type_registry.h"
 
 namespace WLExtension {
@@ -20,6 +21,17 @@ void RegisterDataTypes(engine::TypeRegistry& registry) {
         .Field("FeaturesToUnlock", &LockedFeatureData::FeaturesToUnlock)
         .Field("FeaturesToOwn", &LockedFeatureData::FeaturesToOwn);
     registry.Component<EngagementTrack>("EngagementTrack");
+    using parkour::ShopDataPZ;
+    using parkour::SkinDataPZ;
+    registry.Asset<ShopDataPZ>("ShopDataPZ")
+        .Base<LockedFeatureData>()
+        .Field("NameSprite", &ShopDataPZ::NameSprite)
+        .Field("BGSprite", &ShopDataPZ::BGSprite)
+        .Field("Price", &ShopDataPZ::Price);
+    registry.Asset<SkinDataPZ>("SkinDataPZ")
+        .Base<ShopDataPZ>()
+        .Field("ModelPrefab", &SkinDataPZ::ModelPrefab)
+        .Field("TotalUnlockProgress", &SkinDataPZ::TotalUnlockProgress);
 }
 
 }  // namespace WLExtension

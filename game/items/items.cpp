@@ -61,7 +61,9 @@ void ItemPZ::SetConfig(const TransformConfigs& configs) {
 
 void ItemPZ::BeHold(engine::Transform* anchorParent) {
     if (!Mover || !anchorParent) return;
-    GetTransform().SetParent(anchorParent, true);
+    // An item asked to hang under itself (an item action names the item) stays where it is.
+    engine::Transform& self = GetTransform();
+    if (anchorParent != &self && !anchorParent->IsChildOf(self)) self.SetParent(anchorParent, true);
     SetConfig(holdConfig);
     GetGameObject().SetActive(true);
 }

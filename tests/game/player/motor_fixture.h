@@ -18,7 +18,7 @@ namespace parkour::testing {
 inline constexpr int kPlayerLayer = 6;
 inline constexpr float kFrame = 1.f / 60.f;
 
-/// The motor's tuning in the game's content: a ray from 0.17 m above the feet, 1 m long.
+/// The motor's tuning in the game's content: a ray from 0.13 m above the feet, 1 m long.
 inline std::shared_ptr<SCharacterControllerConfig> MotorConfig() {
     auto config = std::make_shared<SCharacterControllerConfig>();
     config->Gravity = 20.f;
@@ -26,7 +26,7 @@ inline std::shared_ptr<SCharacterControllerConfig> MotorConfig() {
     config->EnvReduceSpeed = 2.f;
     config->GroundCast.Layer = engine::kAllLayers & ~engine::LayerBit(kPlayerLayer);
     config->GroundCast.Distance = 1.f;
-    config->GroundCast.StartOffset = {0.f, 0.17f, 0.f};
+    config->GroundCast.StartOffset = {0.f, 0.13f, 0.f};
     config->GroundCast.Direction = {0.f, -1.f, 0.f};
     config->ClimbConfig.Layer = config->GroundCast.Layer;
     config->ClimbConfig.BeginOffset = {0.f, 1.5f, 0.f};
@@ -69,7 +69,7 @@ struct MotorTest : ::testing::Test {
         motor->configs = MotorConfig();
         motor->controller = capsule;
         motor->normalHeight = 1.8f;
-        motor->crouchHeight = 1.5f;
+        motor->crouchHeight = 1.56f;
         return *motor;
     }
     /// One frame of the motor's owner: the step, then the engine's frame.

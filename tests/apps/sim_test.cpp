@@ -312,6 +312,44 @@ TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
     EXPECT_TRUE(groundedAgain);
 }
 
+// Each world can be run from its start to its end wall: W held, with a jump before each gap
+// and hurdle (times found by running it; the run repeats exactly), never dropping into a pit.
+TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
+    struct Case {
+        const char* world;
+        const char* map;
+        const char* script;
+        double seconds;
+        float endWall;
+    };
+    const Case cases[] = {
+        {"World 01", "1",
+         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n23.9 key Space\n"
+         "25.32 key Space\n",
+         30.0, 125.f},
+        {"World 02", "2", "8.5 key-down W\n11.65 key Space\n12.85 key Space\n18.9 key Space\n",
+         24.0, 85.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.world);
+        const std::string settings =
+            TempFile(std::string("run-") + c.map + ".json", std::string(R"({"map": ")") + c.map +
+                                                                 "\"}");
+        const std::string output =
+            RunSim({"--seconds", std::to_string(c.seconds), "--trace", "3", "--settings",
+                    settings, "--input", TempFile("run.input", c.script)});
+        EXPECT_NE(output.find(std::string("scene loaded: ") + c.world), std::string::npos);
+        const auto states = PlayerTrace(output);
+        ASSERT_FALSE(states.empty());
+        float lowest = 10.f;
+        for (const PlayerState& state : states) {
+            if (state.activated) lowest = std::min(lowest, state.position.y);
+        }
+        EXPECT_GE(lowest, 0.f) << "never in a pit";
+        EXPECT_NEAR(states.back().position.z, c.endWall - 0.36f, 0.1f) << "at the end wall";
+    }
+}
+
 // Ten minutes of random running, turning, jumping and crouching: the player stays on the
 // course, never below the floor of its deepest pit and never outside its walls.
 TEST(SimPlayer, TenMinutesOfRandomPlayNeverFallThroughTheGround) {

@@ -43,9 +43,12 @@ public:
     engine::Ref<engine::Transform> graphic;
     /// Where `BackToRoot` returns to; may be empty.
     engine::Ref<engine::Transform> root;
-    /// Capsule height standing and crouching, metres.
+    /// Capsule height standing and crouching, metres. Crouching keeps the capsule's centre, so
+    /// its bottom rises by half the difference; after a crouched fall the feet hang that far
+    /// below the ground, so half the difference must stay below the ground ray's start height
+    /// or the ray would start under the ground.
     float normalHeight = 1.8f;
-    float crouchHeight = 1.5f;
+    float crouchHeight = 1.56f;
     /// Held; read by nothing.
     float minFallVelocity = 0.f;
     /// Push from the environment, m/s, added to the motion and decaying toward zero.

@@ -2,6 +2,9 @@
 
 #include "audio/register_audio.h"
 #include "boosters/register_boosters.h"
+#include "camera/register_camera.h"
+#include "guards/register_guards.h"
+#include "items/register_items.h"
 #include "bots/register_bots.h"
 #include "data/register_data.h"
 #include "engine/engine_types.h"
@@ -23,8 +26,11 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterBotsTypes(registry);
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
+    parkour::RegisterCameraTypes(registry);
+    parkour::RegisterItemsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
     parkour::RegisterCharacterTypes(registry);
+    parkour::RegisterGuardsTypes(registry);
     parkour::RegisterFlowTypes(registry);
 }
 

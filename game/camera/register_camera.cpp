@@ -1,5 +1,7 @@
 #include "camera/register_camera.h"
 
+#include "camera/camera_hooks.h"
+#include "camera/camera_view.h"
 #include "camera/rotator.h"
 #include "camera/virtual_camera.h"
 #include "engine/type_registry.h"
@@ -19,14 +21,37 @@ void RegisterCameraTypes(engine::TypeRegistry& registry) {
         .Field("normalCftPos", &RotatorPZ::normalCftPos)
         .Field("climbLadderCftPos", &RotatorPZ::climbLadderCftPos)
         .Field("climbCftPos", &RotatorPZ::climbCftPos);
-    registry.Component<VirtualCamera>("VirtualCamera")
-        .Field("Follow", &VirtualCamera::Follow)
-        .Field("LookAt", &VirtualCamera::LookAt)
-        .Field("fieldOfView", &VirtualCamera::fieldOfView);
-    registry.Component<VirtualCameraControllerPZ>("VirtualCameraControllerPZ")
-        .Field("cameras", &VirtualCameraControllerPZ::cameras)
-        .Field("minFOV", &VirtualCameraControllerPZ::minFOV)
-        .Field("maxFOV", &VirtualCameraControllerPZ::maxFOV);
+    registry.Struct<CameraRotatorConfig>("CameraRotatorConfig")
+        .Field("MinAngleX", &CameraRotatorConfig::MinAngleX)
+        .Field("MaxAngleX", &CameraRotatorConfig::MaxAngleX);
+    using Controller = VirtualCameraControllerPZ;
+    registry.Component<Controller>("VirtualCameraControllerPZ")
+        .Field("cameras", &Controller::cameras)
+        .Field("minFOV", &Controller::minFOV)
+        .Field("maxFOV", &Controller::maxFOV)
+        .Field("bigShakeMagnitude", &Controller::bigShakeMagnitude)
+        .Field("smallShakeMagnitude", &Controller::smallShakeMagnitude)
+        .Field("smallShakeDuration", &Controller::smallShakeDuration)
+        .Field("mainCamera", &Controller::mainCamera)
+        .Field("colliders", &Controller::colliders);
+    registry.Component<CameraViewPointPZ>("CameraViewPointPZ")
+        .Field("viewTime", &CameraViewPointPZ::viewTime)
+        .Field("viewDistance", &CameraViewPointPZ::viewDistance)
+        .Field("smooth", &CameraViewPointPZ::smooth);
+    registry.Component<CameraViewGroupPZ>("CameraViewGroupPZ")
+        .Field("viewPoints", &CameraViewGroupPZ::viewPoints);
+
+    registry.Component<CameraPreviewPointPZ>("CameraPreviewPointPZ");
+    registry.Component<FollowCameraObjectPZ>("FollowCameraObjectPZ")
+        .Field("_camera", &FollowCameraObjectPZ::_camera);
+    registry.Component<FollowTransformObjectPZ>("FollowTransformObjectPZ")
+        .Field("followTransform", &FollowTransformObjectPZ::followTransform);
+    registry.Component<AutoSizeCamera>("AutoSizeCamera")
+        .Field("mainCamera", &AutoSizeCamera::mainCamera)
+        .Field("defaultScreen", &AutoSizeCamera::defaultScreen)
+        .Field("matchType", &AutoSizeCamera::matchType)
+        .Field("defaultOrthoSize", &AutoSizeCamera::defaultOrthoSize)
+        .Field("defaultFieldOfView", &AutoSizeCamera::defaultFieldOfView);
 }
 
 }  // namespace parkour

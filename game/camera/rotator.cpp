@@ -28,12 +28,28 @@ void RotatorPZ::Start() {
 }
 
 void RotatorPZ::Update() {
-    if (engine::Transform* target = cft.Get()) {
-        const float t = std::clamp(GetTime().deltaTime * cftUpdateSpeed, 0.f, 1.f);
-        const glm::vec3 local = target->LocalPosition();
-        target->SetLocalPosition(local + (cftTargetPos - local) * t);
-    }
+    StepFollowTarget();
     UpdateRotation();
+}
+
+void RotatorPZ::StepFollowTarget() {
+    engine::Transform* target = cft.Get();
+    if (!target) return;
+    const float t = std::clamp(GetTime().deltaTime * cftUpdateSpeed, 0.f, 1.f);
+    const glm::vec3 local = target->LocalPosition();
+    target->SetLocalPosition(local + (cftTargetPos - local) * t);
+}
+
+void RotatorPZ::SetAngleX(float angle) {
+    engine::Transform* target = cft.Get();
+    if (!target) return;
+    const glm::vec3 euler = target->LocalEulerAngles();
+    target->SetLocalEulerAngles({angle, euler.y, euler.z});
+}
+
+void RotatorPZ::UpdateClimbState(bool isClimbLadder, bool isClimbing) {
+    cftTargetPos = isClimbLadder ? climbLadderCftPos : isClimbing ? climbCftPos : normalCftPos;
+    StepFollowTarget();
 }
 
 float RotatorPZ::ClampPitch(float pitch) const {

@@ -11,6 +11,12 @@
 
 namespace parkour {
 
+/// Pitch limits as a record; read by nothing.
+struct CameraRotatorConfig {
+    float MinAngleX = 0.f;
+    float MaxAngleX = 0.f;
+};
+
 class RotatorPZ : public engine::Component {
 public:
     RotatorPZ() { UseFrameHooks(engine::FrameHooks::Update); }
@@ -53,12 +59,26 @@ public:
     /// Takes the target yaw from the pivot's facing; without `smooth` turns the pivot there now.
     void Refocus(bool smooth);
     void ToggleView(bool isThirdPerson) { isTPS = isThirdPerson; }
+    /// Sets the target pitch, clamped as a drag clamps it.
+    void SetTargetAngleX(float angle) { targetAngle.x = ClampPitch(angle); }
+    /// Sets the follow target's local pitch at once, keeping its yaw and roll; nothing
+    /// without a follow target.
+    void SetAngleX(float angle);
+    /// Picks the follow target's local position for climbing a ladder, climbing a ledge or
+    /// neither, and takes one smoothing step toward it.
+    void UpdateClimbState(bool isClimbLadder, bool isClimbing);
+    /// Degrees per pixel between the base strength (0) and full strength (1).
+    void UpdateRotateStrength(float percent) {
+        rotateStrength = baseRotateStrength + rotateStrengthRange * percent;
+    }
 
     void Start() override;
     void Update() override;
 
 private:
     float ClampPitch(float pitch) const;
+    /// Moves the follow target part of the way to `cftTargetPos`: Δt × `cftUpdateSpeed` of it.
+    void StepFollowTarget();
 };
 
 }  // namespace parkour

@@ -201,6 +201,7 @@ void RegisterVirtualCameraTypes(TypeRegistry& registry) {
         .Field("Frequency", &vcam::MultiChannelPerlin::Frequency)
         .Field("Seed", &vcam::MultiChannelPerlin::Seed);
     registry.Component<vcam::CameraCollider>("CameraCollider")
+        .Field("CollideAgainst", &vcam::CameraCollider::CollideAgainst)
         .Field("Radius", &vcam::CameraCollider::Radius)
         .Field("MinimumDistanceFromTarget", &vcam::CameraCollider::MinimumDistanceFromTarget);
     registry.Component<vcam::CameraBrain>("CameraBrain")

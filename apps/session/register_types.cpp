@@ -10,6 +10,8 @@
 #include "gui/register_gui.h"
 #include "player/register_player.h"
 #include "rooms/register_rooms.h"
+#include "screens/register_screens.h"
+#include "shop/register_shop.h"
 
 namespace parkour::app {
 
@@ -23,7 +25,9 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
+    parkour::RegisterShopTypes(registry);
     parkour::RegisterFlowTypes(registry);
+    parkour::RegisterScreensTypes(registry);
 }
 
 }  // namespace parkour::app

@@ -13,7 +13,7 @@ class PlayerPZ;
 
 /// A trigger volume that stores "map" = "2", shows the world-change screen half a real
 /// second later and restarts the game a real second after that; the next run then plays the
-/// second world. Entries after the first are ignored while the change is under way.
+/// second world. Entries after the first are ignored: the run is ending.
 class WorldGatePZ : public engine::Component, public engine::TriggerReceiver {
 public:
     /// Real seconds from the entry to the world-change screen.

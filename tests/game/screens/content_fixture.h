@@ -52,11 +52,6 @@ struct ContentTest : ::testing::Test {
         EXPECT_NE(component, nullptr) << path;
         return component;
     }
-    static engine::GameObject& Object(engine::GameObject& root, const std::string& path) {
-        engine::Transform* found = root.GetTransform().Find(path);
-        if (!found) ADD_FAILURE() << path;
-        return found ? found->GetGameObject() : root;
-    }
     /// How many ad calls of `line` were made.
     int AdCalls(const std::string& line) const {
         int count = 0;

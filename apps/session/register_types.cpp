@@ -3,6 +3,7 @@
 #include "audio/register_audio.h"
 #include "boosters/register_boosters.h"
 #include "camera/register_camera.h"
+#include "controls/register_controls.h"
 #include "guards/register_guards.h"
 #include "items/register_items.h"
 #include "bots/register_bots.h"
@@ -29,8 +30,10 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
     parkour::RegisterCameraTypes(registry);
+    parkour::RegisterControlsTypes(registry);
     parkour::RegisterItemsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
+    parkour::RegisterJumpButtonTypes(registry);
     parkour::RegisterCharacterTypes(registry);
     parkour::RegisterGuardsTypes(registry);
     parkour::RegisterShopTypes(registry);

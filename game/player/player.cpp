@@ -7,9 +7,11 @@
 #include "audio/audio_manager.h"
 #include "camera/rotator.h"
 #include "camera/virtual_camera.h"
+#include "controls/touch_panel.h"
 #include "data/skin_data.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/ui.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "foundation/resources.h"
@@ -48,6 +50,7 @@ void PlaySfx(const PlayerSoundConfigPZ::ClipPtr& clip) {
 
 void PlayerPZ::Awake() {
     instance_ = this;
+    UITouchPanelPZ::OnChangeInput.Add(*this, [this](glm::vec2 delta) { OnLookInput(delta); });
 }
 
 void PlayerPZ::Start() {
@@ -85,18 +88,8 @@ void PlayerPZ::Update() {
     ReadKeyboard();
 }
 
-glm::vec2 PlayerPZ::MoveInput() const {
-    static const engine::input::AxisId kJoystick("Joystick");
-    using engine::input::Key;
-    const auto* input = GetEngine().Get<engine::input::Input>();
-    if (!input) return glm::vec2(0.f);
-    const auto held = [input](Key a, Key b) { return input->GetKey(a) || input->GetKey(b); };
-    const glm::vec2 keys(static_cast<float>(held(Key::D, Key::RightArrow)) -
-                             static_cast<float>(held(Key::A, Key::LeftArrow)),
-                         static_cast<float>(held(Key::W, Key::UpArrow)) -
-                             static_cast<float>(held(Key::S, Key::DownArrow)));
-    if (glm::length(keys) >= kMinLength) return glm::normalize(keys);
-    return input->GetAxis(kJoystick);
+glm::vec2 PlayerPZ::MoveInput() {
+    return moveInput_.Read(GetEngine().Get<engine::input::Input>(), engine::ui::Joystick::input);
 }
 
 void PlayerPZ::UpdateMove(const glm::vec2& input) {

@@ -4,9 +4,10 @@
 /// dies and revives at the last checkpoint, changes skins and forwards item pick-ups and boss
 /// attacks. What happens to it is published through static events.
 ///
-/// Move input: the held keys W/A/S/D and the arrows when any is down, else the joystick's
-/// input vector (the "Joystick" axis); either way any deflection runs at full speed. Space
-/// asks for a jump as the jump button does; C (or Left Control) toggles crouching.
+/// Move input: the on-screen joystick's input vector or the held keys W/A/S/D and the arrows,
+/// whichever changed last (controls/move_input.h); either way any deflection runs at full
+/// speed. Drags on the look panel turn the camera. Space asks for a jump as the jump button
+/// does; C (or Left Control) toggles crouching.
 
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "controls/move_input.h"
 #include "foundation/event_variable.h"
 #include "player/attack_target.h"
 #include "player/player_config.h"
@@ -192,7 +194,7 @@ public:
 
 private:
     /// The move input of this frame: held keys as a full deflection, else the joystick.
-    glm::vec2 MoveInput() const;
+    glm::vec2 MoveInput();
     void UpdateMove(const glm::vec2& input);
     void ReadKeyboard();
     void OnEnterGround(float verticalVelocity);
@@ -219,6 +221,7 @@ private:
     bool isActivated_ = false;
     bool isAlive_ = false;
     bool isInvincible_ = false;
+    MoveInputPZ moveInput_;
 };
 
 }  // namespace parkour

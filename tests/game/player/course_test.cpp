@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -29,7 +30,6 @@ struct CourseTest : ::testing::Test {
     engine::Engine engine;
     engine::input::Input* input = nullptr;
     PlayerPZ* player = nullptr;
-    const engine::input::AxisId joystick{"Joystick"};
 
     CourseTest() {
         app::RegisterAllTypes(registry);
@@ -49,7 +49,7 @@ struct CourseTest : ::testing::Test {
         player = object ? object->GetComponent<PlayerPZ>() : nullptr;
         engine.RunFrame();
     }
-    ~CourseTest() override { input->SetAxis(joystick, {0.f, 0.f}); }
+    ~CourseTest() override { engine::ui::Joystick::input = glm::vec2{0.f, 0.f}; }
 
     /// Puts the player at `feet`, facing +Z, and activates it.
     void StartAt(const glm::vec3& feet) {
@@ -92,7 +92,7 @@ TEST_F(CourseTest, WallsStopItAtFullSpeedAndTheSlopeAndStepsLeadUp) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lane);
         StartAt({c.x, 0.01f, 0.f});
-        input->SetAxis(joystick, {0.f, 1.f});
+        engine::ui::Joystick::input = glm::vec2{0.f, 1.f};
         float highest = 0.f;
         float furthest = 0.f;
         for (int i = 0; i < 150; ++i) {
@@ -100,7 +100,7 @@ TEST_F(CourseTest, WallsStopItAtFullSpeedAndTheSlopeAndStepsLeadUp) {
             highest = std::max(highest, Feet().y);
             furthest = std::max(furthest, Feet().z);
         }
-        input->SetAxis(joystick, {0.f, 0.f});
+        engine::ui::Joystick::input = glm::vec2{0.f, 0.f};
         EXPECT_LE(furthest, c.maxZ);
         EXPECT_GE(highest, c.minRise);
     }
@@ -109,12 +109,12 @@ TEST_F(CourseTest, WallsStopItAtFullSpeedAndTheSlopeAndStepsLeadUp) {
 TEST_F(CourseTest, AJumpGetsOnTheHighStep) {
     ASSERT_NE(player, nullptr);
     StartAt({-8.f, 0.37f, 8.f});
-    input->SetAxis(joystick, {0.f, 1.f});
+    engine::ui::Joystick::input = glm::vec2{0.f, 1.f};
     Run(0.5f);
     EXPECT_LT(Feet().z, 10.f) << "held at the foot of it";
     player->Jump();
     for (int i = 0; i < 120 && Feet().z < 11.5f; ++i) engine.RunFrame();
-    input->SetAxis(joystick, {0.f, 0.f});
+    engine::ui::Joystick::input = glm::vec2{0.f, 0.f};
     Run(0.5f);
     EXPECT_GT(Feet().z, 11.f);
     EXPECT_NEAR(Feet().y, 0.86f, 0.1f) << "standing on it";
@@ -126,11 +126,11 @@ TEST_F(CourseTest, TheGapTakesAJump) {
     for (const bool jump : {false, true}) {
         SCOPED_TRACE(jump ? "jumping" : "running on");
         StartAt({0.f, 0.01f, 20.f});
-        input->SetAxis(joystick, {0.f, 1.f});
+        engine::ui::Joystick::input = glm::vec2{0.f, 1.f};
         while (Feet().z < 24.5f) engine.RunFrame();
         if (jump) player->Jump();
         Run(1.5f);
-        input->SetAxis(joystick, {0.f, 0.f});
+        engine::ui::Joystick::input = glm::vec2{0.f, 0.f};
         Run(0.5f);
         if (jump) {
             EXPECT_GT(Feet().z, 27.5f);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include "engine/ui.h"
 #include "engine/settings.h"
 #include "guards/boss.h"
 #include "items/items.h"
@@ -25,7 +26,6 @@ struct PlayerMotionTest : MotorTest {
     engine::MemorySettings settings;
     SimpleCharacterController* motor = nullptr;
     PlayerPZ* player = nullptr;
-    const engine::input::AxisId joystick{"Joystick"};
 
     PlayerMotionTest() {
         engine.Provide<engine::SettingsStore>(&settings);
@@ -77,7 +77,7 @@ TEST_F(PlayerMotionTest, EveryDeflectionRunsAtTheSameSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         player->SetCrouch(c.crouched);
-        input.SetAxis(joystick, c.stick);
+        engine::ui::Joystick::input = c.stick;
         for (Key key : c.keys) input.QueueKeyDown(key);
         engine.RunFrame();
         const glm::vec3 start = Position();
@@ -85,7 +85,7 @@ TEST_F(PlayerMotionTest, EveryDeflectionRunsAtTheSameSpeed) {
         EXPECT_NEAR(HorizontalDistance(start), c.speed, 0.1f);
         EXPECT_NEAR(player->moveMagnitude, c.speed, 1e-4f);
         for (Key key : c.keys) input.QueueKeyUp(key);
-        input.SetAxis(joystick, {0.f, 0.f});
+        engine::ui::Joystick::input = glm::vec2{0.f, 0.f};
         player->SetCrouch(false);
         RunSeconds(0.1f);
         EXPECT_FLOAT_EQ(player->moveMagnitude, 0.f) << "no input, no speed";
@@ -97,7 +97,7 @@ TEST_F(PlayerMotionTest, MovementIsRelativeToTheCameraAndThePlayerTurnsToIt) {
     engine::GameObject& camera = engine.CreateObject("Camera");
     camera.GetTransform().SetEulerAngles({30.f, 90.f, 0.f});  // looking down toward +X
     player->_mcamera = &camera.GetTransform();
-    input.SetAxis(joystick, {0.f, 1.f});
+    engine::ui::Joystick::input = glm::vec2{0.f, 1.f};
     const glm::vec3 start = Position();
     RunSeconds(1.f);
     EXPECT_NEAR(Position().x - start.x, 6.f, 0.1f);

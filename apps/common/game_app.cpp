@@ -28,6 +28,7 @@
 #include "flow/startup_settings.h"
 #include "game_session.h"
 #include "input_script.h"
+#include "scripted_controls.h"
 #include "player/player.h"
 #include "player/simple_character_controller.h"
 #include "rooms/checkpoint.h"
@@ -221,9 +222,7 @@ void TapAt(engine::Engine& engine, const InputEvent& event) {
     });
 }
 
-void ApplyInput(engine::Engine& engine, const InputEvent& event) {
-    static const engine::input::AxisId kJoystick("Joystick");
-    static const engine::input::AxisId kLook("Look");
+void ApplyInput(engine::Engine& engine, const InputEvent& event, ScriptedControls& controls) {
     auto& input = *engine.Get<engine::input::Input>();
     using Kind = InputEvent::Kind;
     switch (event.kind) {
@@ -237,10 +236,10 @@ void ApplyInput(engine::Engine& engine, const InputEvent& event) {
             input.QueueKeyUp(event.key);
             break;
         case Kind::Joystick:
-            input.SetAxis(kJoystick, event.value);
+            controls.SetJoystick(event.value, event.line);
             break;
         case Kind::Drag:
-            input.AddDelta(kLook, event.value);
+            controls.AddDrag(event.value, event.line);
             break;
         case Kind::TouchDown:
             input.QueueTouch(event.finger, engine::input::TouchPhase::Began, event.value);
@@ -485,12 +484,14 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
     long long frame = 0;
+    ScriptedControls controls;
     for (; HasTimeLeft(session, options, frame); ++frame) {
         const double frameTime = engine.GetTime().unscaledTime + frameSeconds;
         while (nextEvent < script.events.size() &&
                script.events[nextEvent].seconds <= frameTime + 1e-9) {
-            ApplyInput(engine, script.events[nextEvent++]);
+            ApplyInput(engine, script.events[nextEvent++], controls);
         }
+        controls.BeforeFrame(engine);
         session.RunFrame();
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
             out << TraceLine(engine, reached).dump() << "\n";

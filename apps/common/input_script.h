@@ -4,8 +4,8 @@
 ///     <seconds> key <Name>          (a key name of `engine::input::Key`: Space, LeftControl...)
 ///     <seconds> key-down <Name>     (held from then on, until its key-up)
 ///     <seconds> key-up <Name>
-///     <seconds> joystick <x> <y>
-///     <seconds> drag <dx> <dy>
+///     <seconds> joystick <x> <y>       (a finger on the on-screen joystick, held until changed)
+///     <seconds> drag <dx> <dy>        (a finger dragged on the look panel, screen pixels)
 ///     <seconds> click <object name>   (a press and release at the button's centre)
 ///     <seconds> tap <x> <y>           (a press and release there, reference pixels)
 ///     <seconds> touch-down|touch-move|touch-up <finger> <x> <y>

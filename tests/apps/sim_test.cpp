@@ -246,7 +246,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0x4a19f110aeb1d233ull;
+    constexpr std::uint64_t kGoldenRun = 0x79126b9c54b78dfeull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {
@@ -427,6 +427,57 @@ TEST(SimPlayer, TenMinutesOfRandomPlayNeverFallThroughTheGround) {
     EXPECT_LE(furthest.x, 6.f - 0.34f);
     EXPECT_GT(furthest.z, 10.f) << "it did get around";
     EXPECT_LE(states.back().position.z, 125.f);
+}
+
+// ---- The touch controls --------------------------------------------------------------------
+
+// The player's velocity at each traced time.
+std::vector<std::pair<double, glm::vec3>> Velocities(const std::string& output) {
+    std::vector<std::pair<double, glm::vec3>> velocities;
+    for (const std::string& line : Lines(output)) {
+        if (line.empty() || line[0] != '{') continue;
+        const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json["velocity"].is_array()) continue;
+        glm::vec3 v;
+        for (int i = 0; i < 3; ++i) v[i] = json["velocity"][i].get<float>();
+        velocities.emplace_back(json["t"].get<double>(), v);
+    }
+    return velocities;
+}
+
+glm::vec3 VelocityAt(const std::vector<std::pair<double, glm::vec3>>& velocities, double t) {
+    for (const auto& [time, v] : velocities) {
+        if (time >= t - 1e-6) return v;
+    }
+    return glm::vec3(0.f);
+}
+
+// A finger on the joystick runs the way the camera looks: forward first, then, after a drag
+// of 360 pixels on the look panel (90° at 0.25° a pixel), along +X; a drag to the left turns
+// it back. Fingers only reach the controls once the loading screen has gone (12 s in): the
+// joystick waits for it, a drag under it is dropped with a warning.
+TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
+    const std::string script = TempFile("steer.input",
+                                        "8.5 joystick 0 1\n"
+                                        "9 drag 50 0\n"
+                                        "14 drag 360 0\n"
+                                        "14.5 drag -360 0\n"
+                                        "15 joystick 0 0\n");
+    const std::string output =
+        RunSim({"--seconds", "15.5", "--trace", "3", "--input", script});
+    EXPECT_NE(output.find("input line 2: no look panel on the screen to drag"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("input line 1: a finger steers the joystick"), std::string::npos);
+    const auto velocities = Velocities(output);
+    const auto expectNear = [](glm::vec3 actual, glm::vec3 expected, const char* what) {
+        EXPECT_NEAR(actual.x, expected.x, 0.05f) << what;
+        EXPECT_NEAR(actual.z, expected.z, 0.05f) << what;
+    };
+    expectNear(VelocityAt(velocities, 11.5), {0, 0, 0}, "under the loading screen");
+    expectNear(VelocityAt(velocities, 13.5), {0, 0, 6}, "forward");
+    expectNear(VelocityAt(velocities, 14.3), {6, 0, 0}, "turned right");
+    expectNear(VelocityAt(velocities, 14.8), {0, 0, 6}, "turned back");
+    expectNear(VelocityAt(velocities, 15.3), {0, 0, 0}, "the finger lifted");
 }
 
 }  // namespace

@@ -480,5 +480,18 @@ TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
     expectNear(VelocityAt(velocities, 15.3), {0, 0, 0}, "the finger lifted");
 }
 
+// On desktop Escape presses the pause button: the settings open once, and a second Escape
+// while they cover the button opens no second popup.
+TEST(SimControls, EscapeOpensTheSettingsOnce) {
+    const std::string output = RunSim({"--seconds", "14", "--trace", "30", "--input",
+                                       TempFile("escape.input", "13 key Escape\n13.5 key Escape\n")});
+    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":13.5)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":14.0)"),
+              std::string::npos)
+        << output;
+}
+
 }  // namespace
 }  // namespace parkour::app

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <fstream>
 #include <sstream>
@@ -465,7 +466,8 @@ constexpr const char* kRunIntoTheDeadlyPit =
 
 TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     const std::string script =
-        TempFile("revive.input", std::string(kRunIntoTheDeadlyPit) + "21.5 click ReviveButton\n");
+        TempFile("revive.input", std::string(kRunIntoTheDeadlyPit) +
+                                     "17 click NextButton\n21.5 click ReviveButton\n");
     const std::string out = RunSim({"--seconds", "24", "--trace", "6", "--input", script});
     const auto trace = Trace(out);
 
@@ -480,11 +482,15 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     const nlohmann::json* screen = TraceAt(trace, 16.0);
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(ShowsScreen(*screen, "CheckPointGUIPZ")) << screen->dump();
+    EXPECT_NE(out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
+              std::string::npos)
+        << out;
     const nlohmann::json* dead = TraceAt(trace, 20.0);
     ASSERT_NE(dead, nullptr);
     EXPECT_FALSE((*dead)["alive"].get<bool>()) << dead->dump();
     EXPECT_LT((*dead)["player"][1].get<float>(), 0.f) << "in the pit";
     EXPECT_FALSE(ShowsScreen(*dead, "ReviveGUIPZ")) << "not yet: a second after the death";
+    EXPECT_FALSE(ShowsScreen(*dead, "CheckPointGUIPZ")) << "closed by its next button";
     const nlohmann::json* offer = TraceAt(trace, 21.0);
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->value("screens", nlohmann::json()).back(), "ReviveGUIPZ") << offer->dump();
@@ -559,6 +565,41 @@ TEST(SimRun, TheSkinScreenDressesThePlayerAndTheTraceShowsTheSkin) {
     EXPECT_FALSE(ShowsScreen(trace.back(), "SkinGUIPZ"));
     EXPECT_EQ(trace.back()["skin"], "skin_01");
     EXPECT_EQ(out.find("error:"), std::string::npos) << "every skin is a whole character:\n" << out;
+}
+
+// The settings popup over the play screen: its music and effects switches are stored, and a
+// later run's popup starts from what was stored, so a second press of the music switch turns
+// the music back on.
+TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
+    const std::string settings = ::testing::TempDir() + "sim-sound-settings.json";
+    std::remove(settings.c_str());
+    const auto stored = [&settings] {
+        std::ifstream in(settings);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    const std::string first = RunSim({"--seconds", "17", "--trace", "60", "--settings", settings,
+                                      "--input",
+                                      TempFile("sound.input", "13 click PauseButton\n"
+                                                              "14 click MusicToggle\n"
+                                                              "14.5 click SoundToggle\n"
+                                                              "16 click CloseButton\n")});
+    EXPECT_NE(first.find(R"(click "PauseButton" at (125, 955): hit "Label" on "PlayGUIPZ", clicked)"),
+              std::string::npos)
+        << first;
+    const auto trace = Trace(first);
+    const nlohmann::json* open = TraceAt(trace, 15.0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ((*open)["screens"].back(), "SettingGUIPZ") << open->dump();
+    EXPECT_FALSE(ShowsScreen(trace.back(), "SettingGUIPZ"));
+    EXPECT_EQ(stored()["mute_BgMusic"], 1) << stored().dump();
+    EXPECT_EQ(stored()["mute_SFX"], 1);
+
+    const std::string second =
+        RunSim({"--seconds", "15", "--settings", settings, "--input",
+                TempFile("sound2.input", "13 click PauseButton\n14 click MusicToggle\n")});
+    EXPECT_NE(second.find(R"(click "MusicToggle")"), std::string::npos) << second;
+    EXPECT_EQ(stored()["mute_BgMusic"], 0) << stored().dump();
+    EXPECT_EQ(stored()["mute_SFX"], 1);
 }
 
 }  // namespace

@@ -128,8 +128,8 @@ void SelectSkinListPZ::OnItemDisplayed(SkinItemPZ* item, int index) {
     auto& rect = engine::ui::RectTransform::Of(item->GetGameObject());
     rect.SetAnchor({0.f, 1.f});
     rect.SetPivot({0.f, 1.f});
-    rect.SetAnchoredPosition(
-        {static_cast<float>(index % perRow) * cellSize.x, -static_cast<float>(index / perRow) * cellSize.y});
+    rect.SetAnchoredPosition({static_cast<float>(index % perRow) * cellSize.x,
+                              -static_cast<float>(index / perRow) * cellSize.y});
 }
 
 void SelectSkinListPZ::OnSeleted(SkinItemPZ* item) {

@@ -482,8 +482,9 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     const nlohmann::json* screen = TraceAt(trace, 16.0);
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(ShowsScreen(*screen, "CheckPointGUIPZ")) << screen->dump();
-    EXPECT_NE(out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
+        std::string::npos)
         << out;
     const nlohmann::json* dead = TraceAt(trace, 20.0);
     ASSERT_NE(dead, nullptr);
@@ -495,8 +496,9 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     ASSERT_NE(offer, nullptr);
     EXPECT_EQ(offer->value("screens", nlohmann::json()).back(), "ReviveGUIPZ") << offer->dump();
 
-    EXPECT_NE(out.find(R"(click "ReviveButton" at (960, 330): hit "Label" on "ReviveGUIPZ", clicked)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(R"(click "ReviveButton" at (960, 330): hit "Label" on "ReviveGUIPZ", clicked)"),
+        std::string::npos)
         << out;
     const nlohmann::json& last = trace.back();
     EXPECT_TRUE(last["alive"].get<bool>()) << last.dump();
@@ -513,8 +515,8 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
 }
 
 TEST(SimRun, LettingTheReviveCountdownRunOutRestartsFromTheStartScene) {
-    const std::string out = RunSim(
-        {"--seconds", "30", "--trace", "6", "--input", TempFile("out.input", kRunIntoTheDeadlyPit)});
+    const std::string out = RunSim({"--seconds", "30", "--trace", "6", "--input",
+                                    TempFile("out.input", kRunIntoTheDeadlyPit)});
     const auto trace = Trace(out);
     const std::size_t world = out.find("scene loaded: World 01");
     ASSERT_NE(world, std::string::npos) << out;
@@ -577,14 +579,16 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
         std::ifstream in(settings);
         return nlohmann::json::parse(in, nullptr, false);
     };
-    const std::string first = RunSim({"--seconds", "17", "--trace", "60", "--settings", settings,
-                                      "--input",
-                                      TempFile("sound.input", "13 click PauseButton\n"
-                                                              "14 click MusicToggle\n"
-                                                              "14.5 click SoundToggle\n"
-                                                              "16 click CloseButton\n")});
-    EXPECT_NE(first.find(R"(click "PauseButton" at (125, 955): hit "Label" on "PlayGUIPZ", clicked)"),
-              std::string::npos)
+    const std::string first =
+        RunSim({"--seconds", "17", "--trace", "60", "--settings", settings, "--input",
+                TempFile("sound.input",
+                         "13 click PauseButton\n"
+                         "14 click MusicToggle\n"
+                         "14.5 click SoundToggle\n"
+                         "16 click CloseButton\n")});
+    EXPECT_NE(
+        first.find(R"(click "PauseButton" at (125, 955): hit "Label" on "PlayGUIPZ", clicked)"),
+        std::string::npos)
         << first;
     const auto trace = Trace(first);
     const nlohmann::json* open = TraceAt(trace, 15.0);

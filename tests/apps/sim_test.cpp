@@ -606,5 +606,31 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
     EXPECT_EQ(stored()["mute_SFX"], 1);
 }
 
+// World 01 run to its end: every checkpoint is entered, the world gate shows the next world's
+// screen and restarts, and Play in the start scene then starts World 02.
+TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
+    const std::string settings = ::testing::TempDir() + "sim-gate-settings.json";
+    std::remove(settings.c_str());
+    const std::string script = TempFile("gate.input",
+                                        "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
+                                        "18.68 key Space\n23.9 key Space\n25.32 key Space\n"
+                                        "29.5 key-up W\n31 click Play\n");
+    const std::string out =
+        RunSim({"--seconds", "34", "--trace", "30", "--settings", settings, "--input", script});
+    const auto trace = Trace(out);
+    const nlohmann::json* gate = TraceAt(trace, 29.0);
+    ASSERT_NE(gate, nullptr) << out;
+    EXPECT_EQ((*gate)["checkpoints"],
+              nlohmann::json::array({"CheckPoint 01", "CheckPoint 02", "CheckPoint 03"}));
+    EXPECT_EQ((*gate)["screens"].back(), "LoadWorldGUIPZ") << gate->dump();
+    const std::size_t restart = out.find("scene loaded: StartScene", out.find("World 01"));
+    ASSERT_NE(restart, std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: World 02", restart), std::string::npos) << out;
+    EXPECT_EQ(trace.back()["scene"], "World 02");
+    std::ifstream in(settings);
+    EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["map"], "2");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace parkour::app

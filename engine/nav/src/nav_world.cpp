@@ -4,8 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+// The libraries are built with their asserts on; their headers hide the handler setters
+// from NDEBUG builds of ours, so read them as a debug build would.
+#pragma push_macro("NDEBUG")
+#undef NDEBUG
 #include <DetourAssert.h>
 #include <RecastAssert.h>
+#pragma pop_macro("NDEBUG")
+#include <cassert>  // again, so assert() follows this build's NDEBUG once more
 
 #include "engine/assert.h"
 #include "engine/completion_queue.h"

@@ -113,6 +113,20 @@ bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, Build
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
     }
+    input.boundsMin = lo;
+    input.boundsMax = hi;
+    if (Engine* engine = &surface.GetEngine()) {
+        engine->Registry<NavObstacle>().ForEach([&](NavObstacle& obstacle) {
+            BoxInput box;
+            obstacle.WorldBounds(box.min, box.max);
+            if (box.max.x < lo.x || box.min.x > hi.x || box.max.z < lo.z || box.min.z > hi.z ||
+                box.max.y < lo.y || box.min.y > hi.y + input.settings.agentHeight)
+                return;
+            // The walkable area is already shrunk by the radius when obstacles are marked.
+            const glm::vec3 grow(input.settings.agentRadius, 0.f, input.settings.agentRadius);
+            input.carve.push_back({box.min - grow, box.max + grow});
+        });
+    }
     for (NavLink* link : links) {
         const glm::vec3 start = link->WorldStart();
         if (start.x < lo.x || start.x > hi.x || start.z < lo.z || start.z > hi.z) continue;
@@ -170,7 +184,11 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
                                            *chf))
         return Fail(std::move(tile), "compact heightfield failed");
     solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
+        return Fail(std::move(tile), "erosion failed");
+    for (const BoxInput& box : input.carve)
+        rcMarkBoxArea(&ctx, Ptr(box.min), Ptr(box.max), RC_NULL_AREA, *chf);
+    if (!rcBuildDistanceField(&ctx, *chf) ||
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return Fail(std::move(tile), "region build failed");
     std::unique_ptr<rcContourSet, void (*)(rcContourSet*)> contours(rcAllocContourSet(),

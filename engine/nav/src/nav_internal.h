@@ -32,7 +32,13 @@ struct LinkInput {
 };
 
 /// What a build reads, copied on the main thread so the worker touches no scene object.
+struct BoxInput {
+    glm::vec3 min{0.f}, max{0.f};
+};
+
 struct BuildInput {
+    std::vector<BoxInput> carve;  // obstacles, world-space bounds
+    glm::vec3 boundsMin{0.f}, boundsMax{0.f};  // of the geometry
     NavBuildSettings settings;
     std::vector<float> vertices;  // xyz, world space
     std::vector<int> triangles;

@@ -13,6 +13,9 @@
 #pragma pop_macro("NDEBUG")
 #include <cassert>  // again, so assert() follows this build's NDEBUG once more
 
+#include <glm/common.hpp>
+#include <glm/mat4x4.hpp>
+
 #include "engine/assert.h"
 #include "engine/completion_queue.h"
 #include "engine/game_object.h"
@@ -93,6 +96,7 @@ PhaseMask NavWorld::Phases() const {
 
 void NavWorld::Run(FramePhase /*phase*/, float deltaSeconds) {
     ReapWorkers(false);
+    UpdateObstacles();
     UpdateAgents(deltaSeconds);
 }
 
@@ -132,6 +136,8 @@ void NavWorld::StartBuild(NavSurface& surface) {
         if (NavLink* l = link.Get()) links.push_back(l);
     auto input = std::make_shared<BuildInput>();
     if (!CollectInput(surface, links, *input)) return;
+    surface.boundsMin_ = input->boundsMin;
+    surface.boundsMax_ = input->boundsMax;
     // The surface's layer is held from its first build on, so builds in flight never share one.
     int layer = -1;
     for (int i = 0; i < kMaxSurfaces && layer < 0; ++i)
@@ -298,7 +304,70 @@ bool NavWorld::SamplePosition(const glm::vec3& point, float maxDistance, NavHit&
     return true;
 }
 
+void NavWorld::RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max) {
+    for (const auto& owner : parts_->layers) {
+        NavSurface* surface = owner.Get();
+        if (!surface) continue;
+        const glm::vec3& lo = surface->boundsMin_;
+        const glm::vec3& hi = surface->boundsMax_;
+        if (max.x < lo.x || min.x > hi.x || max.z < lo.z || min.z > hi.z) continue;
+        surface->BuildNavMesh();
+    }
+}
+
+// An obstacle carves once it has stopped moving: rebuilding while it moves would only
+// supersede one build with the next.
+void NavWorld::UpdateObstacles() {
+    if (!parts_->engine) return;
+    parts_->engine->Registry<NavObstacle>().ForEach([&](NavObstacle& obstacle) {
+        const std::uint32_t pose = obstacle.GetTransform().WorldPoseVersion();
+        if (pose != obstacle.seenPose_) {
+            obstacle.seenPose_ = pose;
+            obstacle.dirty_ = true;
+            return;
+        }
+        if (!obstacle.dirty_) return;
+        obstacle.dirty_ = false;
+        glm::vec3 min, max;
+        obstacle.WorldBounds(min, max);
+        if (obstacle.carved_) {
+            min = glm::min(min, obstacle.carvedMin_);
+            max = glm::max(max, obstacle.carvedMax_);
+        }
+        obstacle.WorldBounds(obstacle.carvedMin_, obstacle.carvedMax_);
+        obstacle.carved_ = true;
+        RebuildSurfacesIn(min, max);
+    });
+}
+
 // Components.
+
+void NavObstacle::WorldBounds(glm::vec3& min, glm::vec3& max) const {
+    const glm::mat4 toWorld = GetTransform().LocalToWorldMatrix();
+    const glm::vec3 half = glm::abs(size) * 0.5f;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 local = center + glm::vec3((i & 1) ? half.x : -half.x,
+                                                   (i & 2) ? half.y : -half.y,
+                                                   (i & 4) ? half.z : -half.z);
+        const glm::vec3 world = glm::vec3(toWorld * glm::vec4(local, 1.f));
+        min = i == 0 ? world : glm::min(min, world);
+        max = i == 0 ? world : glm::max(max, world);
+    }
+}
+
+void NavObstacle::OnEnable() {
+    GetEngine().Registry<NavObstacle>().Add(*this, entry_);
+    if (NavWorld* world = GetEngine().Get<NavWorld>()) world->parts_->engine = &GetEngine();
+    dirty_ = true;
+}
+
+void NavObstacle::OnDisable() {
+    entry_.Leave();
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (world && carved_) world->RebuildSurfacesIn(carvedMin_, carvedMax_);
+    carved_ = false;
+}
+
 
 bool NavSurface::BuildNavMesh() {
     NavWorld* world = GetEngine().Get<NavWorld>();

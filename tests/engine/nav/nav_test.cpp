@@ -259,5 +259,36 @@ TEST_F(NavTest, LinkCompletedOnTheFrameItIsReached) {
     EXPECT_NEAR(bot.GetTransform().Position().x, 20.f, 0.3f);
 }
 
+TEST_F(NavTest, ObstacleCarvesOnceAtRestAndDisablingItRestoresTheMesh) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    BuildLevel();
+    ASSERT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+
+    // A wall across the whole floor.
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1, 0});
+    auto* obstacle = wall.AddComponent<NavObstacle>();
+    obstacle->size = {1, 2, 24};
+    engine.RunFrames(3);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial);
+    NavHit hit;
+    EXPECT_FALSE(world->SamplePosition({0, 0, 0}, 0.5f, hit)) << "the wall's footprint is carved";
+
+    // Moved off the floor, it stops carving once it rests.
+    wall.GetTransform().SetPosition({0, 1, 40});
+    engine.RunFrames(3);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+
+    wall.GetTransform().SetPosition({0, 1, 0});
+    engine.RunFrames(3);
+    WaitForBuilds();
+    ASSERT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial);
+    obstacle->SetEnabled(false);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+}
+
 }  // namespace
 }  // namespace engine

@@ -29,6 +29,7 @@ namespace engine {
 
 class NavAgent;
 class NavLink;
+class NavObstacle;
 class NavSurface;
 
 namespace nav_detail {
@@ -96,6 +97,7 @@ private:
     friend class NavSurface;
     friend class NavAgent;
     friend class NavLink;
+    friend class NavObstacle;
 
     void StartBuild(NavSurface& surface);
     void Deliver(NavSurface& surface, std::unique_ptr<nav_detail::BuiltTile> tile);
@@ -104,6 +106,9 @@ private:
     void ReapWorkers(bool all);
     void UpdateAgents(float deltaSeconds);
     void PlaceAgent(NavAgent& agent);
+    void UpdateObstacles();
+    /// Rebuilds the surfaces (built or building) whose bounds meet the box.
+    void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max);
     void TakeOverAtLink(NavAgent& agent, float deltaSeconds);
     int NewLinkId(NavLink& link);
 
@@ -146,6 +151,7 @@ public:
 private:
     friend class NavWorld;
     int layer_ = -1;              // its tile's layer in the query space, -1 when none
+    glm::vec3 boundsMin_{0.f}, boundsMax_{0.f};  // of its last build's geometry
     std::uint32_t generation_ = 0;  // builds older than this are discarded on arrival
     NavStatus lastStatus_ = NavStatus::Failed;
 };
@@ -175,6 +181,31 @@ private:
     int id_ = -1;
     bool attached_ = false;
     RegistryEntry<NavLink> entry_;
+};
+
+/// A box that carves a hole in the surfaces it stands on: the surfaces it touches are
+/// rebuilt (on a worker, like any build) once it has come to rest after moving, and when
+/// it is enabled or disabled. Agents keep their radius away from it.
+class NavObstacle : public Component {
+public:
+    /// The box in the object's local space, scaled and turned with the object.
+    glm::vec3 center{0.f};
+    glm::vec3 size{1.f};
+    /// Call after changing `center` or `size` (moves of the object are seen by themselves).
+    void Refresh() { dirty_ = true; }
+    /// The box's world-space bounds.
+    void WorldBounds(glm::vec3& min, glm::vec3& max) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavWorld;
+    std::uint32_t seenPose_ = 0;
+    bool dirty_ = true;
+    bool carved_ = false;  // its bounds below are in the meshes
+    glm::vec3 carvedMin_{0.f}, carvedMax_{0.f};
+    RegistryEntry<NavObstacle> entry_;
 };
 
 /// An agent that walks the mesh in the world's crowd and writes its object's position.

@@ -250,7 +250,15 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
     if (!parts_->engine) return;
     auto& registry = parts_->engine->Registry<NavAgent>();
     if (registry.Empty()) return;
+    const bool meshChanged = parts_->meshChanged;
+    parts_->meshChanged = false;
     registry.ForEach([&](NavAgent& agent) {
+        // An agent whose ground went away is placed again once there is new ground.
+        if (meshChanged && agent.crowdIndex_ >= 0 && !agent.onLink_ && !agent.approaching_ &&
+            parts_->crowd->getAgent(agent.crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID) {
+            parts_->crowd->removeAgent(agent.crowdIndex_);
+            agent.crowdIndex_ = -1;
+        }
         if (agent.crowdIndex_ < 0) PlaceAgent(agent);
         if (agent.crowdIndex_ < 0) return;
         const dtCrowdAgentParams params = ParamsOf(agent);

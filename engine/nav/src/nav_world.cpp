@@ -192,7 +192,7 @@ void NavWorld::Deliver(NavSurface& surface, std::unique_ptr<BuiltTile> tile) {
             tile->data = nullptr;  // the mesh owns it now
             surface.layer_ = layer;
             parts_->meshChanged = true;
-            CheckLinks();
+            CheckLinks(true);
         }
     }
     if (surface.onBuilt) surface.onBuilt(surface);
@@ -207,11 +207,11 @@ void NavWorld::RemoveSurface(NavSurface& surface) {
     if (old) parts_->mesh->removeTile(old, nullptr, nullptr);
     surface.layer_ = -1;
     parts_->meshChanged = true;
-    CheckLinks();
+    CheckLinks(false);
 }
 
 // A link's polygon has a link on edge 0 when its start attached and on edge 1 when its end did.
-void NavWorld::CheckLinks() {
+void NavWorld::CheckLinks(bool report) {
     std::vector<bool> found(parts_->links.size(), false), attached(parts_->links.size(), false);
     const dtNavMesh& mesh = *parts_->mesh;
     for (int t = 0; t < mesh.getMaxTiles(); ++t) {
@@ -238,7 +238,7 @@ void NavWorld::CheckLinks() {
         if (attached[id]) continue;
         unattached_.emplace_back(link);
         // Reported once the builds in flight have all arrived (a link may join two surfaces).
-        if (SurfaceCount() > 0 && pendingBuilds_ == 0)
+        if (report && SurfaceCount() > 0 && pendingBuilds_ == 0)
             Log::Warning("navigation link '" + link->Name() + "' is not attached at both ends" +
                          (found[id] ? "" : " (its start lies over no surface)"));
     }

@@ -190,6 +190,41 @@ TEST_F(NavTest, AgentWalksToItsDestination) {
     EXPECT_FALSE(agent->SetDestination({500, 0, 0})) << "nowhere near the mesh";
 }
 
+TEST_F(NavTest, AgentHaltsAtItsStoppingDistance) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->stoppingDistance = 3.f;
+    agent->SetDestination({8, 0, 0});
+    engine.RunFrames(600);
+    const float x = bot.GetTransform().Position().x;
+    EXPECT_LT(x, 8.f - 2.f);
+    EXPECT_GT(x, 8.f - 4.f);
+    EXPECT_LT(glm::length(agent->Velocity()), 0.5f);
+}
+
+TEST_F(NavTest, AgentLeftWithoutGroundIsPlacedAgainOnTheNextMesh) {
+    AddBothFloors(*level, *level);
+    NavSurface& surface = BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    engine.RunFrames(2);
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    surface.RemoveData();
+    engine.RunFrames(2);
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    ASSERT_TRUE(surface.BuildNavMesh());
+    WaitForBuilds();
+    engine.RunFrames(2);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_TRUE(agent->SetDestination({-8, 0, 5}));
+    engine.RunFrames(300);
+    EXPECT_NEAR(bot.GetTransform().Position().z, 5.f, 0.5f);
+}
+
 TEST_F(NavTest, StoppedAgentHoldsAndWarpMovesIt) {
     AddBothFloors(*level, *level);
     BuildLevel();

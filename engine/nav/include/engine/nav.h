@@ -90,7 +90,8 @@ public:
     int SurfaceCount() const;
     /// Builds running on worker threads or waiting for delivery.
     int PendingBuildCount() const { return pendingBuilds_; }
-    /// The links that were left unattached by the last check (after each build).
+    /// The links left unattached by the last check (after each build and each removal;
+    /// only builds log them).
     const std::vector<Ref<NavLink>>& UnattachedLinks() const { return unattached_; }
 
 private:
@@ -102,7 +103,8 @@ private:
     void StartBuild(NavSurface& surface);
     void Deliver(NavSurface& surface, std::unique_ptr<nav_detail::BuiltTile> tile);
     void RemoveSurface(NavSurface& surface);
-    void CheckLinks();
+    /// Updates every link's attached flag; with `report`, warns of the unattached ones.
+    void CheckLinks(bool report);
     void ReapWorkers(bool all);
     void UpdateAgents(float deltaSeconds);
     void PlaceAgent(NavAgent& agent);

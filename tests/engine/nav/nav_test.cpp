@@ -187,6 +187,9 @@ TEST_F(NavTest, AgentWalksToItsDestination) {
     RunUntil([&] { return agent->RemainingDistance() < 0.2f && glm::length(agent->Velocity()) < 0.1f; });
     EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f);
     EXPECT_NEAR(bot.GetTransform().Position().z, 8.f, 0.5f);
+    const glm::vec3 forward = bot.GetTransform().Forward();
+    EXPECT_GT(forward.x, 0.5f) << "it turned to face where it walked";
+    EXPECT_GT(forward.z, 0.5f);
     EXPECT_FALSE(agent->SetDestination({500, 0, 0})) << "nowhere near the mesh";
 }
 

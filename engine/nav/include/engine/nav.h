@@ -8,7 +8,13 @@
 /// one query space (surfaces are joined to each other by the links between them). A
 /// surface's build runs on a worker thread; its mesh arrives on the main thread through the
 /// engine's completion queue, at the start of a later frame, so a build never stalls a frame.
-/// Agents move in Update, after the components' hooks.
+/// Agents move in Update, after the components' hooks; the crowd spends a fixed budget of
+/// path-search steps per frame, so requests queue rather than stall a frame.
+///
+/// Surfaces join through links: each surface is its own layer of the query space, so the
+/// polygons of two surfaces that touch are not walked across without a link between them.
+/// A link joins any two surfaces it reaches (its end may lie up to 200 m beyond its start's
+/// surface).
 ///
 /// Units: metres, seconds, degrees. Axes: +Y up.
 

@@ -4,6 +4,7 @@
 /// player's storage of carried items.
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,27 +53,57 @@ public:
     void SetQuantity(int quantity);
     /// Adds `quantity` (saved at once) and raises `OnCollect`; nothing for an infinite item.
     void Collect(int quantity = 1);
+    /// Takes `quantity` when that many are owned (saved at once, `OnConsume` raised); false
+    /// when too few. An infinite item always succeeds, silently.
+    bool Consume(int quantity = 1);
+    /// Forgets the stored count.
+    void ResetData();
     /// The stored key of the count: `ID` followed by "_QTY".
     std::string QuantityKey() const { return ID + "_QTY"; }
 };
 
 /// Moves, turns and scales one child, its graphic, at once or with tweens; the owner's own
-/// transform is not touched. One running tween per channel.
+/// transform is not touched. One running tween per channel: a new tween on a channel stops
+/// the old one where it stands, without its `finish`.
 class MovingCTransformPZ : public engine::Component {
 public:
+    using Finish = std::function<void()>;
+    static constexpr float timeScaleUp = 0.5f;
+
     /// The child that is moved.
     engine::Ref<engine::Transform> graphic;
 
     engine::Transform* Graphic() const { return graphic.Get(); }
-    /// Sets the graphic's local position at once (a running move is not stopped).
-    void SetLocalPosition(const glm::vec3& position);
+    void ResetGraphicScale();
+    /// Pops the graphic up from nothing.
+    void ScaleUp();
+    /// A short swell and settle of the graphic's scale.
+    void ImpressScale();
+    void Scale(float scale, float time = 0.5f, Finish finish = {});
+    void WorldRotate(const glm::vec3& targetRotation, float time = 0.5f);
     /// Turns the graphic's local rotation to `angles` (euler degrees) the shortest way over
     /// `time` seconds, replacing a running turn.
     void LocalRotate(const glm::vec3& angles, float time = 0.5f);
+    void LocalMove(const glm::vec3& targetPosition, float time = 0.2f, Finish finish = {});
+    void WorldMove(const glm::vec3& targetPosition, float time = 0.2f, Finish finish = {});
+    /// One hop of height `force` to a local position.
+    void LocalJump(const glm::vec3& targetPosition, float time = 0.3f, float force = 1.f,
+                   Finish finish = {});
+    /// One hop of height `force` to a world position.
+    void Jump(const glm::vec3& targetPosition, float time = 0.3f, float force = 2.f,
+              Finish finish = {});
+    /// Sets the graphic's local position at once (a running move is not stopped).
+    void SetLocalPosition(const glm::vec3& position);
+    /// Sets the graphic's world position at once (a running move is not stopped).
+    void SetPosition(const glm::vec3& position);
 
     void OnDestroy() override;
 
 private:
+    static void Attach(engine::tween::Tween tween, Finish finish);
+
+    engine::tween::Tween movingTween_;
+    engine::tween::Tween scaleTween_;
     engine::tween::Tween rotateTween_;
 };
 
@@ -99,11 +130,84 @@ public:
     void SetConfig(const TransformConfigs& configs);
 };
 
-/// The player's carried items: the hand and the back pack arrive with the items' holders.
+/// Base of the hand and the back: where carried items hang.
+class ItemStoragePZ : public engine::Component {
+public:
+    engine::Ref<engine::Transform> slot;
+
+    engine::Transform* Slot() const { return slot.Get(); }
+    void SetNewSlot(engine::Transform* newSlot);
+    void ClearSlot() { slot = engine::Ref<engine::Transform>(); }
+    /// Puts the carried items into their pose under the slot again.
+    virtual void UpdateSlot() = 0;
+};
+
+/// The hand: at most one tracked item.
+class ItemHolderPZ : public ItemStoragePZ {
+public:
+    engine::Event<> OnChangeHoldingItem;
+
+    ItemPZ* HoldingItem() const { return holdingItem_.Get(); }
+    bool IsHoldingItem() const { return HoldingItem() != nullptr; }
+    /// Takes `item` into the hand; an item held before is forgotten where it hangs.
+    void Hold(ItemPZ* item);
+    ItemPZ* Pop();
+    void ClearItems();
+    /// Uses up the held item when one of it is owned; else keeps it in the hand.
+    void Consume();
+    void UpdateSlot() override;
+
+private:
+    engine::Ref<ItemPZ> holdingItem_;
+};
+
+/// The back: items stacked backwards from the slot, in the order collected.
+class BackPackPZ : public ItemStoragePZ {
+public:
+    float distance = 0.3f;
+    engine::Event<> OnCollectItem;
+
+    const std::vector<engine::Ref<ItemPZ>>& collectedItems() const { return collectedItems_; }
+    bool CanPop() const { return !collectedItems_.empty(); }
+    glm::vec3 CollectPosition() const;
+    void Collect(ItemPZ* item);
+    void Collect(const std::vector<ItemPZ*>& items);
+    /// Hangs `item` on the back in its pose without listing it.
+    void AddItem(ItemPZ* item);
+    void Reorder(bool resetRotation);
+    ItemPZ* PopLast();
+    ItemPZ* TryPop(const std::string& id);
+    std::vector<ItemPZ*> PopAll();
+    bool HasItem(const ItemDataPZ* data) const;
+    void Delete(const std::string& id);
+    void UpdateSlot() override { Reorder(true); }
+    void ClearItems() { collectedItems_.clear(); }
+
+private:
+    std::vector<engine::Ref<ItemPZ>> collectedItems_;
+};
+
+/// The player's carried items: the hand and the back pack.
 class StorageManagerPZ : public engine::Component {
 public:
+    engine::Ref<BackPackPZ> backpack;
+    engine::Ref<ItemHolderPZ> holder;
     /// Raised when what the player holds changes.
     engine::Event<> OnChangeHolding;
+
+    void Awake() override;
+    void Init();
+    void Collect(ItemPZ* item);
+    void ReplaceHolding(ItemPZ* item);
+    bool HoldIfContain(const ItemDataPZ* data);
+    bool HoldIfContain(const std::vector<const ItemDataPZ*>& datas);
+    void HoldBackPackItem();
+    void ConsumeHoldingItem();
+    void StoreAllInBackpack();
+    bool HasItem(const ItemDataPZ* data) const;
+    ItemPZ* PopHolding();
+    void ClearSlot();
+    void SetNewSlot(engine::Transform* handSlot, engine::Transform* backPackSlot);
 };
 
 }  // namespace parkour

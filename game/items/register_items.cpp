@@ -28,7 +28,13 @@ void RegisterItemsTypes(engine::TypeRegistry& registry) {
         .Field("freeConfig", &ItemPZ::freeConfig)
         .Field("holdConfig", &ItemPZ::holdConfig)
         .Field("backPackConfig", &ItemPZ::backPackConfig);
-    registry.Component<StorageManagerPZ>("StorageManagerPZ");
+    registry.Component<ItemHolderPZ>("ItemHolderPZ").Field("slot", &ItemHolderPZ::slot);
+    registry.Component<BackPackPZ>("BackPackPZ")
+        .Field("slot", &BackPackPZ::slot)
+        .Field("distance", &BackPackPZ::distance);
+    registry.Component<StorageManagerPZ>("StorageManagerPZ")
+        .Field("backpack", &StorageManagerPZ::backpack)
+        .Field("holder", &StorageManagerPZ::holder);
 }
 
 }  // namespace parkour

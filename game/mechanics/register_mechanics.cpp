@@ -2,6 +2,7 @@
 
 #include "engine/type_registry.h"
 #include "mechanics/interactables.h"
+#include "mechanics/red_green.h"
 #include "mechanics/togglers.h"
 #include "mechanics/traps.h"
 
@@ -97,12 +98,35 @@ void RegisterInteractables(engine::TypeRegistry& registry) {
     registry.Component<PrefabCreatorPZ>("PrefabCreatorPZ");
 }
 
+void RegisterRedGreen(engine::TypeRegistry& registry) {
+    registry.Component<ProgressBarPZ>("ProgressBarPZ").Field("bar", &ProgressBarPZ::bar);
+    registry.Component<BasicBulletPZ>("BasicBulletPZ")
+        .Base<WLExtension::RecyclableObject>()
+        .Field("speed", &BasicBulletPZ::speed)
+        .Field("timeRecyle", &BasicBulletPZ::timeRecyle);
+    registry.Component<ShooterModelPZ>("ShooterModelPZ")
+        .Field("shootPoint", &ShooterModelPZ::shootPoint)
+        .Field("model", &ShooterModelPZ::model)
+        .Field("bulletPrefab", &ShooterModelPZ::bulletPrefab)
+        .Field("shootSound", &ShooterModelPZ::shootSound);
+    registry.Component<RedGreenDollPZ>("RedGreenDollPZ");
+    registry.Component<RedGreenGamePZ>("RedGreenGamePZ")
+        .Field("timeWait", &RedGreenGamePZ::timeWait)
+        .Field("bar", &RedGreenGamePZ::bar)
+        .Field("warning", &RedGreenGamePZ::warning)
+        .Field("killArea", &RedGreenGamePZ::killArea)
+        .Field("playArea", &RedGreenGamePZ::playArea)
+        .Field("dollToggler", &RedGreenGamePZ::dollToggler)
+        .Field("shooters", &RedGreenGamePZ::shooters);
+}
+
 }  // namespace
 
 void RegisterMechanicsTypes(engine::TypeRegistry& registry) {
     RegisterTogglers(registry);
     RegisterTraps(registry);
     RegisterInteractables(registry);
+    RegisterRedGreen(registry);
 }
 
 }  // namespace parkour

@@ -170,6 +170,26 @@ void ItemPZ::SetConfig(const TransformConfigs& configs) {
     GetTransform().SetLocalScale(configs.Scale);
 }
 
+void ItemPZ::Free(const glm::vec3& position) {
+    engine::Transform& self = GetTransform();
+    self.SetParent(nullptr, true);
+    self.SetPosition(position);
+    SetConfig(freeConfig);
+    GetGameObject().SetActive(true);
+}
+
+void ItemPZ::Free(engine::Transform* anchor) {
+    engine::Transform& self = GetTransform();
+    if (anchor && anchor != &self && !anchor->IsChildOf(self)) self.SetParent(anchor, true);
+    SetConfig(freeConfig);
+    GetGameObject().SetActive(true);
+}
+
+void ItemPZ::Attack(BossPZ* boss) {
+    for (const engine::Ref<ItemAttachmentPZ>& attachment : attachments)
+        if (attachment) attachment->Attack(boss);
+}
+
 void ItemPZ::BeHold(engine::Transform* anchorParent) {
     if (!Mover || !anchorParent) return;
     // An item asked to hang under itself (an item action names the item) stays where it is.
@@ -355,6 +375,11 @@ bool StorageManagerPZ::HasItem(const ItemDataPZ* data) const {
 ItemPZ* StorageManagerPZ::PopHolding() {
     ItemHolderPZ* hand = holder.Get();
     return hand ? hand->Pop() : nullptr;
+}
+
+void StorageManagerPZ::Attack(BossPZ* boss) {
+    ItemHolderPZ* hand = holder.Get();
+    if (ItemPZ* item = hand ? hand->HoldingItem() : nullptr) item->Attack(boss);
 }
 
 void StorageManagerPZ::ClearSlot() {

@@ -22,6 +22,13 @@
 namespace parkour {
 
 class ItemPZ;
+class BossPZ;
+
+/// A part of an item that acts when the item attacks a boss (a rocket launcher).
+class ItemAttachmentPZ : public engine::Component {
+public:
+    virtual void Attack(BossPZ* boss) = 0;
+};
 
 /// A pose of a transform: local position, local euler angles (degrees) and local scale.
 struct TransformConfigs {
@@ -121,10 +128,17 @@ public:
     TransformConfigs freeConfig;
     TransformConfigs holdConfig;
     TransformConfigs backPackConfig;
+    std::vector<engine::Ref<ItemAttachmentPZ>> attachments;
 
     /// Hangs the item under `anchorParent` (keeping its world position) in the hand pose and
     /// activates it; nothing without a mover or an anchor.
     void BeHold(engine::Transform* anchorParent);
+    /// Lies free in the world at `position`, unparented.
+    void Free(const glm::vec3& position);
+    /// Lies free under `anchor`, keeping its world position.
+    void Free(engine::Transform* anchor);
+    /// Lets every attachment act on `boss`.
+    void Attack(BossPZ* boss);
     /// Applies a pose: the mover's position at once, its turn over half a second, the item's
     /// own scale at once. Nothing without a mover.
     void SetConfig(const TransformConfigs& configs);
@@ -206,8 +220,37 @@ public:
     void StoreAllInBackpack();
     bool HasItem(const ItemDataPZ* data) const;
     ItemPZ* PopHolding();
+    /// The held item's attachments act on `boss`.
+    void Attack(BossPZ* boss);
     void ClearSlot();
     void SetNewSlot(engine::Transform* handSlot, engine::Transform* backPackSlot);
+};
+
+enum class StorageType { Inventory = 0, Backpack = 1 };
+enum class ItemType { Consumable = 0, Weapon = 1 };
+
+/// The item lists and inventories authored for the shop and the bosses; no behaviour yet.
+class ListItemDataPZ : public WLExtension::ListBaseData<ItemDataPZ> {
+public:
+    std::string HoldingID;
+};
+class InventoryData : public WLExtension::BaseData {
+public:
+    static constexpr const char* kQuantitiesKey = "INVENTORY_QUANTITIES";
+};
+class LimitedInventory : public engine::Component {};
+class TemporaryInventory : public engine::Component {};
+class ListTemporaryInventory : public engine::Component {};
+class InventoryBar : public engine::Component {};
+class LimitedInventoryBar : public engine::Component {};
+class InventoryUIPZ : public engine::Component {};
+class InventoryItemUIPZ : public engine::Component {};
+class ItemIconPZ : public engine::Component {};
+class CoinPZ : public engine::Component {};
+/// Base of obstacles opened with collected items (the boss-side monster).
+class CollectItemObstaclePZ : public engine::Component {
+public:
+    virtual bool Interactable() const = 0;
 };
 
 }  // namespace parkour

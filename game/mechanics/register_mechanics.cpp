@@ -2,6 +2,7 @@
 
 #include "engine/type_registry.h"
 #include "mechanics/interactables.h"
+#include "mechanics/movers.h"
 #include "mechanics/red_green.h"
 #include "mechanics/togglers.h"
 #include "mechanics/traps.h"
@@ -68,6 +69,11 @@ void RegisterInteractables(engine::TypeRegistry& registry) {
                                {"Open", ActionType::Open},
                                {"Item", ActionType::Item}});
     registry.Asset<InteractDataPZ>("InteractDataPZ").Base<WLExtension::BaseData>();
+    registry.Asset<ListInteractDataPZ>("ListInteractDataPZ")
+        .Base<WLExtension::BaseData>()
+        .Field("DataFolder", &ListInteractDataPZ::DataFolder)
+        .Field("AvatarsFolder", &ListInteractDataPZ::AvatarsFolder)
+        .Field("Datas", &ListInteractDataPZ::Datas);
     registry.Component<InteractableObjectPZ>("InteractableObjectPZ")
         .Field("ActionType", &InteractableObjectPZ::actionType)
         .Field("ActionPoint", &InteractableObjectPZ::ActionPoint)
@@ -96,6 +102,26 @@ void RegisterInteractables(engine::TypeRegistry& registry) {
     registry.Component<Speech>("Speech");
     registry.Component<RaycastManagerPZ>("RaycastManagerPZ");
     registry.Component<PrefabCreatorPZ>("PrefabCreatorPZ");
+}
+
+void RegisterMovers(engine::TypeRegistry& registry) {
+    registry.Component<MoveObjectPZ>("MoveObjectPZ")
+        .Field("points", &MoveObjectPZ::points)
+        .Field("time", &MoveObjectPZ::time)
+        .Field("delay", &MoveObjectPZ::delay)
+        .Field("lookAt", &MoveObjectPZ::lookAt)
+        .Field("closedPath", &MoveObjectPZ::closedPath)
+        .Field("reversed", &MoveObjectPZ::reversed)
+        .Field("loopType", &MoveObjectPZ::loopType)
+        .Field("ease", &MoveObjectPZ::ease);
+    registry.Component<TransporterPZ>("TransporterPZ");
+    registry.Component<LiftPZ>("LiftPZ");
+    registry.Component<ShipPZ>("ShipPZ");
+    registry.Component<TransportReseterPZ>("TransportReseterPZ");
+    registry.Component<MovingZonePZ>("MovingZonePZ");
+    registry.Component<SpringPZ>("SpringPZ");
+    registry.Component<SpringBombPZ>("SpringBombPZ");
+    registry.Component<SpiralSortPZ>("SpiralSortPZ");
 }
 
 void RegisterRedGreen(engine::TypeRegistry& registry) {
@@ -127,6 +153,7 @@ void RegisterMechanicsTypes(engine::TypeRegistry& registry) {
     RegisterTraps(registry);
     RegisterInteractables(registry);
     RegisterRedGreen(registry);
+    RegisterMovers(registry);
 }
 
 }  // namespace parkour

@@ -36,6 +36,8 @@ public:
     std::string InteractedKey() const { return ID + "_INTERACTED"; }
 };
 
+class ListInteractDataPZ : public WLExtension::ListBaseData<InteractDataPZ> {};
+
 class InteractableObjectPZ : public engine::Component {
 public:
     /// Authoring data: the kind of action and where the player acts from.

@@ -11,6 +11,25 @@ namespace parkour {
 
 namespace {
 
+void RegisterTweenEnums(engine::TypeRegistry& registry) {
+    using engine::tween::Ease;
+    registry.Enum<Ease>({{"Linear", Ease::Linear},       {"InQuad", Ease::InQuad},
+                         {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},
+                         {"InCubic", Ease::InCubic},     {"OutCubic", Ease::OutCubic},
+                         {"InOutCubic", Ease::InOutCubic}, {"InSine", Ease::InSine},
+                         {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},
+                         {"InExpo", Ease::InExpo},       {"OutExpo", Ease::OutExpo},
+                         {"InOutExpo", Ease::InOutExpo}, {"InBack", Ease::InBack},
+                         {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},
+                         {"InBounce", Ease::InBounce},   {"OutBounce", Ease::OutBounce},
+                         {"InOutBounce", Ease::InOutBounce}, {"InElastic", Ease::InElastic},
+                         {"OutElastic", Ease::OutElastic}});
+    using engine::tween::LoopType;
+    registry.Enum<LoopType>({{"Restart", LoopType::Restart},
+                             {"Yoyo", LoopType::Yoyo},
+                             {"Incremental", LoopType::Incremental}});
+}
+
 void RegisterTogglers(engine::TypeRegistry& registry) {
     registry.Component<TogglerPZ>("TogglerPZ");
     registry.Component<TransformTogglerPZ>("TransformTogglerPZ")
@@ -149,6 +168,7 @@ void RegisterRedGreen(engine::TypeRegistry& registry) {
 }  // namespace
 
 void RegisterMechanicsTypes(engine::TypeRegistry& registry) {
+    RegisterTweenEnums(registry);
     RegisterTogglers(registry);
     RegisterTraps(registry);
     RegisterInteractables(registry);

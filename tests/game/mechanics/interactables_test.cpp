@@ -85,6 +85,32 @@ TEST_F(InteractablesTest, AStoredUseMakesTheNextCreationInertUntilReset) {
     EXPECT_EQ(afresh.uses, 1);
 }
 
+TEST_F(InteractablesTest, AChestStillTakesTheItemStoresItsUseAndTakesTheHeldItem) {
+    auto key = std::make_shared<ItemDataPZ>();
+    key->ID = "ChestKey";
+    key->Collect(2);
+    auto* carried = Object("KeyOnBack").AddComponent<ItemPZ>();
+    carried->Data = key;
+    storage->Collect(carried);
+    auto* held = Object("KeyInHand").AddComponent<ItemPZ>();
+    held->Data = key;
+    storage->ReplaceHolding(held);
+
+    engine::GameObject& object = Object("Chest");
+    object.SetActive(false);
+    auto* chest = object.AddComponent<ChestPZ>();
+    chest->RequireItem = key;
+    chest->ThrowItem = true;
+    chest->saveState = true;
+    chest->data = leverData;
+    object.SetActive(true);
+    chest->Interact(*player);
+    EXPECT_EQ(settings.GetInt("GateLever_INTERACTED"), 1);
+    EXPECT_EQ(key->Quantity(), 0) << "one for the use, one for the held item given up";
+    EXPECT_EQ(storage->holder->HoldingItem(), nullptr);
+    EXPECT_TRUE(held->IsInPool());
+}
+
 struct MapButtonTest : InteractablesTest {
     engine::GameObject& parent = Object("ButtonParent");
     engine::GameObject& bridge = Object("Bridge");  // shown by the outside toggler when open

@@ -137,6 +137,27 @@ TEST_F(TogglersTest, AMoverStartedDuringAMoveDropsTheFirstFinish) {
     EXPECT_EQ(item.GetTransform().LocalPosition(), glm::vec3(0.f)) << "the owner stays put";
 }
 
+TEST_F(TogglersTest, ADestroyedMoverCallsNoFinishAndASnapDoesNotStopAMove) {
+    engine::GameObject& item = Object("Item");
+    auto* mover = item.AddComponent<MovingCTransformPZ>();
+    engine::Transform& model = Object("Model", &item.GetTransform()).GetTransform();
+    mover->graphic = engine::Ref<engine::Transform>(&model);
+    int finished = 0;
+    mover->LocalMove({4.f, 0.f, 0.f}, 0.5f, [&] { ++finished; });
+    RunSeconds(0.1f);
+    mover->SetLocalPosition({0.f, 9.f, 0.f});
+    RunSeconds(0.5f);
+    EXPECT_EQ(finished, 1);
+    EXPECT_NEAR(model.LocalPosition().x, 4.f, 1e-3f) << "the move carried on and won";
+
+    mover->Scale(3.f, 0.5f, [&] { ++finished; });
+    mover->Jump({0.f, 0.f, 5.f}, 0.5f, 2.f, [&] { ++finished; });
+    RunSeconds(0.1f);
+    engine.Destroy(mover);
+    RunSeconds(0.6f);
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(TogglersTest, AMoverTurnsTheShorterWayAndDoesNothingWithoutAGraphic) {
     engine::GameObject& item = Object("Item");
     auto* mover = item.AddComponent<MovingCTransformPZ>();

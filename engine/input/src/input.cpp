@@ -91,19 +91,6 @@ void Input::QueueKeyPress(Key key) {
     if (ENGINE_ASSERT(index < kKeyCount, "not a key")) queuedKeys_.set(index);
 }
 
-void Input::QueueKeyDown(Key key) {
-    const auto index = static_cast<std::size_t>(key);
-    if (!ENGINE_ASSERT(index < kKeyCount, "not a key")) return;
-    queuedKeys_.set(index);
-    queuedHolds_.set(index);
-    queuedReleases_.reset(index);  // released and pressed again: still held
-}
-
-void Input::QueueKeyUp(Key key) {
-    const auto index = static_cast<std::size_t>(key);
-    if (ENGINE_ASSERT(index < kKeyCount, "not a key")) queuedReleases_.set(index);
-}
-
 void Input::SetAxis(AxisId axis, glm::vec2 value) {
     if (axis.Index() >= axes_.size()) axes_.resize(axis.Index() + std::size_t{1}, glm::vec2(0.f));
     axes_[axis.Index()] = value;
@@ -139,25 +126,13 @@ glm::vec2 Input::GetDelta(AxisId axis) const {
 // ---- Publishing ------------------------------------------------------------------------
 
 void Input::Run(FramePhase, float) {
-    PublishKeys();
+    keysDown_ = queuedKeys_;
+    queuedKeys_.reset();
     // The queue of the last frame becomes the next queue, emptied: no allocation per frame.
     deltas_.swap(queuedDeltas_);
     std::fill(queuedDeltas_.begin(), queuedDeltas_.end(), glm::vec2(0.f));
     PublishTouches();
     PublishStates();
-}
-
-void Input::PublishKeys() {
-    keysDown_ = queuedKeys_;
-    // A key that went down and up since the last frame is held now and released next frame.
-    const auto releases = (queuedReleases_ & ~queuedHolds_) | lateReleases_;
-    lateReleases_ = queuedReleases_ & queuedHolds_;
-    keysHeld_ |= queuedHolds_;
-    keysUp_ = releases & keysHeld_;
-    keysHeld_ &= ~releases;
-    queuedKeys_.reset();
-    queuedHolds_.reset();
-    queuedReleases_.reset();
 }
 
 void Input::PublishTouches() {

@@ -57,47 +57,6 @@ TEST_F(InputTest, AKeyPressIsDownForTheNextFrameOnly) {
     EXPECT_FALSE(input.GetKeyDown(Key::Space));
 }
 
-TEST_F(InputTest, AHeldKeyIsHeldUntilReleasedAndATapBetweenFramesIsNotLost) {
-    input.QueueKeyDown(Key::W);
-    engine.RunFrame();
-    EXPECT_TRUE(input.GetKeyDown(Key::W));
-    EXPECT_TRUE(input.GetKey(Key::W));
-    engine.RunFrame();
-    EXPECT_FALSE(input.GetKeyDown(Key::W));
-    EXPECT_TRUE(input.GetKey(Key::W)) << "held between its down and up";
-    input.QueueKeyUp(Key::W);
-    engine.RunFrame();
-    EXPECT_FALSE(input.GetKey(Key::W));
-    EXPECT_TRUE(input.GetKeyUp(Key::W));
-    engine.RunFrame();
-    EXPECT_FALSE(input.GetKeyUp(Key::W));
-
-    // Down and up before one frame: held for that frame, released on the next.
-    input.QueueKeyDown(Key::C);
-    input.QueueKeyUp(Key::C);
-    engine.RunFrame();
-    EXPECT_TRUE(input.GetKeyDown(Key::C));
-    EXPECT_TRUE(input.GetKey(Key::C));
-    engine.RunFrame();
-    EXPECT_FALSE(input.GetKey(Key::C));
-    EXPECT_TRUE(input.GetKeyUp(Key::C));
-
-    // Released and pressed again before a frame: still held. A press alone is never held,
-    // and releasing a key that is not held reports nothing.
-    input.QueueKeyDown(Key::D);
-    engine.RunFrame();
-    input.QueueKeyUp(Key::D);
-    input.QueueKeyDown(Key::D);
-    input.QueueKeyPress(Key::Space);
-    input.QueueKeyUp(Key::A);
-    engine.RunFrame();
-    EXPECT_TRUE(input.GetKey(Key::D));
-    EXPECT_FALSE(input.GetKeyUp(Key::D));
-    EXPECT_TRUE(input.GetKeyDown(Key::Space));
-    EXPECT_FALSE(input.GetKey(Key::Space));
-    EXPECT_FALSE(input.GetKeyUp(Key::A));
-}
-
 TEST_F(InputTest, AxesAreInternedByNameAndHeldAxesDifferFromPerFrameDeltas) {
     const AxisId joystick("Joystick");
     const AxisId look("Look");

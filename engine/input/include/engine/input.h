@@ -98,15 +98,8 @@ inline constexpr float kDragThresholdPixels = 10.f;
 /// (`engine.AddSubsystem<Input>()`); the game reads it as `engine.Get<Input>()`.
 class Input : public Subsystem {
 public:
-    /// Queues a key press for the next frame: down for that frame, never held (a tap, as
-    /// input scripts give them).
+    /// Queues a key press for the next frame.
     void QueueKeyPress(Key key);
-    /// Queues a key going down (a keyboard's key press): down for the next frame and held
-    /// until `QueueKeyUp`.
-    void QueueKeyDown(Key key);
-    /// Queues a held key being released. A key that went down and up between two frames is
-    /// held for one frame and released the next, so no press is lost.
-    void QueueKeyUp(Key key);
     /// Sets an axis that holds its value until changed ("Joystick").
     void SetAxis(AxisId axis, glm::vec2 value);
     /// Adds to an axis that resets every frame ("Look").
@@ -120,10 +113,6 @@ public:
 
     /// True during the frame after the key was pressed.
     bool GetKeyDown(Key key) const { return keysDown_.test(static_cast<std::size_t>(key)); }
-    /// True while the key is held (from the frame it went down to the frame before its release).
-    bool GetKey(Key key) const { return keysHeld_.test(static_cast<std::size_t>(key)); }
-    /// True during the frame a held key was released.
-    bool GetKeyUp(Key key) const { return keysUp_.test(static_cast<std::size_t>(key)); }
     /// The held value of `axis`; zero until set.
     glm::vec2 GetAxis(AxisId axis) const;
     /// This frame's sum of deltas of `axis`; zero when none came.
@@ -172,7 +161,6 @@ private:
         TouchPhase phase;
     };
 
-    void PublishKeys();
     void PublishTouches();
     /// Applies one touch event to the touches, then makes its pointer events.
     void ApplyTouch(const QueuedTouch& event);
@@ -180,7 +168,6 @@ private:
     void PublishStates();
 
     std::bitset<kKeyCount> queuedKeys_, keysDown_;
-    std::bitset<kKeyCount> queuedHolds_, queuedReleases_, lateReleases_, keysHeld_, keysUp_;
     std::vector<glm::vec2> axes_;
     std::vector<glm::vec2> queuedDeltas_, deltas_;
     std::vector<QueuedTouch> queuedTouches_;

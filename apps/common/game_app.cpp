@@ -119,6 +119,12 @@ void ApplyInput(engine::Engine& engine, const InputEvent& event) {
         case Kind::Key:
             input.QueueKeyPress(event.key);
             break;
+        case Kind::KeyDown:
+            input.QueueKeyDown(event.key);
+            break;
+        case Kind::KeyUp:
+            input.QueueKeyUp(event.key);
+            break;
         case Kind::Joystick:
             input.SetAxis(kJoystick, event.value);
             break;

@@ -24,8 +24,11 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
         return std::nullopt;
     }
     using Kind = InputEvent::Kind;
-    if (verb == "key" || verb == "click") {
-        event.kind = verb == "key" ? Kind::Key : Kind::Click;
+    if (verb == "key" || verb == "key-down" || verb == "key-up" || verb == "click") {
+        event.kind = verb == "key"        ? Kind::Key
+                     : verb == "key-down" ? Kind::KeyDown
+                     : verb == "key-up"   ? Kind::KeyUp
+                                          : Kind::Click;
         std::getline(in >> std::ws, event.name);
         while (!event.name.empty() && std::isspace(static_cast<unsigned char>(event.name.back())))
             event.name.pop_back();
@@ -33,7 +36,7 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
             why = "expected a name after \"" + verb + "\"";
             return std::nullopt;
         }
-        if (event.kind == Kind::Key) {
+        if (event.kind != Kind::Click) {
             const auto key = engine::input::KeyFromName(event.name);
             if (!key) {
                 why = "unknown key \"" + event.name + "\"";

@@ -2,6 +2,8 @@
 /// Timed input scripts for headless runs: one event per line, `#` starts a comment.
 ///
 ///     <seconds> key <Name>          (a key name of `engine::input::Key`: Space, LeftControl...)
+///     <seconds> key-down <Name>     (held from then on, until its key-up)
+///     <seconds> key-up <Name>
 ///     <seconds> joystick <x> <y>
 ///     <seconds> drag <dx> <dy>
 ///     <seconds> click <object name>
@@ -19,12 +21,12 @@
 namespace parkour::app {
 
 struct InputEvent {
-    enum class Kind { Key, Joystick, Drag, Click, TouchDown, TouchMove, TouchUp };
+    enum class Kind { Key, KeyDown, KeyUp, Joystick, Drag, Click, TouchDown, TouchMove, TouchUp };
     double seconds = 0;
     Kind kind = Kind::Key;
     /// Key name or object name.
     std::string name;
-    /// The key, for `Key` events (read from the name once, when the script is read).
+    /// The key, for `Key`, `KeyDown` and `KeyUp` events (read from the name once, when the script is read).
     engine::input::Key key = engine::input::Key::Space;
     glm::vec2 value{0.f};
     int finger = 0;

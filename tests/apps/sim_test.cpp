@@ -61,6 +61,8 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
         "2.5 click Play   # trailing comment\n"
         "0.5 key Space\n"
         "1 joystick 0 1\n"
+        "1.5 key-down W\n"
+        "1.75 key-up W\n"
         "1 drag -3.5 2\n"
         "3 touch-down 1 100 200\n"
         "3.1 touch-move 1 110 200\n"
@@ -68,13 +70,16 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
         "\n");
     const InputScript script = ParseInputScript(in);
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.events.size(), 7u);
+    ASSERT_EQ(script.events.size(), 9u);
     EXPECT_EQ(script.events[0].key, engine::input::Key::Space);
     EXPECT_EQ(script.events[1].kind, InputEvent::Kind::Joystick);
     EXPECT_EQ(script.events[2].value, glm::vec2(-3.5f, 2.f));
-    EXPECT_EQ(script.events[3].name, "Play");
-    EXPECT_EQ(script.events[3].line, 2);
-    EXPECT_EQ(script.events[6].kind, InputEvent::Kind::TouchUp);
+    EXPECT_EQ(script.events[3].kind, InputEvent::Kind::KeyDown);
+    EXPECT_EQ(script.events[3].key, engine::input::Key::W);
+    EXPECT_EQ(script.events[4].kind, InputEvent::Kind::KeyUp);
+    EXPECT_EQ(script.events[5].name, "Play");
+    EXPECT_EQ(script.events[5].line, 2);
+    EXPECT_EQ(script.events[8].kind, InputEvent::Kind::TouchUp);
 }
 
 TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
@@ -89,6 +94,8 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
         {"1 joystick 0 nan\n", "line 1: expected two numbers"},
         {"1 key\n", "line 1: expected a name"},
         {"1 key space\n", "line 1: unknown key \"space\""},
+        {"1 key-down\n", "line 1: expected a name"},
+        {"1 key-up Jump\n", "line 1: unknown key \"Jump\""},
         {"-1 key Space\n", "line 1: expected a time"},
         {"1 drag 1 2 3\n", "line 1: unexpected \"3\""},
         {"\n# fine\n1 touch-down x 1 2\n", "line 3: expected a finger"},

@@ -91,6 +91,18 @@ void Input::QueueKeyPress(Key key) {
     if (ENGINE_ASSERT(index < kKeyCount, "not a key")) queuedKeys_.set(index);
 }
 
+void Input::QueueKeyDown(Key key) {
+    const auto index = static_cast<std::size_t>(key);
+    if (!ENGINE_ASSERT(index < kKeyCount, "not a key")) return;
+    queuedDowns_.set(index);
+    queuedUps_.reset(index);
+}
+
+void Input::QueueKeyUp(Key key) {
+    const auto index = static_cast<std::size_t>(key);
+    if (ENGINE_ASSERT(index < kKeyCount, "not a key")) queuedUps_.set(index);
+}
+
 void Input::SetAxis(AxisId axis, glm::vec2 value) {
     if (axis.Index() >= axes_.size()) axes_.resize(axis.Index() + std::size_t{1}, glm::vec2(0.f));
     axes_[axis.Index()] = value;
@@ -126,8 +138,13 @@ glm::vec2 Input::GetDelta(AxisId axis) const {
 // ---- Publishing ------------------------------------------------------------------------
 
 void Input::Run(FramePhase, float) {
-    keysDown_ = queuedKeys_;
+    // A key that went down counts as pressed only when it was not held already.
+    keysDown_ = queuedKeys_ | (queuedDowns_ & ~keysStayDown_);
+    keysHeld_ = (keysStayDown_ & ~queuedUps_) | queuedDowns_ | queuedKeys_;
+    keysStayDown_ = (keysStayDown_ | queuedDowns_) & ~queuedUps_;
     queuedKeys_.reset();
+    queuedDowns_.reset();
+    queuedUps_.reset();
     // The queue of the last frame becomes the next queue, emptied: no allocation per frame.
     deltas_.swap(queuedDeltas_);
     std::fill(queuedDeltas_.begin(), queuedDeltas_.end(), glm::vec2(0.f));

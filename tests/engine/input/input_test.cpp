@@ -57,6 +57,36 @@ TEST_F(InputTest, AKeyPressIsDownForTheNextFrameOnly) {
     EXPECT_FALSE(input.GetKeyDown(Key::Space));
 }
 
+// Held keys: down once, held until released; a press, or a down and up between two frames,
+// holds for its one frame; a second down while held is no new press.
+TEST_F(InputTest, AKeyHeldDownStaysHeldUntilItComesUp) {
+    input.QueueKeyDown(Key::W);
+    engine.RunFrame();
+    EXPECT_TRUE(input.GetKeyDown(Key::W));
+    EXPECT_TRUE(input.GetKey(Key::W));
+    engine.RunFrame();
+    EXPECT_FALSE(input.GetKeyDown(Key::W));
+    EXPECT_TRUE(input.GetKey(Key::W)) << "still held";
+    input.QueueKeyDown(Key::W);
+    engine.RunFrame();
+    EXPECT_FALSE(input.GetKeyDown(Key::W)) << "already held: not pressed again";
+    input.QueueKeyUp(Key::W);
+    engine.RunFrame();
+    EXPECT_FALSE(input.GetKey(Key::W));
+
+    input.QueueKeyDown(Key::A);
+    input.QueueKeyUp(Key::A);
+    input.QueueKeyPress(Key::Space);
+    engine.RunFrame();
+    EXPECT_TRUE(input.GetKeyDown(Key::A));
+    EXPECT_TRUE(input.GetKey(Key::A));
+    EXPECT_TRUE(input.GetKey(Key::Space));
+    engine.RunFrame();
+    EXPECT_FALSE(input.GetKey(Key::A));
+    EXPECT_FALSE(input.GetKey(Key::Space));
+    EXPECT_FALSE(input.GetKey(Key::D)) << "never touched";
+}
+
 TEST_F(InputTest, AxesAreInternedByNameAndHeldAxesDifferFromPerFrameDeltas) {
     const AxisId joystick("Joystick");
     const AxisId look("Look");

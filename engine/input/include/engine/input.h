@@ -98,8 +98,12 @@ inline constexpr float kDragThresholdPixels = 10.f;
 /// (`engine.AddSubsystem<Input>()`); the game reads it as `engine.Get<Input>()`.
 class Input : public Subsystem {
 public:
-    /// Queues a key press for the next frame.
+    /// Queues a key press for the next frame: down, and held, for that frame only.
     void QueueKeyPress(Key key);
+    /// Queues a key going down: down for the next frame and held from then until released.
+    void QueueKeyDown(Key key);
+    /// Queues a key coming up: no longer held from the next frame on.
+    void QueueKeyUp(Key key);
     /// Sets an axis that holds its value until changed ("Joystick").
     void SetAxis(AxisId axis, glm::vec2 value);
     /// Adds to an axis that resets every frame ("Look").
@@ -111,8 +115,11 @@ public:
     /// Queues the application being paused (true: sent to the background) or resumed.
     void QueuePause(bool paused);
 
-    /// True during the frame after the key was pressed.
+    /// True during the frame after the key was pressed or went down.
     bool GetKeyDown(Key key) const { return keysDown_.test(static_cast<std::size_t>(key)); }
+    /// True while the key is held: from the frame after it went down until it came up (a
+    /// press, or a down and up between two frames, holds it for that one frame).
+    bool GetKey(Key key) const { return keysHeld_.test(static_cast<std::size_t>(key)); }
     /// The held value of `axis`; zero until set.
     glm::vec2 GetAxis(AxisId axis) const;
     /// This frame's sum of deltas of `axis`; zero when none came.
@@ -168,6 +175,8 @@ private:
     void PublishStates();
 
     std::bitset<kKeyCount> queuedKeys_, keysDown_;
+    // Keys that went down or came up since the last frame, and those held across frames.
+    std::bitset<kKeyCount> queuedDowns_, queuedUps_, keysHeld_, keysStayDown_;
     std::vector<glm::vec2> axes_;
     std::vector<glm::vec2> queuedDeltas_, deltas_;
     std::vector<QueuedTouch> queuedTouches_;

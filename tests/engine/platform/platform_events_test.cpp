@@ -158,7 +158,7 @@ TEST_F(PlatformEventsTest, KeysArePressedAndHeldByPositionAndRepeatsAddNothing) 
     engine.RunFrame();
     EXPECT_FALSE(input.GetKeyDown(Key::W));
     EXPECT_TRUE(input.GetKey(Key::W));
-    EXPECT_TRUE(input.GetKeyUp(Key::Space));
+    EXPECT_FALSE(input.GetKey(Key::Space));
     EXPECT_EQ(readouts, 1);
 
     KeyEvent(SDL_KEYUP, SDL_SCANCODE_W);

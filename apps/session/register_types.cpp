@@ -5,6 +5,7 @@
 #include "bots/register_bots.h"
 #include "data/register_data.h"
 #include "engine/engine_types.h"
+#include "engine/render_types.h"
 #include "flow/register_flow.h"
 #include "foundation/register_foundation.h"
 #include "gui/register_gui.h"
@@ -15,6 +16,7 @@ namespace parkour::app {
 
 void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterEngineTypes(registry);
+    engine::RegisterRenderTypes(registry);
     WLExtension::RegisterFoundationTypes(registry);
     WLExtension::RegisterAudioTypes(registry);
     WLExtension::RegisterDataTypes(registry);

@@ -51,6 +51,7 @@ void FramePacer::EndFrame() {
 void FramePacer::Measure(Clock::time_point start, Clock::time_point end) {
     const double work = Seconds(end - start);
     ++stats_.frames;
+    stats_.totalWorkSeconds += work;
     if (periodFrames_ == 0) periodStart_ = start;
     ++periodFrames_;
     periodWorkSeconds_ += work;
@@ -61,6 +62,7 @@ void FramePacer::Measure(Clock::time_point start, Clock::time_point end) {
     // frame has none, which the first period's average shrugs off).
     stats_.frameSeconds = periodFrameSeconds_ / periodFrames_;
     stats_.worstWorkSeconds = periodWorstWork_;
+    ++stats_.renewals;
     periodFrames_ = 0;
     periodFrameSeconds_ = 0;
     periodWorkSeconds_ = 0;

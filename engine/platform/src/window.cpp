@@ -92,7 +92,17 @@ bool DisplayAvailable(std::string& why) {
         if (why.empty()) why = "no video driver could start";
         return false;
     }
+    // SDL falls back on its invisible drivers when it finds no display; only someone who
+    // asked for one by name gets it.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
+    if (invisible && !(asked && driver == asked)) {
+        why = "no X11 or Wayland display was found (DISPLAY and WAYLAND_DISPLAY are unset or "
+              "unreachable); SDL offers only its invisible \"" + driver + "\" driver";
+        return false;
+    }
     return true;
 }
 

@@ -115,6 +115,15 @@ TEST(Window, WithoutAnyDisplayTheReasonIsGiven) {
     std::string error;
     EXPECT_FALSE(Window::Open(WindowOptions{}, error));
     EXPECT_NE(error.find("no display"), std::string::npos) << error;
+
+    // Asked for by name, the invisible driver is a display; found by SDL on its own, it is not.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(DisplayAvailable(why)) << why;
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        unsetenv("SDL_VIDEODRIVER");
+        EXPECT_FALSE(DisplayAvailable(why));
+        EXPECT_NE(why.find("no X11 or Wayland display"), std::string::npos) << why;
+    }
     if (before) {
         setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
     } else {

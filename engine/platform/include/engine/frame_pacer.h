@@ -19,8 +19,11 @@ struct FrameStats {
     double workSeconds = 0;
     /// The longest work of a frame in the last period, seconds.
     double worstWorkSeconds = 0;
-    /// Frames measured so far.
+    /// Frames measured so far, and all their work, seconds.
     std::int64_t frames = 0;
+    double totalWorkSeconds = 0;
+    /// Times the averages were renewed (about twice a second).
+    std::int64_t renewals = 0;
 };
 
 class FramePacer {

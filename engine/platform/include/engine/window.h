@@ -49,7 +49,8 @@ struct Picture {
 };
 
 /// True when a window can be opened here; otherwise false with the reason in `why` (no
-/// display, no video driver). Leaves SDL as it found it.
+/// display, no video driver). SDL's invisible drivers (offscreen, dummy) count only when
+/// asked for by name in SDL_VIDEODRIVER. Leaves SDL as it found it.
 bool DisplayAvailable(std::string& why);
 
 class Window {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -132,6 +134,9 @@ public:
     void DrawSkyOnly();
 
     const RenderStats& Stats() const { return stats_; }
+    /// A line drawn over everything at the top left (the frame-time readout); empty draws none.
+    void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
+    const std::string& OverlayText() const { return overlayText_; }
     /// False (with the reason logged once) when the shaders could not be built: nothing draws.
     bool Ready() const;
 
@@ -140,6 +145,7 @@ private:
     platform::Window& window_;
     std::unique_ptr<detail::WorldPass> world_;
     RenderStats stats_;
+    std::string overlayText_;
 };
 
 }  // namespace engine::render

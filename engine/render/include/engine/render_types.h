@@ -1,0 +1,11 @@
+#pragma once
+/// The drawing components as content names them.
+
+namespace engine {
+
+class TypeRegistry;
+
+/// Registers `MeshRenderer` (with the `MeshShape` names) and `SceneLighting`.
+void RegisterRenderTypes(TypeRegistry& registry);
+
+}  // namespace engine

@@ -20,6 +20,7 @@
 #include "engine/local_server.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "flow/gameplay_manager.h"
@@ -86,6 +87,11 @@ nlohmann::json TraceLine(engine::Engine& engine) {
     nlohmann::json loaded = nlohmann::json::array();
     for (int i = 0; i < scenes.SceneCount(); ++i) loaded.push_back(scenes.GetSceneAt(i)->Name());
     line["scenes"] = loaded;
+    // The open screens: the root canvases, top-most last.
+    nlohmann::json screens = nlohmann::json::array();
+    for (const auto* canvas : engine::ui::RootCanvasesInOrder(engine))
+        screens.push_back(canvas->Name());
+    line["screens"] = screens;
 
     PlayerPZ* player = PlayerPZ::Instance();
     line["player"] = player ? Vector(player->GetTransform().Position()) : nlohmann::json(nullptr);
@@ -108,6 +114,78 @@ nlohmann::json TraceLine(engine::Engine& engine) {
     line["play_time"] = std::round(playTime * 1000.0) / 1000.0;
     line["bots"] = 0;  // racing bots arrive with the bot population
     return line;
+}
+
+std::string Number(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+std::string Point(glm::vec2 point) {
+    return "(" + Number(point.x) + ", " + Number(point.y) + ")";
+}
+
+// "Name", or "Name" on "Screen" when it lies on a screen of another name.
+std::string Describe(const engine::GameObject& object) {
+    std::string text = "\"" + object.Name() + "\"";
+    const auto* canvas = object.GetComponentInParent<engine::ui::Canvas>();
+    const engine::GameObject* screen = canvas ? &canvas->RootCanvas()->GetGameObject() : nullptr;
+    if (screen && screen != &object) text += " on \"" + screen->Name() + "\"";
+    return text;
+}
+
+std::string Prefix(const InputEvent& event) {
+    return "input line " + std::to_string(event.line) + ": ";
+}
+
+engine::ui::EventSystem* EventSystemFor(engine::Engine& engine, const InputEvent& event) {
+    auto* events = engine.Get<engine::ui::EventSystem>();
+    if (!events) engine::Log::Warning(Prefix(event) + "there is no event system to press with");
+    return events;
+}
+
+// Presses and releases the top-most active button of that name at its centre, in the next
+// frame's interface step, as a finger would: what covers the button takes the press. It
+// counts as clicked when the button's click callback ran (a button that cannot be used
+// hears the press but does nothing).
+void ClickButton(engine::Engine& engine, const InputEvent& event) {
+    auto* events = EventSystemFor(engine, event);
+    if (!events) return;
+    engine::ui::Button* button = events->FindButton(event.name);
+    if (!button) {
+        engine::Log::Warning(Prefix(event) + "no active button \"" + event.name + "\"");
+        return;
+    }
+    const glm::vec2 point =
+        events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
+    const std::string what = Prefix(event) + "click \"" + event.name + "\" at " + Point(point);
+    auto clicked = std::make_shared<bool>(false);
+    const engine::ListenerId listener = button->onClick.Add([clicked] { *clicked = true; });
+    const engine::Ref<engine::ui::Button> target(button);
+    events->QueueTap(point, [what, target, clicked, listener](const engine::ui::TapResult& result) {
+        if (engine::ui::Button* pressed = target.Get()) pressed->onClick.Remove(listener);
+        const std::string hit = result.hit ? "hit " + Describe(*result.hit) : "hit nothing";
+        if (*clicked) {
+            engine::Log::Message(what + ": " + hit + ", clicked");
+        } else {
+            engine::Log::Warning(what + ": " + hit + ", not clicked");
+        }
+    });
+}
+
+// A press and release at a point given in reference pixels (1920×1080, from the bottom-left
+// corner), scaled to the screen.
+void TapAt(engine::Engine& engine, const InputEvent& event) {
+    auto* events = EventSystemFor(engine, event);
+    if (!events) return;
+    const glm::vec2 point = event.value * engine::ScreenSize(engine) / engine::Screen::kDefaultSize;
+    const std::string what = Prefix(event) + "tap at " + Point(event.value);
+    events->QueueTap(point, [what](const engine::ui::TapResult& result) {
+        std::string text = what + (result.hit ? " hit " + Describe(*result.hit) : " hit nothing");
+        if (result.clicked) text += " and clicked " + Describe(*result.clicked);
+        engine::Log::Message(text);
+    });
 }
 
 void ApplyInput(engine::Engine& engine, const InputEvent& event) {
@@ -140,14 +218,12 @@ void ApplyInput(engine::Engine& engine, const InputEvent& event) {
         case Kind::TouchUp:
             input.QueueTouch(event.finger, engine::input::TouchPhase::Ended, event.value);
             break;
-        case Kind::Click: {
-            for (auto* button : engine.FindObjectsOfType<engine::ui::Button>()) {
-                if (button->Name() == event.name && button->Click()) return;
-            }
-            engine::Log::Warning("input line " + std::to_string(event.line) +
-                                 ": no active button \"" + event.name + "\"");
+        case Kind::Click:
+            ClickButton(engine, event);
             break;
-        }
+        case Kind::Tap:
+            TapAt(engine, event);
+            break;
     }
 }
 

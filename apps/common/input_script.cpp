@@ -46,8 +46,8 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
         }
         return event;
     }
-    if (verb == "joystick" || verb == "drag") {
-        event.kind = verb == "joystick" ? Kind::Joystick : Kind::Drag;
+    if (verb == "joystick" || verb == "drag" || verb == "tap") {
+        event.kind = verb == "joystick" ? Kind::Joystick : verb == "drag" ? Kind::Drag : Kind::Tap;
         if (!ReadFinite(in, event.value.x) || !ReadFinite(in, event.value.y)) {
             why = "expected two numbers after \"" + verb + "\"";
             return std::nullopt;

@@ -6,7 +6,8 @@
 ///     <seconds> key-up <Name>
 ///     <seconds> joystick <x> <y>
 ///     <seconds> drag <dx> <dy>
-///     <seconds> click <object name>
+///     <seconds> click <object name>   (a press and release at the button's centre)
+///     <seconds> tap <x> <y>           (a press and release there, reference pixels)
 ///     <seconds> touch-down|touch-move|touch-up <finger> <x> <y>
 
 #include <istream>
@@ -21,7 +22,9 @@
 namespace parkour::app {
 
 struct InputEvent {
-    enum class Kind { Key, KeyDown, KeyUp, Joystick, Drag, Click, TouchDown, TouchMove, TouchUp };
+    enum class Kind {
+        Key, KeyDown, KeyUp, Joystick, Drag, Click, Tap, TouchDown, TouchMove, TouchUp
+    };
     double seconds = 0;
     Kind kind = Kind::Key;
     /// Key name or object name.

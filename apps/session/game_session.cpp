@@ -11,6 +11,7 @@
 #include "engine/platform_events.h"
 #include "engine/render.h"
 #include "engine/tween.h"
+#include "engine/ui.h"
 #include "register_types.h"
 
 namespace parkour::app {
@@ -96,6 +97,10 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
     engine_->AddSubsystem<engine::PhysicsWorld>();
+    engine_->Provide(std::make_unique<engine::Screen>(config_.screenSize));
+    engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
+    engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);
+    engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
     if (config_.window && !OpenWindow()) {
         engine::Log::Error("Window: " + windowError_);
     }

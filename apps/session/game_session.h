@@ -1,6 +1,7 @@
 #pragma once
 /// One running game with every service wired up: the engine and its clock, stored settings,
-/// ads, the content loader, HTTP, input, tweens and audio. The game, the simulator and the
+/// ads, the content loader, HTTP, input, tweens, audio, the screen and the interface (its
+/// layout, event system and pictures). The game, the simulator and the
 /// integration tests all run the game through it; its configuration says how they differ.
 ///
 /// The session owns what it makes; the stored settings and the ads come from the caller
@@ -19,6 +20,7 @@
 #include "engine/frame_pacer.h"
 #include "engine/http.h"
 #include "engine/resources.h"
+#include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/type_registry.h"
 #include "engine/window.h"
@@ -61,6 +63,9 @@ struct SessionConfig {
     /// Frames per second: the stepped clock's step, the steady clock's pace.
     /// [Limits: 1..1000]
     int fps = 60;
+    /// The screen's size in pixels until a window says otherwise (the interface lays itself
+    /// out for it and hit-tests on it).
+    glm::vec2 screenSize = engine::Screen::kDefaultSize;
     /// Opens the game window, with its input and the renderer; unset runs headless. On the
     /// stepped clock frames come as fast as they are drawn (scripted runs photographed).
     std::optional<engine::platform::WindowOptions> window;

@@ -60,6 +60,7 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
         "# a comment line\n"
         "2.5 click Play   # trailing comment\n"
         "0.5 key Space\n"
+        "4 tap 100 200.5\n"
         "1 joystick 0 1\n"
         "1.5 key-down W\n"
         "1.75 key-up W\n"
@@ -70,7 +71,7 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
         "\n");
     const InputScript script = ParseInputScript(in);
     ASSERT_EQ(script.error, "");
-    ASSERT_EQ(script.events.size(), 9u);
+    ASSERT_EQ(script.events.size(), 10u);
     EXPECT_EQ(script.events[0].key, engine::input::Key::Space);
     EXPECT_EQ(script.events[1].kind, InputEvent::Kind::Joystick);
     EXPECT_EQ(script.events[2].value, glm::vec2(-3.5f, 2.f));
@@ -80,6 +81,8 @@ TEST(InputScript, ReadsEveryEventKindInTimeOrder) {
     EXPECT_EQ(script.events[5].name, "Play");
     EXPECT_EQ(script.events[5].line, 2);
     EXPECT_EQ(script.events[8].kind, InputEvent::Kind::TouchUp);
+    EXPECT_EQ(script.events[9].kind, InputEvent::Kind::Tap);
+    EXPECT_EQ(script.events[9].value, glm::vec2(100.f, 200.5f));
 }
 
 TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
@@ -98,6 +101,7 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
         {"1 key-up Jump\n", "line 1: unknown key \"Jump\""},
         {"-1 key Space\n", "line 1: expected a time"},
         {"1 drag 1 2 3\n", "line 1: unexpected \"3\""},
+        {"1 tap 5\n", "line 1: expected two numbers after \"tap\""},
         {"\n# fine\n1 touch-down x 1 2\n", "line 3: expected a finger"},
     };
     for (const Case& c : cases) {
@@ -176,6 +180,44 @@ TEST(Sim, OfflineShowsTheNoInternetPathAndAGivenAddressIsUsedAsItIs) {
     EXPECT_EQ(out.find("No internet connection."), std::string::npos) << out;
 }
 
+// Clicks and taps are real presses through the event system: what lies on top takes them.
+TEST(Sim, ClicksAndTapsPressWhatIsOnTopAndTheLogSaysWhatWasHit) {
+    const std::string script = TempFile("press.input",
+                                        "1 tap 300 300\n"
+                                        "2 click Play\n"
+                                        "3 tap 960 540\n"
+                                        "3.5 click Play\n");
+    const std::string out =
+        RunSim({"--offline", "--seconds", "4", "--trace", "60", "--input", script});
+    EXPECT_NE(out.find("input line 1: tap at (300, 300) hit nothing"), std::string::npos) << out;
+    EXPECT_NE(
+        out.find(
+            R"(input line 2: click "Play" at (960, 540): hit "Label" on "StartCanvas", clicked)"),
+        std::string::npos)
+        << out;
+    EXPECT_NE(out.find("scene loaded: GameplayScene"), std::string::npos) << out;
+    // The loading screen covers the middle of the screen while the world loads.
+    EXPECT_NE(out.find(R"(input line 3: tap at (960, 540) hit "Background" on "LoadingGUI")"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"(input line 4: no active button "Play")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("screens":["StartCanvas"],"t":1.0)"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("screens":["PlayGUIPZ","LoadingGUI"],"t":3.0)"), std::string::npos)
+        << "top-most last:\n"
+        << out;
+}
+
+TEST(Sim, ATapOnTheQuitButtonEndsTheRun) {
+    // The quit button sits 120 reference pixels below the screen's centre.
+    const std::string out = RunSim(
+        {"--offline", "--seconds", "5", "--input", TempFile("quit.input", "1 tap 960 420\n")});
+    EXPECT_NE(out.find(R"(tap at (960, 420) hit "Label" on "StartCanvas" and clicked "Quit")"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Quit Game"), std::string::npos) << out;
+    EXPECT_EQ(Lines(out).back().rfind("summary: frames=60 ", 0), 0u) << Lines(out).back();
+}
+
 TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     const std::string script =
         TempFile("play.input", "0.5 key Space\n1 joystick 0 1\n9 click Play\n9.5 drag 4 0\n");
@@ -201,7 +243,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0xcda42099599a2a2dull;
+    constexpr std::uint64_t kGoldenRun = 0xfd3037f823206ae1ull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {

@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 
+#include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/type_registry.h"
 #include "engine/ui.h"
@@ -39,29 +40,99 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
     registry.Component<Rigidbody>("Rigidbody").Field("velocity", &Rigidbody::velocity);
 }
 
-}  // namespace
 
-void RegisterEngineTypes(TypeRegistry& registry) {
-    RegisterPhysicsTypes(registry);
+void RegisterEnums(TypeRegistry& registry) {
     registry.Enum<ui::FillMethod>({{"Horizontal", ui::FillMethod::Horizontal},
                                    {"Vertical", ui::FillMethod::Vertical},
                                    {"Radial360", ui::FillMethod::Radial360}});
-    registry.Component<ui::Canvas>("Canvas").Field("sortOrder", &ui::Canvas::sortOrder);
+    registry.Enum<ui::RenderMode>({{"ScreenSpaceOverlay", ui::RenderMode::ScreenSpaceOverlay},
+                                   {"ScreenSpaceCamera", ui::RenderMode::ScreenSpaceCamera},
+                                   {"WorldSpace", ui::RenderMode::WorldSpace}});
+    registry.Enum<ui::CanvasScaler::ScaleMode>(
+        {{"ConstantPixelSize", ui::CanvasScaler::ScaleMode::ConstantPixelSize},
+         {"ScaleWithScreenSize", ui::CanvasScaler::ScaleMode::ScaleWithScreenSize}});
+    registry.Enum<ui::TextAnchor>({{"UpperLeft", ui::TextAnchor::UpperLeft},
+                                   {"UpperCenter", ui::TextAnchor::UpperCenter},
+                                   {"UpperRight", ui::TextAnchor::UpperRight},
+                                   {"MiddleLeft", ui::TextAnchor::MiddleLeft},
+                                   {"MiddleCenter", ui::TextAnchor::MiddleCenter},
+                                   {"MiddleRight", ui::TextAnchor::MiddleRight},
+                                   {"LowerLeft", ui::TextAnchor::LowerLeft},
+                                   {"LowerCenter", ui::TextAnchor::LowerCenter},
+                                   {"LowerRight", ui::TextAnchor::LowerRight}});
+    registry.Enum<ui::HorizontalWrapMode>(
+        {{"Wrap", ui::HorizontalWrapMode::Wrap}, {"Overflow", ui::HorizontalWrapMode::Overflow}});
+    registry.Enum<ui::VerticalWrapMode>({{"Truncate", ui::VerticalWrapMode::Truncate},
+                                         {"Overflow", ui::VerticalWrapMode::Overflow}});
+}
+
+void RegisterLayout(TypeRegistry& registry) {
+    registry.Component<Camera>("Camera")
+        .Field("fieldOfView", &Camera::fieldOfView)
+        .Field("nearClipPlane", &Camera::nearClipPlane)
+        .Field("farClipPlane", &Camera::farClipPlane);
+    registry.Component<ui::Canvas>("Canvas")
+        .Field("sortOrder", &ui::Canvas::sortOrder)
+        .Field("renderMode", &ui::Canvas::renderMode)
+        .Field("worldCamera", &ui::Canvas::worldCamera)
+        .Field("planeDistance", &ui::Canvas::planeDistance);
+    registry.Component<ui::CanvasScaler>("CanvasScaler")
+        .Field("uiScaleMode", &ui::CanvasScaler::uiScaleMode)
+        .Field("referenceResolution", &ui::CanvasScaler::referenceResolution)
+        .Field("matchWidthOrHeight", &ui::CanvasScaler::matchWidthOrHeight)
+        .Field("scaleFactor", &ui::CanvasScaler::scaleFactor);
+    registry.Component<ui::CanvasGroup>("CanvasGroup")
+        .Field("alpha", &ui::CanvasGroup::alpha)
+        .Field("interactable", &ui::CanvasGroup::interactable)
+        .Field("blocksRaycasts", &ui::CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &ui::CanvasGroup::ignoreParentGroups);
+    // "anchor" and "size" are the older names: one anchor point, and the size.
     registry.Component<ui::RectTransform>("RectTransform")
-        .Field("anchor", &ui::RectTransform::anchor)
-        .Field("pivot", &ui::RectTransform::pivot)
-        .Field("size", &ui::RectTransform::size);
+        .Property("anchorMin", &ui::RectTransform::AnchorMin, &ui::RectTransform::SetAnchorMin)
+        .Property("anchorMax", &ui::RectTransform::AnchorMax, &ui::RectTransform::SetAnchorMax)
+        .Property("anchor", &ui::RectTransform::AnchorMin, &ui::RectTransform::SetAnchor)
+        .Property("pivot", &ui::RectTransform::Pivot, &ui::RectTransform::SetPivot)
+        .Property("anchoredPosition", &ui::RectTransform::AnchoredPosition,
+                  &ui::RectTransform::SetAnchoredPosition)
+        .Property("sizeDelta", &ui::RectTransform::SizeDelta, &ui::RectTransform::SetSizeDelta)
+        .Property("size", &ui::RectTransform::SizeDelta, &ui::RectTransform::SetSizeDelta);
+}
+
+void RegisterGraphics(TypeRegistry& registry) {
     registry.Component<ui::Image>("Image")
         .Field("sprite", &ui::Image::sprite)
         .Field("color", &ui::Image::color)
+        .Field("raycastTarget", &ui::Image::raycastTarget)
         .Field("filled", &ui::Image::filled)
         .Field("fillMethod", &ui::Image::fillMethod)
+        .Field("fillOrigin", &ui::Image::fillOrigin)
+        .Field("fillClockwise", &ui::Image::fillClockwise)
+        .Field("preserveAspect", &ui::Image::preserveAspect)
         .Property("fillAmount", &ui::Image::FillAmount, &ui::Image::SetFillAmount);
     registry.Component<ui::Text>("Text")
         .Field("text", &ui::Text::text)
         .Field("fontSize", &ui::Text::fontSize)
-        .Field("color", &ui::Text::color);
-    registry.Component<ui::Button>("Button").Field("interactable", &ui::Button::interactable);
+        .Field("color", &ui::Text::color)
+        .Field("raycastTarget", &ui::Text::raycastTarget)
+        .Field("alignment", &ui::Text::alignment)
+        .Field("horizontalOverflow", &ui::Text::horizontalOverflow)
+        .Field("verticalOverflow", &ui::Text::verticalOverflow)
+        .Field("lineSpacing", &ui::Text::lineSpacing);
+    registry.Component<ui::Button>("Button")
+        .Field("interactable", &ui::Button::interactable)
+        .Field("targetGraphic", &ui::Button::targetGraphic)
+        .Field("normalColor", &ui::Button::normalColor)
+        .Field("pressedColor", &ui::Button::pressedColor)
+        .Field("disabledColor", &ui::Button::disabledColor);
+}
+
+}  // namespace
+
+void RegisterEngineTypes(TypeRegistry& registry) {
+    RegisterPhysicsTypes(registry);
+    RegisterEnums(registry);
+    RegisterLayout(registry);
+    RegisterGraphics(registry);
 }
 
 }  // namespace engine

@@ -127,9 +127,11 @@ TEST_F(SceneTest, EngineInterfaceTypesReadTheirFields) {
     auto* text = bar.GetComponent<ui::Text>();
     auto* button = bar.GetComponent<ui::Button>();
     ASSERT_TRUE(rect && image && text && button);
-    EXPECT_EQ(rect->anchor, glm::vec2(0, 1));
-    EXPECT_EQ(rect->pivot, glm::vec2(0, 0.5f));
-    EXPECT_EQ(rect->size, glm::vec2(300, 20));
+    // The older field names: one anchor point for both anchors, and the size.
+    EXPECT_EQ(rect->AnchorMin(), glm::vec2(0, 1));
+    EXPECT_EQ(rect->AnchorMax(), glm::vec2(0, 1));
+    EXPECT_EQ(rect->Pivot(), glm::vec2(0, 0.5f));
+    EXPECT_EQ(rect->SizeDelta(), glm::vec2(300, 20));
     EXPECT_EQ(image->sprite, "gui/bar");
     EXPECT_EQ(image->color, glm::vec4(1, 0, 0, 1));
     EXPECT_TRUE(image->filled);
@@ -139,6 +141,57 @@ TEST_F(SceneTest, EngineInterfaceTypesReadTheirFields) {
     EXPECT_EQ(text->fontSize, 32);
     EXPECT_EQ(text->color, glm::vec4(0, 0, 0, 1));
     EXPECT_FALSE(button->interactable);
+}
+
+TEST_F(SceneTest, InterfaceLayoutFieldsReadByTheirCurrentNames) {
+    LogCapture log;
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "content error")) << FirstLine(log);
+    GameObject* hud = RootNamed(*engine.Scenes().ActiveScene(), "HUD");
+    ASSERT_NE(hud, nullptr);
+    const auto* canvas = hud->GetComponent<ui::Canvas>();
+    const auto* scaler = hud->GetComponent<ui::CanvasScaler>();
+    const auto* camera = hud->GetTransform().Find("Eye")->GetGameObject().GetComponent<Camera>();
+    ASSERT_TRUE(canvas && scaler && camera);
+    EXPECT_EQ(canvas->renderMode, ui::RenderMode::ScreenSpaceCamera);
+    EXPECT_EQ(canvas->worldCamera.Get(), camera);
+    EXPECT_FLOAT_EQ(canvas->planeDistance, 3.f);
+    EXPECT_EQ(scaler->uiScaleMode, ui::CanvasScaler::ScaleMode::ConstantPixelSize);
+    EXPECT_FLOAT_EQ(scaler->scaleFactor, 2.f);
+    EXPECT_EQ(scaler->referenceResolution, glm::vec2(1280, 720));
+    EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, 0.5f);
+    EXPECT_FLOAT_EQ(camera->fieldOfView, 40.f);
+    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.1f);
+    EXPECT_FLOAT_EQ(camera->farClipPlane, 50.f);
+
+    GameObject& panel = hud->GetTransform().Find("Panel")->GetGameObject();
+    const auto* rect = panel.GetComponent<ui::RectTransform>();
+    const auto* group = panel.GetComponent<ui::CanvasGroup>();
+    const auto* image = panel.GetComponent<ui::Image>();
+    const auto* text = panel.GetComponent<ui::Text>();
+    const auto* button = panel.GetComponent<ui::Button>();
+    ASSERT_TRUE(rect && group && image && text && button);
+    EXPECT_EQ(rect->AnchorMin(), glm::vec2(0, 0));
+    EXPECT_EQ(rect->AnchorMax(), glm::vec2(1, 0.5f));
+    EXPECT_EQ(rect->Pivot(), glm::vec2(0.5f, 0));
+    EXPECT_EQ(rect->SizeDelta(), glm::vec2(-20, 40));
+    EXPECT_EQ(rect->AnchoredPosition(), glm::vec2(10, 20)) << "over the object's position";
+    EXPECT_FLOAT_EQ(group->alpha, 0.5f);
+    EXPECT_FALSE(group->interactable);
+    EXPECT_FALSE(group->blocksRaycasts);
+    EXPECT_TRUE(group->ignoreParentGroups);
+    EXPECT_FALSE(image->raycastTarget);
+    EXPECT_EQ(image->fillOrigin, 2);
+    EXPECT_FALSE(image->fillClockwise);
+    EXPECT_TRUE(image->preserveAspect);
+    EXPECT_EQ(text->alignment, ui::TextAnchor::LowerRight);
+    EXPECT_EQ(text->horizontalOverflow, ui::HorizontalWrapMode::Overflow);
+    EXPECT_EQ(text->verticalOverflow, ui::VerticalWrapMode::Overflow);
+    EXPECT_FLOAT_EQ(text->lineSpacing, 1.5f);
+    EXPECT_EQ(button->targetGraphic.Get(),
+              hud->GetTransform().Find("Bar")->GetGameObject().GetComponent<ui::Image>());
+    EXPECT_EQ(button->pressedColor, glm::vec4(0, 1, 0, 1));
 }
 
 TEST_F(SceneTest, UnknownOrRefusedScenesAreNotThere) {

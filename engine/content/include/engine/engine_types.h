@@ -5,8 +5,9 @@ namespace engine {
 
 class TypeRegistry;
 
-/// Registers the interface components ("Canvas", "RectTransform", "Image", "Text", "Button")
-/// and the physics ones ("BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
+/// Registers the engine's components: "Camera"; the interface's "Canvas", "CanvasScaler",
+/// "CanvasGroup", "RectTransform", "Image", "Text" and "Button", with their enums; and the
+/// physics ones ("BoxCollider", "SphereCollider", "CapsuleCollider", "MeshCollider",
 /// "CharacterController", "Rigidbody").
 void RegisterEngineTypes(TypeRegistry& registry);
 

@@ -1,0 +1,54 @@
+#pragma once
+/// A perspective camera on a scene object: it looks along its object's forward (+Z), with
+/// +X right and +Y up on the screen. Screen points are pixels from the bottom-left corner.
+/// The renderer draws through it; the interface uses it for canvases that live in the world
+/// or in front of a camera.
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/component.h"
+
+namespace engine {
+
+/// A half-line: from `origin` along the unit vector `direction`.
+struct Ray {
+    glm::vec3 origin{0.f};
+    glm::vec3 direction{0.f, 0.f, 1.f};
+
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+class Camera : public Component {
+public:
+    /// Vertical field of view, degrees. [Limits: 1..179 when used]
+    float fieldOfView = 60.f;
+    /// Distances of the near and far clip planes along the view, metres.
+    /// [Limits: 0 < near < far when used]
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.f;
+
+    /// Where `world` appears on a screen of `screenSize` pixels: x and y in pixels from the
+    /// bottom-left corner, z the distance in front of the camera along its view (negative
+    /// behind it, where x and y mean nothing).
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const;
+    /// Same on the engine's screen (`ScreenSize`).
+    glm::vec3 WorldToScreenPoint(const glm::vec3& world) const;
+    /// The ray from the near plane through the screen point, on a screen of `screenSize`.
+    Ray ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) const;
+    /// Same on the engine's screen.
+    Ray ScreenPointToRay(glm::vec2 screenPoint) const;
+
+    /// World to view space (the camera's position and rotation; its scale is ignored).
+    glm::mat4 ViewMatrix() const;
+    /// View to clip space for a width/height `aspect`, depth -1..1 (left-handed, +Z ahead).
+    glm::mat4 ProjectionMatrix(float aspect) const;
+
+    /// The field of view, near and far planes brought within their limits.
+    float SafeFieldOfView() const;
+    float SafeNear() const;
+    float SafeFar() const;
+};
+
+}  // namespace engine

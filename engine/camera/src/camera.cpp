@@ -1,0 +1,89 @@
+#include "engine/camera.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/geometric.hpp>
+#include <glm/trigonometric.hpp>
+
+#include "engine/game_object.h"
+#include "engine/screen.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+constexpr float kMinFov = 1.f;
+constexpr float kMaxFov = 179.f;
+constexpr float kMinNear = 1e-4f;
+// Depths closer to the eye than this are treated as this, so a point in the eye's plane
+// gives far-off coordinates instead of a division by zero.
+constexpr float kMinDepth = 1e-6f;
+
+float Aspect(glm::vec2 screenSize) {
+    return screenSize.y > 0.f ? screenSize.x / screenSize.y : 1.f;
+}
+
+}  // namespace
+
+float Camera::SafeFieldOfView() const {
+    return std::isfinite(fieldOfView) ? std::clamp(fieldOfView, kMinFov, kMaxFov) : 60.f;
+}
+
+float Camera::SafeNear() const {
+    return std::isfinite(nearClipPlane) ? std::max(nearClipPlane, kMinNear) : 0.3f;
+}
+
+float Camera::SafeFar() const {
+    const float near = SafeNear();
+    return std::isfinite(farClipPlane) && farClipPlane > near ? farClipPlane : near * 2.f;
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const {
+    const Transform& transform = GetTransform();
+    const glm::vec3 local = glm::inverse(transform.Rotation()) * (world - transform.Position());
+    const float tanHalf = std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    const float depth = std::abs(local.z) < kMinDepth ? std::copysign(kMinDepth, local.z) : local.z;
+    const glm::vec2 ndc{local.x / (depth * tanHalf * Aspect(screenSize)),
+                        local.y / (depth * tanHalf)};
+    const glm::vec2 pixels = (ndc * 0.5f + 0.5f) * screenSize;
+    return {pixels.x, pixels.y, local.z};
+}
+
+glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
+    return WorldToScreenPoint(world, ScreenSize(GetEngine()));
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) const {
+    const Transform& transform = GetTransform();
+    const glm::vec2 ndc = screenPoint / screenSize * 2.f - 1.f;
+    const float tanHalf = std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    // The point's direction in view space, scaled so that its depth is 1.
+    const glm::vec3 view{ndc.x * tanHalf * Aspect(screenSize), ndc.y * tanHalf, 1.f};
+    const glm::quat rotation = transform.Rotation();
+    Ray ray;
+    ray.origin = transform.Position() + rotation * (view * SafeNear());
+    ray.direction = glm::normalize(rotation * view);
+    return ray;
+}
+
+Ray Camera::ScreenPointToRay(glm::vec2 screenPoint) const {
+    return ScreenPointToRay(screenPoint, ScreenSize(GetEngine()));
+}
+
+glm::mat4 Camera::ViewMatrix() const {
+    const Transform& transform = GetTransform();
+    const glm::mat4 cameraToWorld =
+        glm::translate(glm::mat4(1.f), transform.Position()) * glm::mat4_cast(transform.Rotation());
+    return glm::inverse(cameraToWorld);
+}
+
+glm::mat4 Camera::ProjectionMatrix(float aspect) const {
+    const float safeAspect = std::isfinite(aspect) && aspect > 0.f ? aspect : 1.f;
+    return glm::perspectiveLH_NO(glm::radians(SafeFieldOfView()), safeAspect, SafeNear(),
+                                 SafeFar());
+}
+
+}  // namespace engine

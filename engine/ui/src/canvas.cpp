@@ -1,0 +1,199 @@
+#include "engine/ui/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/ui/rect_transform.h"
+#include "live_list.h"
+
+namespace engine::ui {
+namespace {
+
+bool IsLive(const Camera* camera) {
+    return camera && camera->IsActiveAndEnabled();
+}
+
+float Unit(float value) {
+    return std::isfinite(value) ? std::clamp(value, 0.f, 1.f) : 1.f;
+}
+
+bool Positive(float value) {
+    return std::isfinite(value) && value > 0.f;
+}
+
+}  // namespace
+
+// ---- Canvas ----------------------------------------------------------------------------
+
+Canvas::Canvas() {
+    detail::LiveList<Canvas>::Add(this);
+    detail::BumpHierarchyEpoch();
+}
+
+Canvas::~Canvas() {
+    detail::LiveList<Canvas>::Remove(this);
+    detail::BumpHierarchyEpoch();
+}
+
+Canvas* Canvas::RootCanvas() const {
+    if (rootEpoch_ == detail::HierarchyEpoch() && root_) return root_.Get();
+    Canvas* outermost = const_cast<Canvas*>(this);
+    for (GameObject* object = GetGameObject().Parent(); object; object = object->Parent()) {
+        if (auto* canvas = object->GetComponent<Canvas>()) outermost = canvas;
+    }
+    root_ = outermost;
+    rootEpoch_ = detail::HierarchyEpoch();
+    return outermost;
+}
+
+float Canvas::ScaleFactor() const {
+    return RootCanvas()->scaleFactor_;
+}
+
+RenderMode Canvas::EffectiveRenderMode() const {
+    const Canvas* root = RootCanvas();
+    if (root->renderMode == RenderMode::ScreenSpaceCamera && !IsLive(root->worldCamera.Get()))
+        return RenderMode::ScreenSpaceOverlay;
+    return root->renderMode;
+}
+
+Camera* Canvas::EventCamera() const {
+    if (EffectiveRenderMode() == RenderMode::ScreenSpaceOverlay) return nullptr;
+    Camera* camera = RootCanvas()->worldCamera.Get();
+    return IsLive(camera) ? camera : nullptr;
+}
+
+// ---- CanvasScaler ----------------------------------------------------------------------
+
+float CanvasScaler::ScaleFactorFor(glm::vec2 screenSize) const {
+    if (uiScaleMode == ScaleMode::ConstantPixelSize)
+        return Positive(scaleFactor) ? scaleFactor : 1.f;
+    const glm::vec2 reference = Positive(referenceResolution.x) && Positive(referenceResolution.y)
+                                    ? referenceResolution
+                                    : glm::vec2(1920.f, 1080.f);
+    if (!Positive(screenSize.x) || !Positive(screenSize.y)) return 1.f;
+    // Blending in log space keeps halving and doubling symmetric: a screen twice as wide and
+    // half as high as the reference, matched half-way, keeps scale 1.
+    const float logWidth = std::log2(screenSize.x / reference.x);
+    const float logHeight = std::log2(screenSize.y / reference.y);
+    const float match = Unit(matchWidthOrHeight);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+CanvasGroup::CanvasGroup() {
+    detail::LiveList<CanvasGroup>::Add(this);
+}
+
+CanvasGroup::~CanvasGroup() {
+    detail::LiveList<CanvasGroup>::Remove(this);
+}
+
+// ---- Canvas groups ---------------------------------------------------------------------
+
+namespace {
+// Calls `visit` with each enabled group on `object` and above, nearest first, stopping after
+// one that ignores its parents; `visit` returns false to stop early. Groups are few, so
+// matching the live ones against the ancestors costs less than searching each ancestor's
+// components (buttons ask every frame).
+template <class Visit>
+void ForEachGroup(const GameObject& object, Visit&& visit) {
+    const std::vector<CanvasGroup*>& groups = detail::LiveList<CanvasGroup>::Items();
+    if (groups.empty()) return;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        for (const CanvasGroup* group : groups) {
+            if (!group->IsActiveAndEnabled() || &group->GetGameObject() != o) continue;
+            if (!visit(*group) || group->ignoreParentGroups) return;
+            break;  // one group per object counts
+        }
+    }
+}
+}  // namespace
+
+float GroupAlpha(const GameObject& object) {
+    float alpha = 1.f;
+    ForEachGroup(object, [&](const CanvasGroup& group) {
+        alpha *= Unit(group.alpha);
+        return true;
+    });
+    return alpha;
+}
+
+bool GroupsAllowInteraction(const GameObject& object) {
+    bool allowed = true;
+    ForEachGroup(object, [&](const CanvasGroup& group) {
+        allowed = group.interactable;
+        return allowed;
+    });
+    return allowed;
+}
+
+bool GroupsBlockRaycasts(const GameObject& object) {
+    bool blocks = true;
+    ForEachGroup(object, [&](const CanvasGroup& group) {
+        blocks = group.blocksRaycasts;
+        return blocks;
+    });
+    return blocks;
+}
+
+// ---- Order -----------------------------------------------------------------------------
+
+namespace detail {
+
+const std::vector<Canvas*>& AllCanvases() {
+    return LiveList<Canvas>::Items();
+}
+
+int ModeRank(RenderMode mode) {
+    return mode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+}
+
+std::vector<int> HierarchyKey(const GameObject& object) {
+    std::vector<int> key;
+    const GameObject* root = &object;
+    for (const GameObject* o = &object; o; o = o->Parent()) {
+        key.push_back(o->GetTransform().SiblingIndex());
+        root = o;
+    }
+    SceneManager& scenes = root->GetEngine().Scenes();
+    const Scene* scene = root->GetScene();
+    int sceneIndex = scenes.SceneCount() + 1;  // in no scene: above everything
+    if (scene == &scenes.Persistent()) sceneIndex = scenes.SceneCount();
+    for (int i = 0; i < scenes.SceneCount(); ++i) {
+        if (scenes.GetSceneAt(i) == scene) sceneIndex = i;
+    }
+    key.push_back(sceneIndex);
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+}  // namespace detail
+
+std::vector<Canvas*> RootCanvasesInOrder(const Engine& engine) {
+    struct Entry {
+        Canvas* canvas;
+        int rank;
+        std::vector<int> key;
+    };
+    std::vector<Entry> entries;
+    for (Canvas* canvas : detail::AllCanvases()) {
+        if (!detail::LiveIn(*canvas, engine) || !canvas->IsRootCanvas()) continue;
+        entries.push_back({canvas, detail::ModeRank(canvas->EffectiveRenderMode()),
+                           detail::HierarchyKey(canvas->GetGameObject())});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.canvas->sortOrder != b.canvas->sortOrder)
+            return a.canvas->sortOrder < b.canvas->sortOrder;
+        return a.key < b.key;
+    });
+    std::vector<Canvas*> canvases;
+    canvases.reserve(entries.size());
+    for (const Entry& entry : entries) canvases.push_back(entry.canvas);
+    return canvases;
+}
+
+}  // namespace engine::ui

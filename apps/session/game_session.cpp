@@ -115,11 +115,14 @@ bool GameSession::OpenWindow() {
     auto& events = engine_->AddSubsystem<engine::platform::PlatformEvents>(*engine_, *window_);
     events.onToggleFrameStats = [this] { showFrameStats_ = !showFrameStats_; };
     auto& renderer = engine_->AddSubsystem<engine::render::Renderer>(*engine_, *window_);
-    if (!renderer.Ready()) {
+    auto& interface =
+        engine_->AddSubsystem<engine::render::InterfaceRenderer>(*engine_, *window_);
+    if (!renderer.Ready() || !interface.Ready()) {
         windowError_ = "the renderer's shaders cannot be built on " + window_->Description();
         return false;
     }
     const glm::ivec2 size = window_->DrawableSize();
+    if (auto* screen = engine_->Get<engine::Screen>()) screen->SetSize(size);
     engine::Log::Message("Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                          ", " + window_->Description() +
                          (window_->VsyncAccepted() ? ", vsync" : ""));
@@ -148,9 +151,10 @@ void GameSession::RunFrame() {
 
 void GameSession::UpdateFrameStatsText() {
     auto* renderer = engine_->Get<engine::render::Renderer>();
-    if (!renderer) return;
+    auto* interface = engine_->Get<engine::render::InterfaceRenderer>();
+    if (!renderer || !interface) return;
     if (!showFrameStats_ || !pacer_) {
-        renderer->SetOverlayText(showFrameStats_ ? "frame times need the real clock" : "");
+        interface->SetOverlayText(showFrameStats_ ? "frame times need the real clock" : "");
         return;
     }
     // The averages change twice a second; the text is made again only then.
@@ -163,7 +167,7 @@ void GameSession::UpdateFrameStatsText() {
                   stats.frameSeconds * 1000.0,
                   stats.frameSeconds > 0 ? 1.0 / stats.frameSeconds : 0.0,
                   stats.workSeconds * 1000.0, stats.worstWorkSeconds * 1000.0, drawn.drawCalls);
-    renderer->SetOverlayText(text);
+    interface->SetOverlayText(text);
 }
 
 void GameSession::RunSeconds(double seconds) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/assert.h"
+#include "engine/screen.h"
 #include "engine/window.h"
 
 namespace engine::platform {
@@ -55,6 +56,8 @@ PlatformEvents::PlatformEvents(Engine& engine, Window& window)
 
 void PlatformEvents::Run(FramePhase, float) {
     Pump();
+    // The interface lays itself out for the drawable size, whatever resized the window.
+    if (auto* screen = engine_.Get<Screen>()) screen->SetSize(window_.DrawableSize());
 }
 
 void PlatformEvents::Pump() {

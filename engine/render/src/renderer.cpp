@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
@@ -57,7 +58,18 @@ bool Renderer::Ready() const {
 }
 
 void Renderer::Run(FramePhase, float) {
-    DrawSkyOnly();
+    const Camera* camera = Camera::Main(engine_);
+    if (!camera) {
+        DrawSkyOnly();
+        return;
+    }
+    const glm::ivec2 size = window_.DrawableSize();
+    ViewSetup view;
+    view.view = camera->ViewMatrix();
+    view.projection =
+        camera->ProjectionMatrix(size.y > 0 ? static_cast<float>(size.x) / size.y : 1.f);
+    view.eye = camera->GetTransform().Position();
+    DrawWorld(view);
 }
 
 void Renderer::DrawSkyOnly() {

@@ -7,7 +7,8 @@
 ///    any layout); F3 and F11 go to the window's own handlers (frame readout, fullscreen);
 ///  - losing and regaining focus become focus notifications; minimising, restoring and the
 ///    phone's background and foreground become pause notifications;
-///  - closing the window asks the engine to quit.
+///  - closing the window asks the engine to quit;
+///  - the engine's `Screen` (when it has one) follows the window's drawable size.
 /// Positions are drawable pixels from the bottom-left corner, as the interface expects.
 
 #include <cstdint>

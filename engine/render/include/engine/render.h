@@ -107,15 +107,14 @@ struct RenderStats {
     /// Times a different mesh was bound (draws of the same mesh follow each other).
     int meshSwitches = 0;
     int particles = 0;
-    /// Interface quads and text labels drawn.
-    int interfaceQuads = 0;
 };
 
 namespace detail {
 struct WorldPass;
 }
 
-/// Draws the world in the Draw phase through the main camera (see the top of this file).
+/// Draws the world in the Draw phase through the main camera (`Camera::Main`; only the sky
+/// without one; see the top of this file).
 class Renderer : public Subsystem {
 public:
     /// Draws into `window`'s context, which must stay current and outlive the renderer.
@@ -134,9 +133,6 @@ public:
     void DrawSkyOnly();
 
     const RenderStats& Stats() const { return stats_; }
-    /// A line drawn over everything at the top left (the frame-time readout); empty draws none.
-    void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
-    const std::string& OverlayText() const { return overlayText_; }
     /// False (with the reason logged once) when the shaders could not be built: nothing draws.
     bool Ready() const;
 
@@ -145,6 +141,53 @@ private:
     platform::Window& window_;
     std::unique_ptr<detail::WorldPass> world_;
     RenderStats stats_;
+};
+
+/// Counts of the interface's last frame.
+struct InterfaceStats {
+    /// Images and text labels drawn.
+    int graphics = 0;
+    /// Draw calls: consecutive graphics with the same picture share one.
+    int drawCalls = 0;
+    /// Text textures made this frame (each distinct string is made once, then reused).
+    int textRenders = 0;
+};
+
+namespace detail {
+struct InterfacePass;
+}
+
+/// Draws the interface over the world in the Draw phase (`priority::kUiRenderer`): the
+/// root canvases bottom to top, each one's images and text labels in hierarchy order
+/// (later siblings on top), with their colours, tints, canvas-group alpha, pictures and
+/// fill; text through SDL2_ttf with the DejaVu font, one texture per distinct string kept
+/// while it is shown. Buttons show through their graphics: the pressed and disabled tints
+/// and any scale the transform has.
+class InterfaceRenderer : public Subsystem {
+public:
+    /// Draws into `window`'s context, which must stay current and outlive the renderer.
+    InterfaceRenderer(Engine& engine, platform::Window& window);
+    ~InterfaceRenderer() override;
+    InterfaceRenderer(const InterfaceRenderer&) = delete;
+    InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
+
+    PhaseMask Phases() const override { return PhaseBit(FramePhase::Draw); }
+    int Priority() const override { return priority::kUiRenderer; }
+    void Run(FramePhase phase, float deltaSeconds) override;
+
+    /// A line drawn over everything at the top left (the frame-time readout); empty draws none.
+    void SetOverlayText(std::string text) { overlayText_ = std::move(text); }
+    const std::string& OverlayText() const { return overlayText_; }
+
+    const InterfaceStats& Stats() const { return stats_; }
+    /// False (with the reason logged) when the shaders could not be built: nothing draws.
+    bool Ready() const;
+
+private:
+    Engine& engine_;
+    platform::Window& window_;
+    std::unique_ptr<detail::InterfacePass> pass_;
+    InterfaceStats stats_;
     std::string overlayText_;
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/anim.h"
 #include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -101,6 +102,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
     engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);
     engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
+    engine_->AddSubsystem<engine::anim::AnimationSystem>(*engine_);
     if (config_.window && !OpenWindow()) {
         engine::Log::Error("Window: " + windowError_);
     }

@@ -9,6 +9,7 @@
 #include "flow/register_flow.h"
 #include "foundation/register_foundation.h"
 #include "gui/register_gui.h"
+#include "player/register_character.h"
 #include "player/register_player.h"
 #include "rooms/register_rooms.h"
 
@@ -25,6 +26,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
+    parkour::RegisterCharacterTypes(registry);
     parkour::RegisterFlowTypes(registry);
 }
 

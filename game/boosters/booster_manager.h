@@ -6,8 +6,11 @@
 #include <functional>
 #include <string>
 
+#include "boosters/vehicle_kinds.h"
 #include "data/base_data.h"
 #include "engine/event.h"
+#include "engine/template_ref.h"
+#include "foundation/recyclable_object.h"
 #include "foundation/singleton.h"
 
 namespace parkour {
@@ -18,6 +21,12 @@ class BoosterPZ : public WLExtension::BaseData {};
 /// A vehicle the player can be granted (jetpack, hover bike).
 class VehicleDataPZ : public WLExtension::BaseData {
 public:
+    /// How the character animates with it.
+    VehicleType Type = VehicleType::Foot;
+    /// Which attachment points of the character model receive `Model`.
+    VehicleSlot Slot = VehicleSlot::Normal;
+    /// The vehicle's model, made once under every attachment point of `Slot`.
+    engine::TemplateRef<WLExtension::RecyclableObject> Model;
     bool AlwayTurnOn = false;
     /// True for flying vehicles.
     bool IsFly = false;

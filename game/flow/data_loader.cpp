@@ -139,6 +139,9 @@ engine::Routine DataLoader::ConfigurationSequence() {
     if (auto* settings = WLExtension::StoredSettings(&GetEngine())) settings->Save();
 
     co_await engine::WaitForSeconds{kSceneChangeWaitSeconds};
+    // A player who pressed Play during the waits is already running: loading the gameplay
+    // scene again would throw their run away.
+    if (launched_) co_return;
     GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single);
 }
 
@@ -180,6 +183,7 @@ engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
 }
 
 void DataLoader::LaunchGame() {
+    launched_ = true;
     GetEngine().Scenes().LoadScene(SceneToLoad, engine::LoadSceneMode::Single);
 }
 

@@ -64,6 +64,8 @@ private:
 
     static inline engine::Ref<DataLoader> instance_;
     static inline bool loaded_ = false;
+    // Set once the start screen's Play has loaded the gameplay scene.
+    bool launched_ = false;
 };
 
 }  // namespace parkour

@@ -1,5 +1,6 @@
 #include "engine/engine_types.h"
 
+#include "engine/anim.h"
 #include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/type_registry.h"
@@ -38,6 +39,41 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
         .Property("stepOffset", &CharacterController::StepOffset,
                   &CharacterController::SetStepOffset);
     registry.Component<Rigidbody>("Rigidbody").Field("velocity", &Rigidbody::velocity);
+}
+
+void RegisterAnimationTypes(TypeRegistry& registry) {
+    using anim::Animator;
+    using anim::AnimatorParameter;
+    using anim::ParticleSystem;
+    registry.Enum<anim::AnimatorParameterType>({{"Float", anim::AnimatorParameterType::Float},
+                                                {"Int", anim::AnimatorParameterType::Int},
+                                                {"Bool", anim::AnimatorParameterType::Bool},
+                                                {"Trigger", anim::AnimatorParameterType::Trigger}});
+    registry.Enum<anim::AnimatorUpdateMode>(
+        {{"Normal", anim::AnimatorUpdateMode::Normal},
+         {"UnscaledTime", anim::AnimatorUpdateMode::UnscaledTime}});
+    registry.Struct<AnimatorParameter>("AnimatorParameter")
+        .Field("name", &AnimatorParameter::name)
+        .Field("type", &AnimatorParameter::type)
+        .Field("defaultFloat", &AnimatorParameter::defaultFloat)
+        .Field("defaultInt", &AnimatorParameter::defaultInt)
+        .Field("defaultBool", &AnimatorParameter::defaultBool);
+    registry.Component<Animator>("Animator")
+        .Field("parameters", &Animator::parameters)
+        .Field("speed", &Animator::speed)
+        .Property("updateMode", &Animator::UpdateMode, &Animator::SetUpdateMode);
+    registry.Component<ParticleSystem>("ParticleSystem")
+        .Field("duration", &ParticleSystem::duration)
+        .Field("looping", &ParticleSystem::looping)
+        .Field("playOnAwake", &ParticleSystem::playOnAwake)
+        .Field("useUnscaledTime", &ParticleSystem::useUnscaledTime)
+        .Field("rateOverTime", &ParticleSystem::rateOverTime)
+        .Field("burstCount", &ParticleSystem::burstCount)
+        .Field("startLifetime", &ParticleSystem::startLifetime)
+        .Field("startSpeed", &ParticleSystem::startSpeed)
+        .Field("startSize", &ParticleSystem::startSize)
+        .Field("startColor", &ParticleSystem::startColor)
+        .Field("maxParticles", &ParticleSystem::maxParticles);
 }
 
 
@@ -130,6 +166,7 @@ void RegisterGraphics(TypeRegistry& registry) {
 
 void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterPhysicsTypes(registry);
+    RegisterAnimationTypes(registry);
     RegisterEnums(registry);
     RegisterLayout(registry);
     RegisterGraphics(registry);

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ TEST_F(FlowTest, AllSwitchesFalseStillConfiguresAndMovesOnNoSoonerThanEightSecon
     RunUntil(8.3);
     EXPECT_TRUE(IsLoaded("GameplayScene") || IsLoaded("World 01"));
     EXPECT_FALSE(IsLoaded("StartScene"));
+}
+
+TEST_F(FlowTest, PlayPressedDuringTheWaitsIsNotUndoneByTheSequencesOwnSceneChange) {
+    StartGame();
+    RunUntil(1.0);
+    Loader().LaunchGame();
+    RunUntil(2.0);
+    ASSERT_TRUE(IsLoaded("World 01"));
+    auto scenesLoaded = std::make_shared<int>(0);  // the listener outlives this test's body
+    Engine().Scenes().AddLoadedListener([scenesLoaded](engine::Scene&) { ++*scenesLoaded; });
+    RunUntil(10.0);
+    EXPECT_EQ(*scenesLoaded, 0) << "the run started by Play goes on";
+    EXPECT_TRUE(IsLoaded("World 01"));
 }
 
 TEST_F(FlowTest, OnlyAnExactTrueSwitchReadsItsGroup) {

@@ -2,11 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/anim.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/window.h"
+#include "figure.h"
 #include "world_pass.h"
 
 namespace engine::render {
@@ -19,6 +21,16 @@ void MeshRenderer::OnEnable() {
 
 void MeshRenderer::OnDisable() {
     entry_.Leave();
+}
+
+void FigureRenderer::OnEnable() {
+    GetEngine().Registry<FigureRenderer>().Add(*this, entry_);
+}
+
+void FigureRenderer::OnDisable() {
+    entry_.Leave();
+    actionStartedAt_ = -1.0;
+    actionWasSet_ = false;
 }
 
 void SceneLighting::OnEnable() {
@@ -57,7 +69,15 @@ bool Renderer::Ready() const {
     return world_->ready;
 }
 
+void Renderer::StepEffects() {
+    if (!world_->ready) return;
+    const Time& time = engine_.GetTime();
+    engine_.Registry<anim::ParticleSystem>().ForEach(
+        [&](anim::ParticleSystem& system) { world_->particles.Step(system, time); });
+}
+
 void Renderer::Run(FramePhase, float) {
+    StepEffects();
     const Camera* camera = Camera::Main(engine_);
     if (!camera) {
         DrawSkyOnly();
@@ -94,11 +114,49 @@ void Renderer::DrawWorld(const ViewSetup& view) {
         pass.Add(mesh, renderer.GetTransform().LocalToWorldMatrix() * local, renderer.color,
                  renderer.unlit, view.eye);
     });
-    pass.Flush(view, detail::LightingOf(CurrentLighting(engine_)), stats_);
+    engine_.Registry<FigureRenderer>().ForEach(
+        [&](FigureRenderer& figure) { AddFigure(figure, view); });
+    engine_.Registry<anim::ParticleSystem>().ForEach([&](anim::ParticleSystem& system) {
+        const auto& particles = pass.particles.ParticlesOf(system);
+        pass.frameParticles.insert(pass.frameParticles.end(), particles.begin(), particles.end());
+    });
+    const float height = static_cast<float>(window_.DrawableSize().y);
+    pass.Flush(view, detail::LightingOf(CurrentLighting(engine_)),
+               view.projection[1][1] * height * 0.5f, stats_);
     if (++pass.framesSinceSweep >= kSweepEveryFrames) {
         pass.framesSinceSweep = 0;
         pass.SweepColliderMeshes();
+        pass.particles.Sweep();
     }
+}
+
+void Renderer::AddFigure(FigureRenderer& figure, const ViewSetup& view) {
+    detail::WorldPass& pass = *world_;
+    const auto* animator = figure.GetComponent<anim::Animator>();
+    using anim::Animator;
+    detail::FigureState state = detail::ReadFigureState(
+        figure, animator,
+        animator ? animator->GetFloat(Animator::StringToHash(figure.speedParameter)) : 0.f,
+        animator ? animator->GetInteger(Animator::StringToHash(figure.stateParameter)) : 0,
+        animator ? animator->GetInteger(Animator::StringToHash(figure.vehicleParameter)) : 0);
+    if (animator) {
+        // The arm thrust starts when the action trigger is seen set, and runs its time.
+        const bool set = animator->IsTriggerSet(Animator::StringToHash(figure.actionParameter));
+        if (set && !figure.actionWasSet_) figure.actionStartedAt_ = state.time;
+        figure.actionWasSet_ = set;
+        const double since = state.time - figure.actionStartedAt_;
+        if (figure.actionStartedAt_ >= 0.0 && since >= 0.0 && since < detail::kThrustSeconds)
+            state.thrust = static_cast<float>(since / detail::kThrustSeconds);
+    }
+    const glm::mat4 world = figure.GetTransform().LocalToWorldMatrix();
+    for (const detail::FigurePart& part : detail::PoseFigure(figure, state)) {
+        const render_detail::GpuMesh* mesh = part.shape == MeshShape::Sphere ? &pass.sphere
+                                             : part.shape == MeshShape::Capsule
+                                                 ? &pass.Capsule(part.capsuleRatio)
+                                                 : &pass.box;
+        pass.Add(mesh, world * part.local, part.color, false, view.eye);
+    }
+    ++stats_.objects;
 }
 
 }  // namespace engine::render

@@ -115,6 +115,7 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     sphere.Upload(render_detail::BuildSphere());
     cylinder.Upload(render_detail::BuildCylinder());
     plane.Upload(render_detail::BuildPlane());
+    if (!points.Build(api)) return false;
     ready = true;
     return true;
 }
@@ -207,7 +208,8 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
     }
 }
 
-void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, RenderStats& stats) {
+void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
+                      RenderStats& stats) {
     // Solid things grouped by mesh, so each mesh is bound once; see-through ones far to near.
     std::sort(opaque.begin(), opaque.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
@@ -246,6 +248,19 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, RenderSta
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     for (const DrawItem& item : opaque) draw(item);
+    if (!frameParticles.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        points.Draw(frameParticles, viewProjection, pixelsPerMetre);
+        stats.particles += static_cast<int>(frameParticles.size());
+        ++stats.drawCalls;
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        frameParticles.clear();
+        glUseProgram(program.Id());
+        bound = nullptr;
+    }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -15,6 +15,7 @@
 #include "engine/object.h"
 #include "engine/render.h"
 #include "gl_program.h"
+#include "particles.h"
 
 namespace engine::render::detail {
 
@@ -53,8 +54,10 @@ struct WorldPass {
     /// Adds a mesh to this frame's lists, placed by `model` in the world.
     void Add(const render_detail::GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color,
              bool unlit, const glm::vec3& eye);
-    /// Draws the lists and empties them.
-    void Flush(const ViewSetup& view, const Lighting& lighting, RenderStats& stats);
+    /// Draws the lists (and this frame's particles, `pixelsPerMetre` being how many pixels a
+    /// metre covers a metre from the eye) and empties them.
+    void Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
+               RenderStats& stats);
 
     bool ready = false;
     render_detail::GlProgram program;
@@ -72,6 +75,10 @@ struct WorldPass {
     std::int64_t framesSinceSweep = 0;
 
     std::vector<DrawItem> opaque, transparent;
+
+    ParticleSimulation particles;
+    PointPass points;
+    std::vector<Particle> frameParticles;
 };
 
 }  // namespace engine::render::detail

@@ -1,6 +1,7 @@
 #pragma once
-/// Drawing the world: mesh renderers (primitives and the triangle meshes of colliders) lit by
-/// one directional light with ambient light and distance fog, seen through the main camera.
+/// Drawing the world: mesh renderers (primitives and the triangle meshes of colliders) and
+/// characters as simple figures, lit by one directional light with ambient light and
+/// distance fog, and particle systems as coloured points, seen through the main camera.
 ///
 /// Each mesh renderer joins the renderer's list when it is enabled and leaves it when it is
 /// disabled, so the renderer walks only what it draws; world matrices come from the
@@ -93,6 +94,42 @@ private:
     RegistryEntry<SceneLighting> entry_;
 };
 
+/// Draws a character as a simple figure (head, body, arms and legs) standing on its object's
+/// origin and facing its forward, posed from the animator on the same object: a running
+/// stride that follows the speed parameter, arms up while falling, crouched, lying on its
+/// back when dead, climbing, and a half-second arm thrust when the action trigger is set.
+/// The parameter names and state values default to those the character animator writes.
+class FigureRenderer : public Component {
+public:
+    /// Metres from the feet to the top of the head.
+    float height = 1.8f;
+    glm::vec4 bodyColor{0.2f, 0.45f, 0.85f, 1.f};
+    glm::vec4 legColor{0.2f, 0.22f, 0.3f, 1.f};
+    glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1.f};
+    /// Metres per second at which the stride is at its widest.
+    float runSpeed = 6.f;
+
+    std::string speedParameter = "MoveSpeed";
+    std::string stateParameter = "State";
+    std::string vehicleParameter = "VehicleType";
+    std::string actionParameter = "Action";
+    /// Values of the state parameter, and of the vehicle parameter for crouching.
+    int fallingState = 1;
+    int climbingState = 2;
+    int deadState = 3;
+    int crouchVehicle = 2;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Renderer;
+    RegistryEntry<FigureRenderer> entry_;
+    // The last action seen starting, on the animator's playback time (the renderer's note).
+    double actionStartedAt_ = -1.0;
+    bool actionWasSet_ = false;
+};
+
 /// Where the world is seen from: what the main camera gives the renderer.
 struct ViewSetup {
     glm::mat4 view{1.f};
@@ -127,8 +164,12 @@ public:
     int Priority() const override { return priority::kRenderer; }
     void Run(FramePhase phase, float deltaSeconds) override;
 
-    /// Clears the frame to the sky and draws every enabled mesh renderer as seen from `view`.
+    /// Clears the frame to the sky and draws every enabled mesh renderer, figure and particle
+    /// system as seen from `view`.
     void DrawWorld(const ViewSetup& view);
+    /// Emits, moves and ages the particles by this frame's time (each frame, before drawing,
+    /// whether or not a camera sees them).
+    void StepEffects();
     /// Clears the frame to the sky only (no camera to see through).
     void DrawSkyOnly();
 
@@ -137,6 +178,8 @@ public:
     bool Ready() const;
 
 private:
+    void AddFigure(FigureRenderer& figure, const ViewSetup& view);
+
     Engine& engine_;
     platform::Window& window_;
     std::unique_ptr<detail::WorldPass> world_;

@@ -5,7 +5,7 @@ namespace engine {
 
 class TypeRegistry;
 
-/// Registers `MeshRenderer` (with the `MeshShape` names) and `SceneLighting`.
+/// Registers `MeshRenderer` (with the `MeshShape` names), `FigureRenderer` and `SceneLighting`.
 void RegisterRenderTypes(TypeRegistry& registry);
 
 }  // namespace engine

@@ -28,6 +28,7 @@
 #include "game_session.h"
 #include "input_script.h"
 #include "player/player.h"
+#include "player/simple_character_controller.h"
 #include "rooms/checkpoint.h"
 
 namespace parkour::app {
@@ -75,8 +76,13 @@ std::string FormatLine(double seconds, engine::LogLevel level, std::string_view 
     return "[" + Seconds(seconds) + "] " + kind + message + "\n";
 }
 
+// Millimetres (or mm/s) are enough to follow a run and keep the lines short.
+double Rounded(float value) {
+    return std::round(static_cast<double>(value) * 1000.0) / 1000.0 + 0.0;  // no "-0.0"
+}
+
 nlohmann::json Vector(const glm::vec3& v) {
-    return nlohmann::json::array({v.x, v.y, v.z});
+    return nlohmann::json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
 }
 
 nlohmann::json TraceLine(engine::Engine& engine) {
@@ -97,7 +103,13 @@ nlohmann::json TraceLine(engine::Engine& engine) {
     line["player"] = player ? Vector(player->GetTransform().Position()) : nlohmann::json(nullptr);
     line["alive"] = player && player->IsAlive();
     line["activated"] = player && player->IsActivated();
-    line["grounded"] = false;  // no character motor yet
+    const SimpleCharacterController* motor = player ? player->Mover() : nullptr;
+    line["velocity"] = motor ? Vector(motor->Velocity()) : nlohmann::json(nullptr);
+    line["grounded"] = motor && motor->isGrounded();
+    line["jumping"] = motor && motor->IsJumping();
+    line["crouching"] = player && player->isCrouching();
+    const auto* settings = engine.Get<engine::SettingsStore>();
+    line["skin"] = settings ? settings->GetString("skin") : std::string();
 
     std::string room;
     float playTime = 0;

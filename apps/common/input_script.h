@@ -22,9 +22,7 @@
 namespace parkour::app {
 
 struct InputEvent {
-    enum class Kind {
-        Key, KeyDown, KeyUp, Joystick, Drag, Click, Tap, TouchDown, TouchMove, TouchUp
-    };
+    enum class Kind { Key, KeyDown, KeyUp, Joystick, Drag, Click, Tap, TouchDown, TouchMove, TouchUp };
     double seconds = 0;
     Kind kind = Kind::Key;
     /// Key name or object name.

@@ -2,10 +2,12 @@
 
 #include "audio/register_audio.h"
 #include "boosters/register_boosters.h"
+#include "camera/register_camera.h"
+#include "guards/register_guards.h"
+#include "items/register_items.h"
 #include "bots/register_bots.h"
 #include "data/register_data.h"
 #include "engine/engine_types.h"
-#include "engine/render_types.h"
 #include "flow/register_flow.h"
 #include "foundation/register_foundation.h"
 #include "gui/register_gui.h"
@@ -17,7 +19,6 @@ namespace parkour::app {
 
 void RegisterAllTypes(engine::TypeRegistry& registry) {
     engine::RegisterEngineTypes(registry);
-    engine::RegisterRenderTypes(registry);
     WLExtension::RegisterFoundationTypes(registry);
     WLExtension::RegisterAudioTypes(registry);
     WLExtension::RegisterDataTypes(registry);
@@ -25,8 +26,11 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterBotsTypes(registry);
     parkour::RegisterBoostersTypes(registry);
     parkour::RegisterRoomsTypes(registry);
+    parkour::RegisterCameraTypes(registry);
+    parkour::RegisterItemsTypes(registry);
     parkour::RegisterPlayerTypes(registry);
     parkour::RegisterCharacterTypes(registry);
+    parkour::RegisterGuardsTypes(registry);
     parkour::RegisterFlowTypes(registry);
 }
 

@@ -2,7 +2,7 @@
 
 #include "data/base_data.h"
 #include "data/data_hooks.h"
-#include "data/skin_data.h"
+#include "data/shop_data.h"
 #include "engine/type_registry.h"
 
 namespace WLExtension {
@@ -20,14 +20,18 @@ void RegisterDataTypes(engine::TypeRegistry& registry) {
         .Field("DefaultOwned", &LockedFeatureData::DefaultOwned)
         .Field("FeaturesToUnlock", &LockedFeatureData::FeaturesToUnlock)
         .Field("FeaturesToOwn", &LockedFeatureData::FeaturesToOwn);
-    registry.Asset<parkour::ShopDataPZ>("ShopDataPZ")
-        .Base<LockedFeatureData>()
-        .Field("Price", &parkour::ShopDataPZ::Price);
-    registry.Asset<parkour::SkinDataPZ>("SkinDataPZ")
-        .Base<parkour::ShopDataPZ>()
-        .Field("ModelPrefab", &parkour::SkinDataPZ::ModelPrefab)
-        .Field("TotalUnlockProgress", &parkour::SkinDataPZ::TotalUnlockProgress);
     registry.Component<EngagementTrack>("EngagementTrack");
+    using parkour::ShopDataPZ;
+    using parkour::SkinDataPZ;
+    registry.Asset<ShopDataPZ>("ShopDataPZ")
+        .Base<LockedFeatureData>()
+        .Field("NameSprite", &ShopDataPZ::NameSprite)
+        .Field("BGSprite", &ShopDataPZ::BGSprite)
+        .Field("Price", &ShopDataPZ::Price);
+    registry.Asset<SkinDataPZ>("SkinDataPZ")
+        .Base<ShopDataPZ>()
+        .Field("ModelPrefab", &SkinDataPZ::ModelPrefab)
+        .Field("TotalUnlockProgress", &SkinDataPZ::TotalUnlockProgress);
 }
 
 }  // namespace WLExtension

@@ -4,28 +4,33 @@
 
 #include "engine/physics.h"
 #include "player/player.h"
+#include "player/player_config.h"
+#include "player/simple_character_controller.h"
 
 namespace parkour {
 
-// Until the player carries its motor and configuration, the readings come from the capsule
-// on the player's object: its contact below stands for the motor's ground check, and no
-// landing counts as hard.
-
 PlayerMotionPZ ReadPlayerMotion(const PlayerPZ& player) {
     PlayerMotionPZ motion;
-    if (const auto* capsule = player.GetComponent<engine::CharacterController>()) {
+    motion.crouching = player.isCrouching();
+    motion.speedUp = player.IsSpeedUp();
+    if (const SimpleCharacterController* motor = player.Mover()) {
+        motion.grounded = motor->isGrounded();
+        motion.velocity = motor->Velocity();
+    } else if (const auto* capsule = player.GetComponent<engine::CharacterController>()) {
+        // A player without its motor (a bare test object): the capsule's contact below.
         motion.grounded = capsule->IsGrounded();
         motion.velocity = capsule->Velocity();
     }
     return motion;
 }
 
-float HardLandingVelocityOf(const PlayerPZ& /*player*/) {
-    return std::numeric_limits<float>::lowest();
+float HardLandingVelocityOf(const PlayerPZ& player) {
+    if (const PlayerConfigPZ* configs = player.Configs()) return configs->HardLandingVelocity;
+    return std::numeric_limits<float>::lowest();  // no configuration: no landing is hard
 }
 
-engine::Event<float>* LandedEventOf(PlayerPZ& /*player*/) {
-    return nullptr;
+engine::Event<float>* LandedEventOf(PlayerPZ& player) {
+    return &player.OnLanded;
 }
 
 }  // namespace parkour

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdint>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -6,6 +8,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/local_server.h"
 #include "flow/data_loader.h"
@@ -201,8 +204,8 @@ TEST(Sim, ClicksAndTapsPressWhatIsOnTopAndTheLogSaysWhatWasHit) {
               std::string::npos)
         << out;
     EXPECT_NE(out.find(R"(input line 4: no active button "Play")"), std::string::npos) << out;
-    EXPECT_NE(out.find(R"("screens":["StartCanvas"],"t":1.0)"), std::string::npos) << out;
-    EXPECT_NE(out.find(R"("screens":["PlayGUIPZ","LoadingGUI"],"t":3.0)"), std::string::npos)
+    EXPECT_NE(out.find(R"("screens":["StartCanvas"],"skin":"","t":1.0)"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("screens":["PlayGUIPZ","LoadingGUI"],"skin":"","t":3.0)"), std::string::npos)
         << "top-most last:\n"
         << out;
 }
@@ -243,7 +246,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0xfd3037f823206ae1ull;
+    constexpr std::uint64_t kGoldenRun = 0x5f02f09381faff18ull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {
@@ -271,6 +274,159 @@ TEST(Sim, SettingsFileCarriesTheWorldChoiceAcrossRuns) {
     std::stringstream text;
     text << saved.rdbuf();
     EXPECT_NE(text.str().find(R"("version": "1.0.3")"), std::string::npos) << text.str();
+}
+
+
+// ---- The player in World 01 -------------------------------------------------------------
+
+// The player's state in one trace line.
+struct PlayerState {
+    double t = 0;
+    glm::vec3 position{0.f};
+    bool grounded = false;
+    bool alive = false;
+    bool activated = false;
+};
+
+// The trace lines of a run with the player in it, in order.
+std::vector<PlayerState> PlayerTrace(const std::string& output) {
+    std::vector<PlayerState> states;
+    for (const std::string& line : Lines(output)) {
+        if (line.empty() || line[0] != '{') continue;
+        const nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+        if (json.is_discarded() || !json["player"].is_array()) continue;
+        PlayerState state;
+        state.t = json["t"].get<double>();
+        for (int i = 0; i < 3; ++i) state.position[i] = json["player"][i].get<float>();
+        state.grounded = json["grounded"].get<bool>();
+        state.alive = json["alive"].get<bool>();
+        state.activated = json["activated"].get<bool>();
+        states.push_back(state);
+    }
+    return states;
+}
+
+const PlayerState* At(const std::vector<PlayerState>& states, double t) {
+    for (const PlayerState& state : states) {
+        if (state.t >= t - 1e-6) return &state;
+    }
+    return nullptr;
+}
+
+// Play starts a little after 8 s: W held for 3 s runs the move speed (6 m/s) times 3, on the
+// ground all the way.
+TEST(SimPlayer, HoldingWForThreeSecondsRunsEighteenMetresOnTheGround) {
+    const std::string script = TempFile("walk.input", "8.5 key-down W\n11.5 key-up W\n");
+    const auto states = PlayerTrace(RunSim({"--seconds", "12.5", "--trace", "1", "--input", script}));
+    const PlayerState* start = At(states, 8.45);
+    const PlayerState* end = At(states, 12.0);
+    ASSERT_TRUE(start && end);
+    EXPECT_TRUE(start->activated);
+    EXPECT_NEAR(end->position.z - start->position.z, 18.f, 0.2f);
+    EXPECT_NEAR(end->position.x, start->position.x, 1e-3f);
+    int grounded = 0;
+    int frames = 0;
+    for (const PlayerState& state : states) {
+        if (state.t < start->t || state.t > end->t) continue;
+        ++frames;
+        grounded += state.grounded ? 1 : 0;
+        EXPECT_GE(state.position.y, 0.f) << state.t;
+        EXPECT_LE(state.position.y, 0.1f) << state.t;
+    }
+    // The motor counts the ground as missing for a frame now and then while it bobs in its
+    // band; the feet never leave it.
+    EXPECT_GT(grounded, frames / 2);
+}
+
+TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
+    const std::string script = TempFile("jump.input", "9 key Space\n");
+    const auto states = PlayerTrace(RunSim({"--seconds", "11", "--trace", "1", "--input", script}));
+    float highest = 0.f;
+    for (const PlayerState& state : states) {
+        if (state.t > 9.0 && state.t < 10.0) highest = std::max(highest, state.position.y);
+    }
+    EXPECT_GT(highest, 1.f) << "a jump of 8 m/s under 20 m/s² rises 1.6 m";
+    const PlayerState* after = At(states, 10.5);
+    ASSERT_NE(after, nullptr);
+    EXPECT_LE(after->position.y, 0.1f);
+    bool groundedAgain = false;
+    for (const PlayerState& state : states) groundedAgain |= state.t > 10.0 && state.grounded;
+    EXPECT_TRUE(groundedAgain);
+}
+
+// Each world can be run from its start to its end wall: W held, with a jump before each gap
+// and hurdle (times found by running it; the run repeats exactly), never dropping into a pit.
+TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
+    struct Case {
+        const char* world;
+        const char* map;
+        const char* script;
+        double seconds;
+        float endWall;
+    };
+    const Case cases[] = {
+        {"World 01", "1",
+         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n23.9 key Space\n"
+         "25.32 key Space\n",
+         30.0, 125.f},
+        {"World 02", "2", "8.5 key-down W\n11.65 key Space\n12.85 key Space\n18.9 key Space\n",
+         24.0, 85.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.world);
+        const std::string settings =
+            TempFile(std::string("run-") + c.map + ".json", std::string(R"({"map": ")") + c.map +
+                                                                 "\"}");
+        const std::string output =
+            RunSim({"--seconds", std::to_string(c.seconds), "--trace", "3", "--settings",
+                    settings, "--input", TempFile("run.input", c.script)});
+        EXPECT_NE(output.find(std::string("scene loaded: ") + c.world), std::string::npos);
+        const auto states = PlayerTrace(output);
+        ASSERT_FALSE(states.empty());
+        float lowest = 10.f;
+        for (const PlayerState& state : states) {
+            if (state.activated) lowest = std::min(lowest, state.position.y);
+        }
+        EXPECT_GE(lowest, 0.f) << "never in a pit";
+        EXPECT_NEAR(states.back().position.z, c.endWall - 0.36f, 0.1f) << "at the end wall";
+    }
+}
+
+// Ten minutes of random running, turning, jumping and crouching: the player stays on the
+// course, never below the floor of its deepest pit and never outside its walls.
+TEST(SimPlayer, TenMinutesOfRandomPlayNeverFallThroughTheGround) {
+    std::mt19937 random(20240611);
+    std::uniform_real_distribution<float> unit(-1.f, 1.f);
+    std::uniform_real_distribution<double> pause(0.2, 1.5);
+    std::ostringstream script;
+    for (double t = 8.5; t < 608.0; t += pause(random)) {
+        const float roll = unit(random);
+        if (roll < -0.6f) {
+            script << t << " key Space\n";
+        } else if (roll < -0.5f) {
+            script << t << " key C\n";
+        } else if (roll < -0.4f) {
+            script << t << " joystick 0 0\n";
+        } else {
+            script << t << " joystick " << unit(random) << " " << unit(random) << "\n";
+        }
+    }
+    const std::string file = TempFile("random.input", script.str());
+    const auto states = PlayerTrace(RunSim({"--seconds", "608", "--trace", "6", "--input", file}));
+    ASSERT_GT(states.size(), 5000u);
+    float lowest = 10.f;
+    glm::vec3 furthest{0.f};
+    for (const PlayerState& state : states) {
+        lowest = std::min(lowest, state.position.y);
+        furthest = glm::max(furthest, glm::abs(state.position));
+        EXPECT_TRUE(state.alive) << state.t;
+    }
+    // The pits are 1 m deep. Crouched, the capsule is 0.24 m shorter about the same centre, so
+    // after a fall onto the ground the feet hang 0.12 m below what it stands on.
+    EXPECT_GE(lowest, -1.f - 0.12f - 0.01f);
+    EXPECT_LE(furthest.x, 6.f - 0.34f);
+    EXPECT_GT(furthest.z, 10.f) << "it did get around";
+    EXPECT_LE(states.back().position.z, 125.f);
 }
 
 }  // namespace

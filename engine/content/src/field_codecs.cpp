@@ -76,6 +76,32 @@ bool FieldCodec<int>::Read(const nlohmann::json& value, int& out, ReadContext& c
     return true;
 }
 
+bool FieldCodec<std::uint32_t>::Read(const nlohmann::json& value, std::uint32_t& out,
+                                     ReadContext& context) {
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= 0xFFFFFFFFull) {
+        out = static_cast<std::uint32_t>(value.get<std::uint64_t>());
+        return true;
+    }
+    if (!value.is_array()) {
+        context.Expected("an array of bit numbers (0 to 31) or an integer from 0 to 4294967295",
+                         value);
+        return false;
+    }
+    std::uint32_t mask = 0;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        auto scope = context.EnterIndex(i);
+        int bit = 0;
+        if (!FieldCodec<int>::Read(value[i], bit, context)) return false;
+        if (bit < 0 || bit > 31) {
+            context.Error("bit number " + value[i].dump() + " is out of range (0 to 31)");
+            return false;
+        }
+        mask |= std::uint32_t{1} << bit;
+    }
+    out = mask;
+    return true;
+}
+
 bool FieldCodec<double>::Read(const nlohmann::json& value, double& out, ReadContext& context) {
     if (!value.is_number()) {
         context.Expected("a number", value);

@@ -13,11 +13,15 @@ constexpr int kLayerCount = 32;
 
 }  // namespace
 
-ObjectBuilder::ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context)
-    : engine_(engine), registry_(registry), context_(context) {}
+ObjectBuilder::ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context,
+                             int depth)
+    : engine_(engine), registry_(registry), context_(context), depth_(depth) {}
 
 GameObject* ObjectBuilder::Create(const nlohmann::json& node, Transform* parent, Scene* scene,
                                   const std::string& label) {
+    if (node.is_object() && node.contains("template")) {
+        return CreateInstance(node, parent, scene, label);
+    }
     const auto name = node.is_object() ? node.find("name") : node.end();
     if (!node.is_object() || name == node.end() || !name->is_string()) {
         auto scope = context_.Enter(label);
@@ -59,10 +63,45 @@ GameObject* ObjectBuilder::Create(const nlohmann::json& node, Transform* parent,
     return &object;
 }
 
-void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& object) {
+GameObject* ObjectBuilder::CreateInstance(const nlohmann::json& node, Transform* parent,
+                                          Scene* scene, const std::string& label) {
+    const auto name = node.find("name");
+    const bool named = name != node.end() && name->is_string();
+    auto scope = context_.Enter(named ? label + " " + Quoted(name->get_ref<const std::string&>())
+                                      : label);
+    std::shared_ptr<const Template> source;
+    {
+        auto inner = context_.Enter("template");
+        if (depth_ >= kMaxTemplateDepth) {
+            context_.Error("templates nest deeper than " + std::to_string(kMaxTemplateDepth) +
+                           " (does a template hold itself?); the instance is left out");
+            return nullptr;
+        }
+        source = context_.LoadTemplateRef(node["template"]);
+    }
+    if (!source) return nullptr;
+    // The instance's references resolve among its own objects, as in any instance.
+    ObjectBuilder instance(engine_, registry_, context_, depth_ + 1);
+    GameObject* root =
+        instance.Create(source->Root(), parent, scene, "template " + Quoted(source->Path()));
+    if (!root) return nullptr;
+    instance.SetFields();
+    if (named) root->SetName(name->get<std::string>());
+    ReadObjectKeys(node, *root, true);
+    return root;
+}
+
+void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& object, bool instance) {
     Transform& transform = object.GetTransform();
     for (const auto& [key, value] : node.items()) {
-        if (key == "name" || key == "components" || key == "children") continue;
+        if (key == "name" || key == "template") continue;
+        if (key == "components" || key == "children") {
+            if (!instance) continue;
+            auto scope = context_.Enter(key);
+            context_.Error("an instance takes its components and children from its template; "
+                           "these are left out");
+            continue;
+        }
         auto scope = context_.Enter(key);
         if (key == "id") {
             if (!value.is_string() || value.get_ref<const std::string&>().empty()) {

@@ -22,10 +22,16 @@ struct TypeInfo;
 
 class ObjectBuilder {
 public:
-    ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context);
+    /// How deeply templates may name templates (a template that holds itself stops here).
+    static constexpr int kMaxTemplateDepth = 16;
+
+    /// `depth` counts the template instances this builder's objects sit in.
+    ObjectBuilder(Engine& engine, const TypeRegistry& registry, ReadContext& context,
+                  int depth = 0);
 
     /// Pass 1: creates the object `node` describes with its components and subtree, under
     /// `parent` or as a root of `scene`. `label` names it in messages ("objects[2]").
+    /// A node with a "template" key is an instance of that template, built and wired at once.
     /// Null (reported) when the node is not an object with a name.
     GameObject* Create(const nlohmann::json& node, Transform* parent, Scene* scene,
                        const std::string& label);
@@ -40,7 +46,10 @@ private:
         std::string path;
     };
 
-    void ReadObjectKeys(const nlohmann::json& node, GameObject& object);
+    /// Builds an instance of the template `node` names, then applies `node`'s own keys.
+    GameObject* CreateInstance(const nlohmann::json& node, Transform* parent, Scene* scene,
+                               const std::string& label);
+    void ReadObjectKeys(const nlohmann::json& node, GameObject& object, bool instance = false);
     void CreateComponent(const nlohmann::json& node, GameObject& object, std::size_t index);
 
     Engine& engine_;
@@ -48,6 +57,7 @@ private:
     ReadContext& context_;
     std::vector<Pending> pending_;
     std::map<std::string, GameObject*, std::less<>> ids_;
+    int depth_ = 0;
 };
 
 }  // namespace engine

@@ -83,6 +83,7 @@ TEST_F(SceneTest, BuildsTheTreeWithEveryFieldKindAndWiresItBeforeAwake) {
     EXPECT_EQ(main->stats.hp, 30);
     EXPECT_FLOAT_EQ(main->stats.speed, 1.f);  // unset struct fields keep their defaults
     EXPECT_EQ(main->numbers, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(main->layers, 0x80000009u) << "a mask from its bit numbers";
     ASSERT_EQ(main->statsList.size(), 2u);
     EXPECT_EQ(main->statsList[0].hp, 1);
     EXPECT_FLOAT_EQ(main->statsList[1].speed, 4.f);
@@ -282,6 +283,11 @@ TEST(SceneErrorsTest, EachMistakeIsReportedOnceWithFileAndFieldAndTheRestLoads) 
          probe + R"(mood: unknown enum name "Grumpy" (one of: Calm, Angry, Sleepy))"},
         {"unnamed enum value", SceneWithProbe(R"("mood": 3)"),
          probe + "mood: enum value 3 is not one of the named values"},
+        {"bit number out of range", SceneWithProbe(R"("layers": [2, 32])"),
+         probe + "layers[1]: bit number 32 is out of range (0 to 31)"},
+        {"negative mask", SceneWithProbe(R"("layers": -1)"),
+         probe + "layers: expected an array of bit numbers (0 to 31) or an integer from 0 to "
+                 "4294967295, got a number"},
         {"bad list element", SceneWithProbe(R"("numbers": [1, "x", 3])"),
          probe + "numbers[1]: expected an integer, got a string"},
         {"bad struct field", SceneWithProbe(R"("statsList": [{"hp": 2}, {"hp": true}])"),

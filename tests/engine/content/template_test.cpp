@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -129,6 +130,79 @@ TEST(TemplateErrorsTest, AMistakeIsReportedByTheFirstInstanceOnly) {
     EXPECT_TRUE(
         log.Contains(LogLevel::Error, "fx/Data.json: is a data asset, not an object template"));
     EXPECT_EQ(log.Count("content error"), 4);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A scene object may be an instance of a template: built with the template's own references,
+// renamed, posed and given an id by the scene, which the scene's references then name.
+TEST(TemplateInstanceTest, SceneObjectsMayBeTemplateInstances) {
+    TempContent content;
+    content.Write("templates/Turret.json", R"({"template": {
+        "name": "Turret", "id": "root", "position": [0, 1, 0],
+        "components": [{"type": "Turret", "muzzle": {"ref": "muzzle"}, "self": {"ref": "root"}}],
+        "children": [{"name": "Muzzle", "id": "muzzle", "position": [0, 0, 0.5]}]}})");
+    content.Write("templates/Tower.json", R"({"template": {"name": "Tower", "children": [
+        {"template": "templates/Turret", "name": "Top", "position": [0, 10, 0]}]}})");
+    content.Write("templates/Loop.json", R"({"template": {"name": "Loop", "children": [
+        {"template": "templates/Loop"}]}})");
+    content.Write("scenes/Main.json", R"({"objects": [
+        {"name": "Left", "id": "left", "template": "templates/Turret", "position": [-3, 0, 0]},
+        {"name": "Right", "id": "right", "template": "templates/Turret", "layer": 4},
+        {"template": "templates/Tower"},
+        {"name": "Watcher", "components": [{"type": "Probe", "label": "w",
+            "other": {"ref": "right"}, "anchor": {"ref": "left"}}]},
+        {"name": "Odd", "template": "templates/Turret", "components": [{"type": "Probe"}]},
+        {"name": "Ghost", "template": "templates/None"},
+        {"name": "Forever", "template": "templates/Loop"}]})");
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    Resources resources(content.Root(), registry);
+    LogCapture log;
+    ContentSceneSource source(resources);
+    Engine engine;
+    engine.Scenes().SetSource(&source);
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    ASSERT_NE(engine.Scenes().ActiveScene(), nullptr);
+    Scene& scene = *engine.Scenes().ActiveScene();
+
+    auto root = [&](const std::string& name) -> GameObject* {
+        for (GameObject* object : scene.RootObjects())
+            if (object->Name() == name) return object;
+        return nullptr;
+    };
+    GameObject* left = root("Left");
+    GameObject* right = root("Right");
+    ASSERT_TRUE(left && right && root("Tower") && root("Watcher"));
+    for (GameObject* turret : {left, right}) {
+        auto* gun = turret->GetComponent<Turret>();
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->muzzle.Get(), turret->GetTransform().Find("Muzzle"));
+        EXPECT_TRUE(gun->wiredAtAwake);
+    }
+    ExpectNear(left->GetTransform().Position(), {-3, 0, 0});
+    ExpectNear(right->GetTransform().Position(), {0, 1, 0});  // the template's own pose
+    EXPECT_EQ(right->Layer(), 4);
+    Transform* top = root("Tower")->GetTransform().Find("Top");
+    ASSERT_NE(top, nullptr);
+    EXPECT_NE(top->GetGameObject().GetComponent<Turret>(), nullptr) << "templates nest";
+    auto* watcher = root("Watcher")->GetComponent<Probe>();
+    EXPECT_EQ(watcher->other.Get(), nullptr) << "Right has no Probe";
+    EXPECT_EQ(watcher->anchor.Get(), &left->GetTransform());
+
+    EXPECT_NE(root("Odd"), nullptr);
+    EXPECT_EQ(root("Odd")->GetComponent<Probe>(), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             R"(objects[4] "Odd" > components: an instance takes its components)"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, R"(objects[5] "Ghost" > template: dangling template)"));
+    EXPECT_EQ(root("Ghost"), nullptr);
+    EXPECT_EQ(log.Count("templates nest deeper than 16"), 1);
+    EXPECT_NE(root("Forever"), nullptr) << "the loop is cut, the rest of it stays";
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ void RegisterTestTypes(TypeRegistry& registry) {
         .Field("mood", &Probe::mood)
         .Field("stats", &Probe::stats)
         .Field("numbers", &Probe::numbers)
+        .Field("layers", &Probe::layers)
         .Field("statsList", &Probe::statsList)
         .Field("other", &Probe::other)
         .Field("anchor", &Probe::anchor)

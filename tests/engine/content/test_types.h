@@ -1,6 +1,7 @@
 #pragma once
 // Component, asset and struct types the content tests author, one field of every kind.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -81,6 +82,7 @@ public:
     Mood mood = Mood::Calm;
     Stats stats;
     std::vector<int> numbers;
+    std::uint32_t layers = 0;
     std::vector<Stats> statsList;
     Ref<Probe> other;
     Ref<Transform> anchor;

@@ -22,6 +22,15 @@ namespace {
 // The start-up takes a little over 8 s; the gameplay scene then starts its run.
 constexpr double kGameplayStarts = 8.1;
 
+// The player stands where it was put: its motor holds its feet a few centimetres above the
+// ground it was put on.
+void ExpectStandingAt(const glm::vec3& feet, const glm::vec3& point) {
+    EXPECT_FLOAT_EQ(feet.x, point.x);
+    EXPECT_FLOAT_EQ(feet.z, point.z);
+    EXPECT_GE(feet.y, point.y - 0.01f);
+    EXPECT_LE(feet.y, point.y + 0.1f);
+}
+
 class GameplayTest : public FlowTest {
 protected:
     void StartRun() {
@@ -72,7 +81,7 @@ TEST_F(GameplayTest, PlayStartsWhileTheLoadingBarStillFillsForFourSeconds) {
     auto* rooms = Engine().FindObjectOfType<CheckPointManagerPZ>();
     ASSERT_NE(rooms, nullptr);
     const glm::vec3 startPoint = rooms->areas.front()->FirstPointGroup->GetTransform().Position();
-    EXPECT_EQ(player->GetTransform().Position(), startPoint);
+    ExpectStandingAt(player->GetTransform().Position(), startPoint);
 
     RunUntil(start + 1.95);
     auto* fill = LoadingScreen()
@@ -109,7 +118,8 @@ TEST_F(GameplayTest, PlayClockStopsWhileDeadAndResumesAfterRevive) {
     GameplayManagerPZ::OnUpdatePlayTime.Remove(listener);
     EXPECT_GT(Manager().playTime, alive + 0.4f);
     EXPECT_FLOAT_EQ(raised.back(), Manager().playTime);
-    EXPECT_EQ(Manager().Player()->GetTransform().Position(), CheckPointPZ::LastCheckpointPosition);
+    ExpectStandingAt(Manager().Player()->GetTransform().Position(),
+                     CheckPointPZ::LastCheckpointPosition);
 }
 
 TEST_F(GameplayTest, WorldLoaderRaisesLoadedThenCompleteThenCallsFinish) {

@@ -11,7 +11,7 @@
 #include "boosters/booster_manager.h"
 #include "boosters/register_boosters.h"
 #include "data/register_data.h"
-#include "data/skin_data.h"
+#include "data/shop_data.h"
 #include "engine/anim.h"
 #include "engine/engine.h"
 #include "engine/engine_types.h"

@@ -8,6 +8,8 @@
 
 #include "audio/audio_manager.h"
 #include "audio/register_audio.h"
+#include "data/register_data.h"
+#include "data/shop_data.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/engine_types.h"
@@ -36,12 +38,15 @@ struct PlayerTest : ::testing::Test {
     PlayerPZ* player = nullptr;
     std::shared_ptr<engine::audio::AudioClip> deadSound =
         std::make_shared<engine::audio::AudioClip>();
+    std::shared_ptr<engine::audio::AudioClip> collectSound =
+        std::make_shared<engine::audio::AudioClip>();
 
     PlayerTest() {
         std::filesystem::create_directories(root / "gui");
         std::ofstream(root / "gui/ReviveGUIPZ.json") << R"({"template": {"name": "ReviveGUIPZ"}})";
         engine::RegisterEngineTypes(registry);
         WLExtension::RegisterAudioTypes(registry);
+        WLExtension::RegisterDataTypes(registry);
         RegisterPlayerTypes(registry);
         resources = std::make_unique<engine::Resources>(root, registry);
         engine.Provide<engine::Resources>(resources.get());
@@ -54,6 +59,7 @@ struct PlayerTest : ::testing::Test {
         player = engine.CreateObject("Player").AddComponent<PlayerPZ>();
         player->soundConfigs = std::make_shared<PlayerSoundConfigPZ>();
         player->soundConfigs->deadSound = deadSound;
+        player->soundConfigs->Collect = collectSound;
         engine.RunFrame();
         player->SetIsActivated(true);
     }
@@ -66,12 +72,24 @@ struct PlayerTest : ::testing::Test {
         return mixer;
     }
 
-    int ReviveScreens() {
-        int screens = 0;
+    int RootsNamed(const std::string& name) {
+        int found = 0;
         engine.ForEachRoot([&](engine::GameObject& object) {
-            screens += object.Name() == "ReviveGUIPZ" && object.IsAlive() ? 1 : 0;
+            found += object.Name() == name && object.IsAlive() ? 1 : 0;
         });
-        return screens;
+        return found;
+    }
+    int ReviveScreens() { return RootsNamed("ReviveGUIPZ"); }
+    /// Skins under "datas/skins": "red" without a model, "blue" with one; and the change effect.
+    void WriteSkins() {
+        std::filesystem::create_directories(root / "datas/skins");
+        std::filesystem::create_directories(root / "models");
+        std::filesystem::create_directories(root / "vfx");
+        std::ofstream(root / "datas/skins/Red.json") << R"({"type": "SkinDataPZ", "ID": "red"})";
+        std::ofstream(root / "datas/skins/Blue.json")
+            << R"({"type": "SkinDataPZ", "ID": "blue", "ModelPrefab": "models/Blue"})";
+        std::ofstream(root / "models/Blue.json") << R"({"template": {"name": "BlueModel"}})";
+        std::ofstream(root / "vfx/SkinChangeFX.json") << R"({"template": {"name": "SkinChangeFX"}})";
     }
 
     int ItemsPlaying(const std::shared_ptr<engine::audio::AudioClip>& clip) {
@@ -159,6 +177,44 @@ TEST_F(PlayerTest, ReviveReturnsToTheLastCheckpointAndRaisesOnRevive) {
     EXPECT_EQ(revived, 1);
     EXPECT_TRUE(aliveWhenRaised) << "listeners see a living player";
     EXPECT_EQ(player->GetTransform().Position(), glm::vec3(3.f, 1.f, -7.f));
+}
+
+TEST_F(PlayerTest, ASkinIsStoredEvenWhenItHasNoModel) {
+    WriteSkins();
+    auto red = resources->Load<SkinDataPZ>("datas/skins/Red");
+    auto blue = resources->Load<SkinDataPZ>("datas/skins/Blue");
+    ASSERT_TRUE(red && blue);
+    player->GetTransform().SetPosition({1.f, 2.f, 3.f});
+    player->ChangeSkin(nullptr);
+    EXPECT_FALSE(settings.HasKey("skin"));
+
+    player->ChangeSkin(red.get());
+    engine.RunFrame();
+    EXPECT_EQ(settings.GetString("skin"), "red");
+    EXPECT_EQ(RootsNamed("SkinChangeFX"), 0) << "no model: no change effect";
+    EXPECT_EQ(ItemsPlaying(collectSound), 0) << "and no sound";
+
+    player->ChangeSkin(blue.get());
+    engine.RunFrame();
+    EXPECT_EQ(settings.GetString("skin"), "blue");
+    EXPECT_EQ(RootsNamed("SkinChangeFX"), 1);
+    EXPECT_EQ(ItemsPlaying(collectSound), 1);
+}
+
+// The start step dresses the player in the stored skin; an unknown one changes nothing.
+TEST_F(PlayerTest, TheStoredSkinIsPutOnAtStart) {
+    WriteSkins();
+    for (const char* stored : {"nobody", "blue"}) {
+        SCOPED_TRACE(stored);
+        settings.SetString("skin", stored);
+        const int effects = RootsNamed("SkinChangeFX");
+        auto* second = engine.CreateObject("Player 2").AddComponent<PlayerPZ>();
+        second->soundConfigs = player->soundConfigs;
+        engine.RunFrame();
+        EXPECT_TRUE(second->IsAlive());
+        EXPECT_EQ(RootsNamed("SkinChangeFX") - effects, std::string(stored) == "blue" ? 1 : 0);
+        EXPECT_EQ(settings.GetString("skin"), stored);
+    }
 }
 
 TEST_F(PlayerTest, ContentNamesTheDeathSound) {

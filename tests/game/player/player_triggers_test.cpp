@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/settings.h"
 #include "flow/world_loader.h"
 #include "player/interactable_object.h"
 #include "player/player.h"
@@ -71,8 +72,11 @@ struct Runner {
 struct PlayerTriggersTest : ::testing::Test {
     // Shared with the receivers, which may still report while the engine tears down.
     std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+    engine::MemorySettings settings;  // the player reads its stored skin
     engine::Engine engine;
     engine::PhysicsWorld& world = engine.AddSubsystem<engine::PhysicsWorld>();
+
+    PlayerTriggersTest() { engine.Provide<engine::SettingsStore>(&settings); }
 
     /// A player standing at `position` with its capsule's centre a metre up.
     Runner AddRunner(const std::string& name, const glm::vec3& position) {

@@ -13,6 +13,7 @@
 /// A new field type is supported by specialising `FieldCodec` (see below); nothing here changes.
 /// This header includes nlohmann/json.hpp: include it from registration files only.
 
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -297,6 +298,12 @@ struct FieldCodec<bool> {
 template <>
 struct FieldCodec<int> {
     static bool Read(const nlohmann::json& value, int& out, ReadContext& context);
+};
+/// A bit mask, such as a layer mask: an array of bit numbers (0-31), each setting its bit, or
+/// one integer from 0 to 4294967295.
+template <>
+struct FieldCodec<std::uint32_t> {
+    static bool Read(const nlohmann::json& value, std::uint32_t& out, ReadContext& context);
 };
 /// Any finite JSON number within the range of float.
 template <>

@@ -22,7 +22,7 @@ public:
     ThirdPartyAllocations() { __lsan_disable(); }
     ~ThirdPartyAllocations() { __lsan_enable(); }
 #else
-    ThirdPartyAllocations() = default;
+    ThirdPartyAllocations() {}  // user-provided, so a scope of one is no unused variable
 #endif
     ThirdPartyAllocations(const ThirdPartyAllocations&) = delete;
     ThirdPartyAllocations& operator=(const ThirdPartyAllocations&) = delete;

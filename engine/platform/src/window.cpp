@@ -164,6 +164,9 @@ glm::ivec2 Window::DrawableSize() const {
 
 void Window::Present() {
     SDL_GL_SwapWindow(window_);
+    // An offscreen window's swap does nothing (its surface has one buffer), so the driver
+    // would queue every frame's drawing for ever; a flush hands the frame over each time.
+    glFlush();
 }
 
 Picture Window::ReadFrame() const {

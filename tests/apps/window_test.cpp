@@ -11,8 +11,13 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include "engine/game_object.h"
+#include "engine/resources.h"
 #include "flow/data_loader.h"
 #include "game_app.h"
+#include "game_session.h"
+#include "player/player.h"
+#include "player/simple_character_controller.h"
 
 namespace parkour::app {
 namespace {
@@ -195,6 +200,78 @@ TEST(GameWindow, WindowOptionsAreReadAndTheSimulatorRefusesThem) {
     EXPECT_NE(error.find("--screenshot"), std::string::npos) << error;
     EXPECT_FALSE(ParseOptions({"--screenshot", "a.png", "--after", "-1"}, error));
     EXPECT_FALSE(ParseOptions({"--screenshot"}, error));
+}
+
+// The player's figure: its shirt's blue, lit or shaded, and nothing like the sky's pale blue.
+bool Shirt(Rgb c) {
+    return c.b > 110 && c.r < 100 && c.g < 150 && c.b > c.g + 40;
+}
+
+TEST(GameWindow, ThePlayScreenShowsWorldOneWithThePlayerRunningOnIt) {
+    const std::string file = TempPath("world.png");
+    const std::string script =
+        WriteScript("run.txt", "1 click Play\n8 key-down W\n10 key-up W\n");
+    std::string log;
+    ASSERT_EQ(RunGame({"--offline", "--fps", "30", "--input", script, "--screenshot", file,
+                       "--after", "11"},
+                      &log),
+              0)
+        << log;
+    EXPECT_NE(log.find("scene loaded: World 01"), std::string::npos) << log;
+    Shot shot(file);
+    ASSERT_TRUE(shot.Loaded());
+    // The camera looks over the player's shoulder down the course: the figure stands in the
+    // middle, the green ground fills the bottom, the sky shows between the walls above.
+    EXPECT_GT(shot.Share(560, 280, 720, 400, Shirt), 0.15) << shot.At(640, 340);
+    EXPECT_LT(shot.Share(0, 280, 200, 400, Shirt), 0.01) << "only the player wears it";
+    const auto ground = [](Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; };
+    EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.8) << shot.At(100, 700);
+    const auto sky = [](Rgb c) { return Near(c, {143, 189, 235}, 30); };
+    EXPECT_GT(shot.Share(600, 0, 680, 60, sky), 0.8) << shot.At(640, 30);
+    // The play screen's clock is drawn over the world.
+    EXPECT_GT(shot.Share(600, 130, 680, 160, White), 0.03);
+}
+
+// The test course, photographed with the session's window (the tests' own way in: no start-up).
+TEST(GameWindow, TheTestCourseShowsItsLanesAndThePlayer) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SessionConfig config = SessionConfig::Simulation();
+    config.contentDir = PARKOUR_CONTENT_DIR;
+    config.window = engine::platform::WindowOptions{};
+    config.window->width = 640;
+    config.window->height = 360;
+    GameSession session(config);
+    ASSERT_NE(session.GetWindow(), nullptr) << session.WindowError();
+    engine::Engine& engine = session.GetEngine();
+    engine.Scenes().LoadScene("TestCourse");
+    session.RunFrame();
+    auto playerTemplate = session.GetResources().LoadTemplate("characters/Player");
+    ASSERT_NE(playerTemplate, nullptr);
+    engine::GameObject* object = session.GetResources().Instantiate(*playerTemplate);
+    ASSERT_NE(object, nullptr);
+    auto* player = object->GetComponent<PlayerPZ>();
+    ASSERT_NE(player, nullptr);
+    player->Mover()->SetPosition({0.f, 0.01f, 1.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    player->SetIsActivated(true);
+    const std::string file = TempPath("course.png");
+    std::string error;
+    bool saved = false;
+    session.onFrameDrawn = [&] { saved = session.GetWindow()->SaveScreenshot(file, error); };
+    for (int i = 0; i < 30; ++i) session.RunFrame();
+    ASSERT_TRUE(saved) << error;
+
+    Shot shot(file);
+    ASSERT_TRUE(shot.Loaded());
+    ASSERT_EQ(shot.Width(), 640);
+    EXPECT_GT(shot.Share(280, 140, 360, 200, Shirt), 0.15) << shot.At(320, 170);
+    // The thick wall (red) stands ahead to the right of the player, the thin one (blue)
+    // further right; the floor is grey-green below.
+    const auto red = [](Rgb c) { return c.r > 120 && c.r > c.g + 60 && c.r > c.b + 60; };
+    EXPECT_GT(shot.Share(330, 100, 640, 250, red), 0.02);
+    const auto blue = [](Rgb c) { return c.b > 120 && c.b > c.r + 60 && c.g < 160; };
+    EXPECT_GT(shot.Share(360, 100, 640, 250, blue), 0.01);
+    const auto floor = [](Rgb c) { return c.g >= c.r && c.g > c.b && c.g > 80; };
+    EXPECT_GT(shot.Share(0, 320, 640, 360, floor), 0.8) << shot.At(20, 350);
 }
 
 // The game binary itself, as a player starts it, on a machine without a display.

@@ -169,6 +169,10 @@ void Window::Present() {
     glFlush();
 }
 
+void Window::Finish() {
+    glFinish();
+}
+
 Picture Window::ReadFrame() const {
     Picture picture;
     const glm::ivec2 size = DrawableSize();

@@ -73,6 +73,8 @@ public:
 
     /// Shows the frame drawn since the last one.
     void Present();
+    /// Waits until the driver has drawn everything asked of it (benchmarks time whole frames).
+    void Finish();
     /// Reads the frame drawn so far (before `Present`), rows from the top.
     Picture ReadFrame() const;
     /// Saves the frame drawn so far as a PNG; false with the reason in `error`.

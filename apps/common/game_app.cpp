@@ -481,12 +481,12 @@ SessionConfig MakeSessionConfig(const Options& options, AppKind kind, bool windo
 }
 
 // True while the run has time left: a fixed count of frames on the stepped clock, real time
-// on the steady one. A run waiting for its screenshot lasts until it is taken, unless its
-// length was given.
+// on the steady one. The game in its window runs until it is closed (or its screenshot is
+// taken) unless its length was given.
 bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
-                 bool screenshotPending) {
+                 bool untilClosed) {
     if (session.GetEngine().QuitRequested()) return false;
-    if (screenshotPending && !options.secondsGiven) return true;
+    if (untilClosed) return true;
     if (session.Config().clock == SessionClock::Stepped)
         return frame < static_cast<long long>(std::llround(options.seconds * options.fps));
     return session.GetEngine().GetTime().unscaledTime < options.seconds;
@@ -495,12 +495,12 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
-                    std::ostream& out, const bool& screenshotPending) {
+                    std::ostream& out, bool untilClosed) {
     engine::Engine& engine = session.GetEngine();
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
     long long frame = 0;
-    for (; HasTimeLeft(session, options, frame, screenshotPending); ++frame) {
+    for (; HasTimeLeft(session, options, frame, untilClosed); ++frame) {
         const double frameTime = engine.GetTime().unscaledTime + frameSeconds;
         while (nextEvent < script.events.size() &&
                script.events[nextEvent].seconds <= frameTime + 1e-9) {
@@ -599,7 +599,8 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
         [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
     session.LoadStartScene();
 
-    const long long frames = RunFrames(session, options, script, out, screenshot.pending);
+    const long long frames =
+        RunFrames(session, options, script, out, windowed && !options.secondsGiven);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     if (screenshot.pending) {

@@ -157,10 +157,15 @@ void GameSession::UpdateFrameStatsText() {
     if (!renderer || !interface) return;
     if (!showFrameStats_ || !pacer_) {
         interface->SetOverlayText(showFrameStats_ ? "frame times need the real clock" : "");
+        statsRenewal_ = -1;  // shown again, the readout is made afresh
         return;
     }
     // The averages change twice a second; the text is made again only then.
     const engine::platform::FrameStats& stats = pacer_->Stats();
+    if (stats.renewals == 0) {
+        interface->SetOverlayText("frame times: measuring");
+        return;
+    }
     if (stats.renewals == statsRenewal_) return;
     statsRenewal_ = stats.renewals;
     const engine::render::RenderStats& drawn = renderer->Stats();

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include "engine/game_object.h"
+#include "engine/render.h"
 #include "engine/resources.h"
 #include "flow/data_loader.h"
 #include "game_app.h"
@@ -272,6 +274,40 @@ TEST(GameWindow, TheTestCourseShowsItsLanesAndThePlayer) {
     EXPECT_GT(shot.Share(360, 100, 640, 250, blue), 0.01);
     const auto floor = [](Rgb c) { return c.g >= c.r && c.g > c.b && c.g > 80; };
     EXPECT_GT(shot.Share(0, 320, 640, 360, floor), 0.8) << shot.At(20, 350);
+}
+
+TEST(GameWindow, F3ShowsTheFrameTimesOverTheGameAndHidesThemAgain) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SessionConfig config = SessionConfig::Game();  // the real clock, paced
+    config.contentDir = PARKOUR_CONTENT_DIR;
+    config.window->width = 320;
+    config.window->height = 180;
+    GameSession session(config);
+    ASSERT_NE(session.GetWindow(), nullptr) << session.WindowError();
+    auto* interface = session.GetEngine().Get<engine::render::InterfaceRenderer>();
+    ASSERT_NE(interface, nullptr);
+    auto pressF3 = [] {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.scancode = SDL_SCANCODE_F3;
+        SDL_PushEvent(&event);
+    };
+    pressF3();
+    session.RunFrame();
+    EXPECT_TRUE(session.ShowsFrameStats());
+    // The averages are renewed twice a second of real time.
+    EXPECT_EQ(interface->OverlayText(), "frame times: measuring");
+    for (int i = 0; i < 240 && interface->OverlayText().find(" fps)") == std::string::npos; ++i)
+        session.RunFrame();
+    EXPECT_EQ(interface->OverlayText().rfind("frame ", 0), 0u) << interface->OverlayText();
+    EXPECT_NE(interface->OverlayText().find(" fps)  work "), std::string::npos)
+        << interface->OverlayText();
+    pressF3();
+    session.RunFrame();
+    session.RunFrame();
+    EXPECT_FALSE(session.ShowsFrameStats());
+    EXPECT_EQ(interface->OverlayText(), "");
 }
 
 // The game binary itself, as a player starts it, on a machine without a display.

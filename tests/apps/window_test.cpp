@@ -296,8 +296,9 @@ TEST(GameWindow, F3ShowsTheFrameTimesOverTheGameAndHidesThemAgain) {
     pressF3();
     session.RunFrame();
     EXPECT_TRUE(session.ShowsFrameStats());
-    // The averages are renewed twice a second of real time.
-    EXPECT_EQ(interface->OverlayText(), "frame times: measuring");
+    session.RunFrame();  // the readout is made before each frame is drawn
+    // "frame times: measuring" until the first averages, renewed twice a second of real time.
+    EXPECT_EQ(interface->OverlayText().rfind("frame ", 0), 0u) << interface->OverlayText();
     for (int i = 0; i < 240 && interface->OverlayText().find(" fps)") == std::string::npos; ++i)
         session.RunFrame();
     EXPECT_EQ(interface->OverlayText().rfind("frame ", 0), 0u) << interface->OverlayText();

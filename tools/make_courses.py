@@ -100,13 +100,22 @@ def write(path, document):
     path.write_text(json.dumps(document, indent=2) + "\n")
 
 
+def replace_or_append(objects, name, replacement):
+    """Puts `replacement` where the object called `name` stands, or at the end."""
+    for i, o in enumerate(objects):
+        if o["name"] == name:
+            objects[i] = replacement
+            return
+    objects.append(replacement)
+
+
 def update_world(name, level, sky):
     path = SCENES / (name + ".json")
     document = json.loads(path.read_text())
-    document["objects"] = [o for o in document["objects"]
-                           if o["name"] not in ("Ground", "Level", "Lighting")]
-    document["objects"].append(level)
-    document["objects"].append(lighting(sky))
+    objects = [o for o in document["objects"] if o["name"] != "Ground"]
+    replace_or_append(objects, "Level", level)
+    replace_or_append(objects, "Lighting", lighting(sky))
+    document["objects"] = objects
     write(path, document)
 
 

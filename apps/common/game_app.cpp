@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -85,7 +86,26 @@ nlohmann::json Vector(const glm::vec3& v) {
     return nlohmann::json::array({Rounded(v.x), Rounded(v.y), Rounded(v.z)});
 }
 
-nlohmann::json TraceLine(engine::Engine& engine) {
+// The checkpoints the player entered in this run, by object name, in the order first entered.
+class ReachedCheckpoints {
+public:
+    ReachedCheckpoints()
+        : listener_(CheckPointPZ::OnEntered.Add([this](CheckPointPZ& checkpoint) {
+              if (std::find(names_.begin(), names_.end(), checkpoint.Name()) == names_.end())
+                  names_.push_back(checkpoint.Name());
+          })) {}
+    ~ReachedCheckpoints() { CheckPointPZ::OnEntered.Remove(listener_); }
+    ReachedCheckpoints(const ReachedCheckpoints&) = delete;
+    ReachedCheckpoints& operator=(const ReachedCheckpoints&) = delete;
+
+    const std::vector<std::string>& Names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+    engine::ListenerId listener_;
+};
+
+nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reached) {
     nlohmann::json line;
     line["t"] = std::round(engine.GetTime().time * 1000.0) / 1000.0;
     auto& scenes = engine.Scenes();
@@ -123,6 +143,7 @@ nlohmann::json TraceLine(engine::Engine& engine) {
     }
     line["room"] = room;
     line["last_checkpoint"] = Vector(CheckPointPZ::LastCheckpointPosition);
+    line["checkpoints"] = reached.Names();
     line["play_time"] = std::round(playTime * 1000.0) / 1000.0;
     line["bots"] = 0;  // racing bots arrive with the bot population
     return line;
@@ -497,6 +518,7 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
                     std::ostream& out, bool untilClosed) {
     engine::Engine& engine = session.GetEngine();
+    const ReachedCheckpoints reached;
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
     long long frame = 0;
@@ -508,7 +530,7 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
         }
         session.RunFrame();
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
-            out << TraceLine(engine).dump() << "\n";
+            out << TraceLine(engine, reached).dump() << "\n";
         }
     }
     return frame;

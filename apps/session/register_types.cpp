@@ -14,6 +14,8 @@
 #include "player/register_character.h"
 #include "player/register_player.h"
 #include "rooms/register_rooms.h"
+#include "screens/register_screens.h"
+#include "shop/register_shop.h"
 
 namespace parkour::app {
 
@@ -31,7 +33,9 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterPlayerTypes(registry);
     parkour::RegisterCharacterTypes(registry);
     parkour::RegisterGuardsTypes(registry);
+    parkour::RegisterShopTypes(registry);
     parkour::RegisterFlowTypes(registry);
+    parkour::RegisterScreensTypes(registry);
 }
 
 }  // namespace parkour::app

@@ -2,10 +2,42 @@
 
 #include "data/base_data.h"
 #include "data/data_hooks.h"
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "engine/type_registry.h"
 
 namespace WLExtension {
+namespace {
+
+void RegisterShopDataTypes(engine::TypeRegistry& registry) {
+    using namespace parkour;
+    registry.Enum<HatSlot>({{"Hat", HatSlot::Hat}, {"Glass", HatSlot::Glass}});
+    registry.Asset<ShopDataPZ>("ShopDataPZ")
+        .Base<LockedFeatureData>()
+        .Field("NameSprite", &ShopDataPZ::NameSprite)
+        .Field("BGSprite", &ShopDataPZ::BGSprite)
+        .Field("Manager", &ShopDataPZ::Manager)
+        .Field("Price", &ShopDataPZ::Price);
+    registry.Asset<SkinDataPZ>("SkinDataPZ")
+        .Base<ShopDataPZ>()
+        .Field("ModelPrefab", &SkinDataPZ::ModelPrefab)
+        .Field("TotalUnlockProgress", &SkinDataPZ::TotalUnlockProgress);
+    registry.Asset<HatDataPZ>("HatDataPZ")
+        .Base<ShopDataPZ>()
+        .Field("Slot", &HatDataPZ::Slot)
+        .Field("ModelPrefab", &HatDataPZ::ModelPrefab);
+    registry.Asset<ListShopDataPZ>("ListShopDataPZ")
+        .Base<BaseData>()
+        .Field("DataFolder", &ListShopDataPZ::DataFolder)
+        .Field("AvatarsFolder", &ListShopDataPZ::AvatarsFolder)
+        .Field("Datas", &ListShopDataPZ::Datas);
+    registry.Asset<ListSkinDataPZ>("ListSkinDataPZ")
+        .Base<BaseData>()
+        .Field("DataFolder", &ListSkinDataPZ::DataFolder)
+        .Field("AvatarsFolder", &ListSkinDataPZ::AvatarsFolder)
+        .Field("Datas", &ListSkinDataPZ::Datas);
+}
+
+}  // namespace
 
 void RegisterDataTypes(engine::TypeRegistry& registry) {
     registry.Asset<BaseData>("BaseData")
@@ -21,17 +53,7 @@ void RegisterDataTypes(engine::TypeRegistry& registry) {
         .Field("FeaturesToUnlock", &LockedFeatureData::FeaturesToUnlock)
         .Field("FeaturesToOwn", &LockedFeatureData::FeaturesToOwn);
     registry.Component<EngagementTrack>("EngagementTrack");
-    using parkour::ShopDataPZ;
-    using parkour::SkinDataPZ;
-    registry.Asset<ShopDataPZ>("ShopDataPZ")
-        .Base<LockedFeatureData>()
-        .Field("NameSprite", &ShopDataPZ::NameSprite)
-        .Field("BGSprite", &ShopDataPZ::BGSprite)
-        .Field("Price", &ShopDataPZ::Price);
-    registry.Asset<SkinDataPZ>("SkinDataPZ")
-        .Base<ShopDataPZ>()
-        .Field("ModelPrefab", &SkinDataPZ::ModelPrefab)
-        .Field("TotalUnlockProgress", &SkinDataPZ::TotalUnlockProgress);
+    RegisterShopDataTypes(registry);
 }
 
 }  // namespace WLExtension

@@ -6,6 +6,7 @@
 #include "flow/game_configs.h"
 #include "flow/gameplay_manager.h"
 #include "flow/start_menu.h"
+#include "flow/world_gate.h"
 #include "flow/world_loader.h"
 
 namespace parkour {
@@ -41,6 +42,7 @@ void RegisterFlowTypes(engine::TypeRegistry& registry) {
         .Field("player", &GameplayManagerPZ::player)
         .Field("configs", &GameplayManagerPZ::configs);
     registry.Component<WorldLoaderPZ>("WorldLoaderPZ");
+    registry.Component<WorldGatePZ>("WorldGatePZ").Field("worldData", &WorldGatePZ::worldData);
 }
 
 }  // namespace parkour

@@ -1,39 +1,11 @@
 #pragma once
-/// The game's screens that are declared for content: the play screen (created when a world
-/// has loaded) and the screens kept for later features, which do nothing beyond their base.
+/// The game's screens and widgets that are declared for content and later features; they do
+/// nothing beyond their base. (The screens of a run are in screens/.)
 
-#include "engine/game_object.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/component.h"
 #include "gui/base_gui.h"
 
 namespace parkour {
-
-/// The play screen, created from "gui/PlayGUIPZ" when a world has loaded. Its buttons are
-/// authored here; the screen does not act on them yet.
-class PlayGUIPZ : public WLExtension::BaseGUI {
-public:
-    /// The pause button.
-    engine::Ref<engine::ui::Button> pauseButton;
-    /// The shop button.
-    engine::Ref<engine::ui::Button> shopButton;
-    /// The crouch button.
-    engine::Ref<engine::ui::Button> crouchButton;
-    /// Not used.
-    engine::Ref<engine::ui::Button> toggleAlphaButton;
-    /// Not used.
-    engine::Ref<engine::ui::Button> toggleViewButton;
-    /// Not used.
-    engine::Ref<engine::GameObject> flyGroup;
-    /// Not used.
-    engine::Ref<engine::GameObject> normalGroup;
-    /// Not used.
-    engine::Ref<engine::GameObject> cameraTutorial;
-    /// Not used.
-    bool isShowing = false;
-    /// Not used.
-    bool isUseRotateCameraTemp = false;
-};
 
 /// The coin counter screen; shows nothing of its own.
 class CurrencyGUIPZ : public WLExtension::BaseGUI {};
@@ -60,5 +32,16 @@ class MapGUIPZ : public WLExtension::BasePauseGUI {};
 class RestartGameGUIPZ : public WLExtension::BasePauseGUI {};
 /// The grave screen; a pause popup with nothing of its own.
 class RipGUIPZ : public WLExtension::BasePauseGUI {};
+
+/// The coin counter of a screen; counts nothing.
+class CoinBarPZ : public engine::Component {};
+/// The field-of-view and touch-sensitivity sliders of a settings screen; change nothing.
+class SettingGroupPZ : public engine::Component {};
+/// How far through the course the player is; shows nothing.
+class StageProgressUIPZ : public engine::Component {};
+/// A counter of seconds; counts nothing (the clock of a run is `TimeDisplayPZ`).
+class TimeCounterPZ : public engine::Component {};
+/// A countdown label; counts nothing.
+class TMPCountdownPZ : public engine::Component {};
 
 }  // namespace parkour

@@ -11,6 +11,7 @@
 #include "gui/gui_hooks.h"
 #include "gui/list_hooks.h"
 #include "gui/looping_anim.h"
+#include "gui/reward_button.h"
 #include "gui/setting_toggle.h"
 #include "gui/toggle_button.h"
 
@@ -57,18 +58,6 @@ void RegisterScreens(engine::TypeRegistry& registry) {
         .Field("isPaused", &BasePauseGUI::isPaused);
 
     using namespace parkour;
-    registry.Component<PlayGUIPZ>("PlayGUIPZ")
-        .Base<BaseGUI>()
-        .Field("pauseButton", &PlayGUIPZ::pauseButton)
-        .Field("shopButton", &PlayGUIPZ::shopButton)
-        .Field("crouchButton", &PlayGUIPZ::crouchButton)
-        .Field("toggleAlphaButton", &PlayGUIPZ::toggleAlphaButton)
-        .Field("toggleViewButton", &PlayGUIPZ::toggleViewButton)
-        .Field("flyGroup", &PlayGUIPZ::flyGroup)
-        .Field("normalGroup", &PlayGUIPZ::normalGroup)
-        .Field("cameraTutorial", &PlayGUIPZ::cameraTutorial)
-        .Field("isShowing", &PlayGUIPZ::isShowing)
-        .Field("isUseRotateCameraTemp", &PlayGUIPZ::isUseRotateCameraTemp);
     registry.Component<CurrencyGUIPZ>("CurrencyGUIPZ").Base<BaseGUI>();
     registry.Component<FlashGUIPZ>("FlashGUIPZ").Base<BaseGUI>();
     registry.Component<LoadWorldGUIPZ>("LoadWorldGUIPZ").Base<BaseGUI>();
@@ -81,6 +70,11 @@ void RegisterScreens(engine::TypeRegistry& registry) {
     registry.Component<MapGUIPZ>("MapGUIPZ").Base<BasePauseGUI>();
     registry.Component<RestartGameGUIPZ>("RestartGameGUIPZ").Base<BasePauseGUI>();
     registry.Component<RipGUIPZ>("RipGUIPZ").Base<BasePauseGUI>();
+    registry.Component<CoinBarPZ>("CoinBarPZ");
+    registry.Component<SettingGroupPZ>("SettingGroupPZ");
+    registry.Component<StageProgressUIPZ>("StageProgressUIPZ");
+    registry.Component<TimeCounterPZ>("TimeCounterPZ");
+    registry.Component<TMPCountdownPZ>("TMPCountdownPZ");
 
     registry.Component<RateGUI>("RateGUI").Base<BasePopupGUI>();
     registry.Component<RateStar>("RateStar");
@@ -118,6 +112,19 @@ void RegisterWidgets(engine::TypeRegistry& registry) {
     registry.Component<AudioToggle>("AudioToggle")
         .Base<SettingToggle>()
         .Field("mixerType", &AudioToggle::mixerType);
+
+    using parkour::RewardButtonPZ;
+    registry.Component<RewardButtonPZ>("RewardButtonPZ")
+        .Field("price", &RewardButtonPZ::price)
+        .Field("adsGroup", &RewardButtonPZ::adsGroup)
+        .Field("buyGroup", &RewardButtonPZ::buyGroup)
+        .Field("freeGroup", &RewardButtonPZ::freeGroup)
+        .Field("priceText", &RewardButtonPZ::priceText)
+        .Field("ID", &RewardButtonPZ::ID);
+    using parkour::BuyButtonPZ;
+    registry.Component<BuyButtonPZ>("BuyButtonPZ")
+        .Field("priceText", &BuyButtonPZ::priceText)
+        .Field("price", &BuyButtonPZ::price);
 }
 
 void RegisterLists(engine::TypeRegistry& registry) {

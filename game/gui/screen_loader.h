@@ -7,7 +7,8 @@
 
 namespace WLExtension {
 
-/// Creates the screen template at `path` in the active scene; null when it is missing.
+/// Creates the screen template at `path` in the active scene and opens it: the `Open` of
+/// the screen component on its root, when there is one. Null when the template is missing.
 engine::GameObject* OpenScreen(engine::Engine& engine, std::string_view path);
 
 }  // namespace WLExtension

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/time.h"

@@ -7,7 +7,7 @@
 #include "audio/audio_manager.h"
 #include "camera/rotator.h"
 #include "camera/virtual_camera.h"
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/resources.h"

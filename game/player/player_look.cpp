@@ -1,7 +1,7 @@
 // The player's calls into its look: the graphic that holds the model, and the animator on the
 // current model. Each call is skipped while the player has no graphic or its model no animator.
 
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "player/character_animator.h"
 #include "player/character_graphic.h"
 #include "player/character_model.h"

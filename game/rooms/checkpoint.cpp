@@ -1,11 +1,33 @@
 #include "rooms/checkpoint.h"
 
+#include "audio/audio_manager.h"
 #include "boosters/booster_manager.h"
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/tween.h"
 #include "foundation/stored_settings.h"
+#include "gui/screen_loader.h"
+// Only the player's inline accessor is used, so the rooms do not link against the player,
+// which itself stands on the rooms.
+#include "player/player.h"
 
 namespace parkour {
+
+namespace {
+
+// The player when `other` is one of its colliders (on its object or below it).
+PlayerPZ* PlayerOf(const engine::Collider& other) {
+    PlayerPZ* player = PlayerPZ::Instance();
+    if (!player) return nullptr;
+    const engine::Transform& playerRoot = player->GetTransform();
+    for (const engine::Transform* at = &other.GetTransform(); at; at = at->Parent()) {
+        if (at == &playerRoot) return player;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 bool CheckPointPZ::IsMine(const RoomDataPZ* data) const {
     return Data && data && Data->ID == data->ID;
@@ -33,6 +55,49 @@ void CheckPointPZ::Start() {
     const engine::SettingsStore* settings = WLExtension::StoredSettings(&GetEngine());
     isUnlocked = settings && settings->GetString(DoneKey()) == "done";
     Toggle(isUnlocked);
+}
+
+void CheckPointPZ::OnTriggerEnter(engine::Collider& other) {
+    if (PlayerPZ* player = PlayerOf(other)) OnPlayerEnter(*player);
+}
+
+void CheckPointPZ::OnPlayerEnter(PlayerPZ& /*player*/) {
+    if (const engine::Transform* start = StartPoint.Get()) {
+        LastCheckpointPosition = start->Position();
+    }
+    const engine::Ref<CheckPointPZ> self(this);
+    OnEntered.Invoke(*this);
+    if (!self || isUnlocked) return;
+
+    // Taken now: the key names the scene the checkpoint was reached in.
+    const std::string key = DoneKey();
+    isUnlocked = true;
+    Toggle(true);
+    PlayEffect();
+    if (sound) {
+        if (auto* audio = WLExtension::AudioManager::Ins()) audio->PlaySFX(sound);
+    }
+    ScheduleScreen();
+    const std::shared_ptr<RoomDataPZ> room = Data;  // held while the listeners run
+    OnReachRoom.Invoke(room.get());
+    if (engine::SettingsStore* settings = WLExtension::StoredSettings(&GetEngine())) {
+        settings->SetString(key, "done");
+        settings->Save();
+    }
+}
+
+void CheckPointPZ::PlayEffect() {
+    engine::GameObject* object = effect.Get();
+    if (!object) return;
+    object->SetActive(false);
+    object->SetActive(true);
+}
+
+void CheckPointPZ::ScheduleScreen() {
+    engine::Engine& engine = GetEngine();
+    engine::tween::DelayedCall(
+        kScreenDelaySeconds, [&engine] { WLExtension::OpenScreen(engine, kScreenPath); },
+        /*unscaled=*/true, this);
 }
 
 void CheckPointManagerPZ::Awake() {

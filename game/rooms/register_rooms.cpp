@@ -3,6 +3,7 @@
 #include "bots/parkour_area.h"
 #include "engine/type_registry.h"
 #include "rooms/checkpoint.h"
+#include "rooms/room_hooks.h"
 #include "rooms/world_data.h"
 
 namespace parkour {
@@ -42,6 +43,8 @@ void RegisterRoomsTypes(engine::TypeRegistry& registry) {
     registry.Component<CheckPointPZ>("CheckPointPZ")
         .Field("Data", &CheckPointPZ::Data)
         .Field("StartPoint", &CheckPointPZ::StartPoint)
+        .Field("effect", &CheckPointPZ::effect)
+        .Field("sound", &CheckPointPZ::sound)
         .Field("onGroup", &CheckPointPZ::onGroup)
         .Field("offGroup", &CheckPointPZ::offGroup)
         .Field("main", &CheckPointPZ::main)
@@ -49,6 +52,21 @@ void RegisterRoomsTypes(engine::TypeRegistry& registry) {
     registry.Component<CheckPointManagerPZ>("CheckPointManagerPZ")
         .Field("rooms", &CheckPointManagerPZ::rooms)
         .Field("areas", &CheckPointManagerPZ::areas);
+
+    registry.Component<EndGatePZ>("EndGatePZ");
+    registry.Component<CarEndGamePZ>("CarEndGamePZ")
+        .Field("Point", &CarEndGamePZ::Point)
+        .Field("viewPoint", &CarEndGamePZ::viewPoint)
+        .Field("wheelRotators", &CarEndGamePZ::wheelRotators)
+        .Field("yoyoAnimation", &CarEndGamePZ::yoyoAnimation);
+    registry.Component<CheckPointItemPZ>("CheckPointItemPZ")
+        .Field("teleportButton", &CheckPointItemPZ::teleportButton)
+        .Field("nameText", &CheckPointItemPZ::nameText);
+    registry.Component<ListCheckPointItemPZ>("ListCheckPointItemPZ")
+        .Field("itemTemplate", &ListCheckPointItemPZ::itemTemplate)
+        .Field("itemParent", &ListCheckPointItemPZ::itemParent);
+    registry.Component<MapEditPZ>("MapEditPZ");
+    registry.Component<WorldEditPZ>("WorldEditPZ");
 }
 
 }  // namespace parkour

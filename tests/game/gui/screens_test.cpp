@@ -13,10 +13,8 @@
 #include "foundation/register_foundation.h"
 #include "gui/audio_toggle.h"
 #include "gui/base_gui.h"
-#include "gui/game_screens.h"
 #include "gui/gui_hooks.h"
 #include "gui/register_gui.h"
-#include "gui/screen_loader.h"
 #include "gui/toggle_button.h"
 #include "gui_test_support.h"
 
@@ -108,8 +106,8 @@ TEST_F(Screens, APauseScreenOpensByActivatingItsObjectAndCloseLeavesIt) {
     EXPECT_TRUE(object.ActiveSelf());
 }
 
-// Content: a settings popup with a close button and a music switch, and the game's own play
-// screen, built through the registered types.
+// Content: a settings popup with a close button and a music switch, built through the
+// registered types.
 struct ScreensFromContent : ::testing::Test {
     struct FilledRegistry {
         engine::TypeRegistry types;
@@ -132,15 +130,6 @@ struct ScreensFromContent : ::testing::Test {
         engine.AddSubsystem<engine::tween::TweenManager>(engine);
     }
 };
-
-TEST_F(ScreensFromContent, TheGamesPlayScreenIsAScreenWithItsCanvas) {
-    engine::GameObject* object = OpenScreen(engine, "gui/PlayGUIPZ");
-    ASSERT_NE(object, nullptr);
-    auto* screen = object->GetComponent<parkour::PlayGUIPZ>();
-    ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->MainCanvas(), object->GetComponent<engine::ui::Canvas>());
-    EXPECT_NE(screen->MainCanvas(), nullptr);
-}
 
 TEST_F(ScreensFromContent, AnAuthoredPopupWiresItsCloseButtonAndItsMusicSwitch) {
     const auto popupTemplate =

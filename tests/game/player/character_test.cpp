@@ -11,7 +11,7 @@
 #include "boosters/booster_manager.h"
 #include "boosters/register_boosters.h"
 #include "data/register_data.h"
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "engine/anim.h"
 #include "engine/engine.h"
 #include "engine/engine_types.h"
@@ -384,9 +384,12 @@ TEST(CharacterContent, TheDefaultCharacterLoadsWithItsSkinVehicleAndEffect) {
     engine.AddSubsystem<engine::anim::AnimationSystem>(engine);
     engine::LogCapture log;
 
-    auto skin = resources.Load<SkinDataPZ>("datas/skins/Skin Default");
+    auto skin = resources.Load<SkinDataPZ>("datas/skins/Skin 01");
     ASSERT_NE(skin, nullptr);
     EXPECT_TRUE(skin->ModelPrefab);
+    const engine::TemplateRef<CharacterModelPZ> defaultModel(
+        resources.LoadTemplate("models/characters/Character Default"));
+    ASSERT_TRUE(defaultModel);
     auto jetpack = resources.Load<VehicleDataPZ>("datas/vehicles/Jetpack");
     ASSERT_NE(jetpack, nullptr);
     EXPECT_EQ(jetpack->Slot, VehicleSlot::Jetpack);
@@ -396,7 +399,7 @@ TEST(CharacterContent, TheDefaultCharacterLoadsWithItsSkinVehicleAndEffect) {
     engine::Transform& main = engine.CreateObject("Main", &character.GetTransform()).GetTransform();
     auto graphic = std::make_unique<CharacterGraphicPZ>();
     graphic->main = &main;
-    graphic->defaultModel = skin->ModelPrefab;
+    graphic->defaultModel = defaultModel;
     auto* look = static_cast<CharacterGraphicPZ*>(character.AttachComponent(std::move(graphic)));
     ASSERT_NE(look->Model(), nullptr) << "the default model is put on at creation";
     CharacterModelPZ& model = *look->Model();

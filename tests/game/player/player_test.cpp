@@ -9,7 +9,7 @@
 #include "audio/audio_manager.h"
 #include "audio/register_audio.h"
 #include "data/register_data.h"
-#include "data/shop_data.h"
+#include "data/skin_data.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/engine_types.h"

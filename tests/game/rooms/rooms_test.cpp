@@ -6,7 +6,11 @@
 
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
 #include "engine/settings.h"
+#include "engine/tween.h"
+#include "player/player.h"
 #include "rooms/checkpoint.h"
 
 namespace parkour {
@@ -108,6 +112,159 @@ TEST_F(RoomsTest, CheckpointStartsOnWhenItsKeyIsDone) {
     EXPECT_FALSE(course.rooms[0]->isUnlocked);
     EXPECT_TRUE(course.rooms[1]->isUnlocked);
     EXPECT_TRUE(on.ActiveSelf());
+}
+
+// ---- Entering checkpoints ------------------------------------------------------------------
+
+/// Counts how often its object is switched on.
+class EnableCounter : public engine::Component {
+public:
+    int enables = 0;
+    void OnEnable() override { ++enables; }
+};
+
+// A course whose checkpoints have start points, on and off groups and an effect; every
+// reached room and every request for the checkpoint screen is journalled. There is no
+// content, so a screen request shows as the log line that names the screen.
+struct CheckpointEntries : RoomsTest {
+    engine::tween::TweenManager& tweens = engine.AddSubsystem<engine::tween::TweenManager>(engine);
+    engine::LogCapture log;
+    std::vector<std::string> reached;
+    engine::ListenerId listener = 0;
+    PlayerPZ* player = nullptr;
+
+    CheckpointEntries() {
+        CheckPointPZ::LastCheckpointPosition = glm::vec3(0.f);
+        listener = CheckPointPZ::OnReachRoom.Add(
+            [this](RoomDataPZ* room) { reached.push_back(room ? room->ID : "(none)"); });
+        player = engine.CreateObject("Player").AddComponent<PlayerPZ>();
+    }
+    ~CheckpointEntries() override { CheckPointPZ::OnReachRoom.Remove(listener); }
+
+    CheckPointManagerPZ& MakeDressedCourse(int roomCount) {
+        CheckPointManagerPZ& course = MakeCourse(roomCount);
+        for (int i = 0; i < roomCount; ++i) {
+            CheckPointPZ& checkpoint = *course.rooms[static_cast<std::size_t>(i)];
+            auto& start = engine.CreateObject("StartPoint", &checkpoint.GetTransform());
+            start.GetTransform().SetPosition({0.f, 0.1f, 10.f * static_cast<float>(i + 1)});
+            checkpoint.StartPoint = &start.GetTransform();
+            checkpoint.onGroup = &engine.CreateObject("On", &checkpoint.GetTransform());
+            checkpoint.offGroup = &engine.CreateObject("Off", &checkpoint.GetTransform());
+            auto& effect = engine.CreateObject("Effect", &checkpoint.GetTransform());
+            effect.SetActive(false);
+            effect.AddComponent<EnableCounter>();
+            checkpoint.effect = &effect;
+        }
+        course.GetGameObject().SetActive(true);
+        engine.RunFrame();
+        return course;
+    }
+
+    int ScreenRequests() const { return log.Count("cannot create \"gui/CheckPointGUIPZ\""); }
+    static int EffectPlays(const CheckPointPZ& checkpoint) {
+        return checkpoint.effect->GetComponent<EnableCounter>()->enables;
+    }
+};
+
+TEST_F(CheckpointEntries, TheFirstEntryTurnsItOnAnnouncesTheRoomAndAsksForTheScreenOnce) {
+    CheckPointManagerPZ& course = MakeDressedCourse(2);
+    CheckPointPZ& first = *course.rooms[0];
+    EXPECT_FALSE(first.onGroup->ActiveSelf());
+    EXPECT_TRUE(first.offGroup->ActiveSelf());
+
+    const int saves = settings.SaveCount();
+    first.OnPlayerEnter(*player);
+    EXPECT_EQ(CheckPointPZ::LastCheckpointPosition, glm::vec3(0.f, 0.1f, 10.f));
+    EXPECT_TRUE(first.isUnlocked);
+    EXPECT_TRUE(first.onGroup->ActiveSelf());
+    EXPECT_FALSE(first.offGroup->ActiveSelf());
+    EXPECT_EQ(EffectPlays(first), 1);
+    EXPECT_EQ(reached, std::vector<std::string>{"room_0"});
+    EXPECT_EQ(settings.GetString("CheckPoint 0Untitled"), "done");
+    EXPECT_GT(settings.SaveCount(), saves);
+
+    // The screen follows one second of real time, even with the game paused.
+    engine.SetTimeScale(0.f);
+    engine.RunFrames(58);
+    EXPECT_EQ(ScreenRequests(), 0);
+    engine.RunFrames(3);
+    EXPECT_EQ(ScreenRequests(), 1);
+
+    // Only the respawn position follows a second entry.
+    course.rooms[1]->OnPlayerEnter(*player);
+    first.OnPlayerEnter(*player);
+    EXPECT_EQ(CheckPointPZ::LastCheckpointPosition, glm::vec3(0.f, 0.1f, 10.f));
+    EXPECT_EQ(reached, (std::vector<std::string>{"room_0", "room_1"}));
+    EXPECT_EQ(EffectPlays(first), 1);
+    engine.RunFrames(120);
+    EXPECT_EQ(ScreenRequests(), 2) << "one screen for each first entry";
+}
+
+TEST_F(CheckpointEntries, ACheckpointReachedInAnEarlierRunOnlyMovesTheRespawnPosition) {
+    settings.SetString("CheckPoint 1Untitled", "done");
+    CheckPointManagerPZ& course = MakeDressedCourse(2);
+    CheckPointPZ& done = *course.rooms[1];
+    ASSERT_TRUE(done.isUnlocked);
+    done.OnPlayerEnter(*player);
+    EXPECT_EQ(CheckPointPZ::LastCheckpointPosition, glm::vec3(0.f, 0.1f, 20.f));
+    EXPECT_TRUE(reached.empty());
+    EXPECT_EQ(EffectPlays(done), 0);
+    engine.RunFrames(120);
+    EXPECT_EQ(ScreenRequests(), 0);
+}
+
+TEST_F(CheckpointEntries, TwoCheckpointsOfOneNameShareTheirKeySoBothStartOnInALaterRun) {
+    CheckPointManagerPZ& course = MakeCourse(2);
+    for (auto& room : course.rooms) room->GetGameObject().SetName("Twin");
+    course.GetGameObject().SetActive(true);
+    engine.RunFrame();
+    course.rooms[0]->OnPlayerEnter(*player);
+    EXPECT_FALSE(course.rooms[1]->isUnlocked) << "this run keeps its own state";
+    EXPECT_EQ(settings.GetString("TwinUntitled"), "done");
+
+    CheckPointManagerPZ& later = MakeCourse(2);
+    for (auto& room : later.rooms) room->GetGameObject().SetName("Twin");
+    later.GetGameObject().SetActive(true);
+    engine.RunFrame();
+    EXPECT_TRUE(later.rooms[0]->isUnlocked);
+    EXPECT_TRUE(later.rooms[1]->isUnlocked);
+}
+
+TEST_F(CheckpointEntries, ACheckpointWithoutItsOptionalPartsIsStillReached) {
+    auto& object = engine.CreateObject("Bare");
+    auto* bare = object.AddComponent<CheckPointPZ>();
+    engine.RunFrame();
+    bare->OnPlayerEnter(*player);
+    EXPECT_EQ(CheckPointPZ::LastCheckpointPosition, glm::vec3(0.f)) << "no start point";
+    EXPECT_TRUE(bare->isUnlocked);
+    EXPECT_EQ(reached, std::vector<std::string>{"(none)"});
+    EXPECT_EQ(settings.GetString("BareUntitled"), "done");
+}
+
+TEST_F(CheckpointEntries, OnlyTheColliderOfThePlayerEntersTheVolume) {
+    auto& physics = engine.AddSubsystem<engine::PhysicsWorld>();
+    (void)physics;
+    CheckPointManagerPZ& course = MakeDressedCourse(1);
+    CheckPointPZ& checkpoint = *course.rooms[0];
+    checkpoint.GetTransform().SetPosition({0.f, 0.f, 30.f});
+    auto* volume = checkpoint.GetGameObject().AddComponent<engine::BoxCollider>();
+    volume->SetSize({6.f, 3.f, 1.f});
+    volume->SetIsTrigger(true);
+
+    auto& crate = engine.CreateObject("Crate");
+    crate.AddComponent<engine::BoxCollider>();
+    auto& body = engine.CreateObject("Body", &player->GetTransform());
+    body.AddComponent<engine::CapsuleCollider>();
+    engine.RunFrames(2);
+
+    crate.GetTransform().SetPosition({0.f, 0.f, 30.f});
+    engine.RunFrames(2);
+    EXPECT_FALSE(checkpoint.isUnlocked) << "a crate is not the player";
+
+    player->GetTransform().SetPosition({0.f, 0.f, 30.f});  // its child collider goes along
+    engine.RunFrames(2);
+    EXPECT_TRUE(checkpoint.isUnlocked);
+    EXPECT_EQ(reached, std::vector<std::string>{"room_0"});
 }
 
 }  // namespace

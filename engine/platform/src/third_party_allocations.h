@@ -11,9 +11,10 @@
 
 namespace engine::platform::detail {
 
-/// Keeps the graphics driver's libraries loaded until the process ends (sanitizer builds
-/// only), so the leak checker can still name them at exit and its suppressions apply; SDL
-/// would otherwise unload them with the last window.
+/// Keeps the graphics driver's libraries (every library loaded so far) loaded until the
+/// process ends (sanitizer builds only), so the leak checker can still name them at exit and
+/// read their threads' storage, and its suppressions apply; SDL would otherwise unload them
+/// with the last window.
 void PinDriverLibraries();
 
 class ThirdPartyAllocations {

@@ -33,17 +33,13 @@ namespace engine::platform {
 
 void detail::PinDriverLibraries() {
 #if defined(__SANITIZE_ADDRESS__)
+    // Every library loaded now stays: the driver pulls in many (its compiler, the GL dispatch
+    // with its thread-local state, the display's), and one unloaded under a thread that used
+    // it leaves thread-local storage behind that the leak checker cannot read at exit.
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             const char* name = info->dlpi_name;
-            if (!name || !*name) return 0;
-            for (const char* part : {"LLVM", "_dri", "gallium", "mesa", "libGL", "libEGL"}) {
-                if (std::strstr(name, part)) {
-                    // Already loaded: this only marks it never to be unloaded.
-                    dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                    break;
-                }
-            }
+            if (name && *name) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             return 0;
         },
         nullptr);
@@ -151,6 +147,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
 }
 
 Window::~Window() {
+    detail::PinDriverLibraries();  // also what drawing loaded since the window opened
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

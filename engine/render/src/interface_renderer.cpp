@@ -191,10 +191,9 @@ void DrawText(InterfacePass& pass, const ui::Text& label, float scale, Interface
     const int wrap = label.horizontalOverflow == ui::HorizontalWrapMode::Wrap
                          ? static_cast<int>(rect.size.x * scale)
                          : 0;
-    const int before = pass.text.Renders() > 0 ? static_cast<int>(pass.text.Renders()) : 0;
-    const GlTexture* texture =
-        pass.text.Get(label.text, pixels, wrap > 0 ? wrap : 0, AlignOf(label.alignment));
-    stats.textRenders += static_cast<int>(pass.text.Renders()) - before;
+    const std::int64_t before = pass.text.Renders();
+    const GlTexture* texture = pass.text.Get(label.text, pixels, wrap, AlignOf(label.alignment));
+    stats.textRenders += static_cast<int>(pass.text.Renders() - before);
     if (!texture) return;
     const glm::vec2 size = glm::vec2(texture->Size()) / scale;
     const glm::vec2 f = ui::AlignmentFraction(label.alignment);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/screen.h"
 #include "engine/window.h"
 
 namespace engine::platform {
@@ -164,6 +165,17 @@ TEST_F(PlatformEventsTest, KeysArePressedAndHeldByPositionAndRepeatsAddNothing) 
     KeyEvent(SDL_KEYUP, SDL_SCANCODE_W);
     engine.RunFrame();
     EXPECT_FALSE(input.GetKey(Key::W));
+}
+
+TEST_F(PlatformEventsTest, TheScreenFollowsTheWindowsSize) {
+    ASSERT_TRUE(events);
+    Screen& screen = engine.Provide(std::make_unique<Screen>());
+    engine.RunFrame();
+    EXPECT_EQ(screen.Size(), glm::vec2(200.f, 100.f));
+    SDL_SetWindowSize(window->Native(), 300, 150);
+    engine.RunFrame();
+    EXPECT_EQ(window->DrawableSize(), glm::ivec2(300, 150));
+    EXPECT_EQ(screen.Size(), glm::vec2(300.f, 150.f));
 }
 
 TEST_F(PlatformEventsTest, FocusMinimisingAndClosingReachTheGame) {

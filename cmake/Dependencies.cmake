@@ -24,3 +24,15 @@ endif()
 if(PARKOUR_BUILD_BENCHMARKS)
   find_package(benchmark REQUIRED)
 endif()
+
+# Recast/Detour ship neither a CMake config nor a .pc file: find the headers and libraries.
+# Polygon references stay 32-bit (no DT_POLYREF64) and query filters non-virtual, as built.
+find_path(RECAST_INCLUDE_DIR Recast.h PATH_SUFFIXES recastnavigation REQUIRED)
+foreach(part Recast Detour DetourCrowd DetourTileCache)
+  find_library(RECAST_${part}_LIBRARY ${part} REQUIRED)
+endforeach()
+add_library(Recast::Navigation INTERFACE IMPORTED)
+set_target_properties(Recast::Navigation PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES
+    "${RECAST_DetourCrowd_LIBRARY};${RECAST_DetourTileCache_LIBRARY};${RECAST_Detour_LIBRARY};${RECAST_Recast_LIBRARY}")

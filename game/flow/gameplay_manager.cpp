@@ -8,6 +8,7 @@
 #include "foundation/dont_destroy_tag.h"
 #include "foundation/resources.h"
 #include "foundation/stored_settings.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 
@@ -82,6 +83,9 @@ void GameplayManagerPZ::Revive() {
 void GameplayManagerPZ::RestartGame() {
     engine::Engine& engine = GetEngine();
     OnRestart.Invoke();
+    // The next run starts the course over: a death before its first checkpoint revives at
+    // the origin, not at a checkpoint of the run that ended.
+    CheckPointPZ::LastCheckpointPosition = glm::vec3(0.f);
     auto& scenes = engine.Scenes();
     std::vector<std::string> others;
     for (int i = 0; i < scenes.SceneCount(); ++i) {

@@ -5,6 +5,7 @@
 #include "player/character_animator.h"
 #include "player/character_graphic.h"
 #include "player/character_model.h"
+#include "player/kill_zone.h"
 #include "player/player.h"
 #include "player/player_effector.h"
 #include "player/player_triggers.h"
@@ -42,6 +43,7 @@ void RegisterTriggerTypes(engine::TypeRegistry& registry) {
         .Field("stayCaller", &PlayerTriggerManagerPZ::stayCaller)
         .Field("controller", &PlayerTriggerManagerPZ::controller);
     registry.Component<PlayerTriggerAreaPZ>("PlayerTriggerAreaPZ");
+    registry.Component<KillZonePZ>("KillZonePZ").Field("canRevive", &KillZonePZ::canRevive);
     registry.Component<ParticlePlayerPZ>("ParticlePlayerPZ")
         .Field("particle", &ParticlePlayerPZ::particle);
     registry.Component<PlayerEffectorPZ>("PlayerEffectorPZ")

@@ -22,7 +22,9 @@ void RegisterShopTypes(engine::TypeRegistry& registry) {
     registry.Component<SelectSkinListPZ>("SelectSkinListPZ")
         .Field("itemTemplate", &SelectSkinListPZ::itemTemplate)
         .Field("itemParent", &SelectSkinListPZ::itemParent)
-        .Field("preview", &SelectSkinListPZ::preview);
+        .Field("preview", &SelectSkinListPZ::preview)
+        .Field("columns", &SelectSkinListPZ::columns)
+        .Field("cellSize", &SelectSkinListPZ::cellSize);
     registry.Component<SkinGUIPZ>("SkinGUIPZ")
         .Base<WLExtension::BasePauseGUI>()
         .Field("list", &SkinGUIPZ::list);

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "engine/ui/rect_transform.h"
 #include "foundation/resources.h"
 #include "player/player.h"
 
@@ -121,8 +122,14 @@ void SelectSkinListPZ::OnItemSpawned(SkinItemPZ* item) {
     item->OnSelected.Add(*this, [this](SkinItemPZ* tapped) { OnSeleted(tapped); });
 }
 
-void SelectSkinListPZ::OnItemDisplayed(SkinItemPZ* item, int /*index*/) {
+void SelectSkinListPZ::OnItemDisplayed(SkinItemPZ* item, int index) {
     item->SetSelected(selectingSkin == item);
+    const int perRow = std::max(columns, 1);
+    auto& rect = engine::ui::RectTransform::Of(item->GetGameObject());
+    rect.SetAnchor({0.f, 1.f});
+    rect.SetPivot({0.f, 1.f});
+    rect.SetAnchoredPosition({static_cast<float>(index % perRow) * cellSize.x,
+                              -static_cast<float>(index / perRow) * cellSize.y});
 }
 
 void SelectSkinListPZ::OnSeleted(SkinItemPZ* item) {

@@ -100,6 +100,10 @@ public:
     engine::Ref<SkinItemPZ> selectingSkin;
     /// The item waiting for its video.
     engine::Ref<SkinItemPZ> pendingSkinToUnlock;
+    /// The items stand in a grid from the top-left corner of `itemParent`, this many to a row
+    /// (at least one), each cell this large.
+    int columns = 3;
+    glm::vec2 cellSize{360.f, 400.f};
 
     /// An item was tapped: keeps it waiting and asks for a rewarded video.
     void OnSeleted(SkinItemPZ* item);
@@ -109,7 +113,7 @@ public:
 protected:
     /// Hears the taps of each item, once however often it is shown again.
     void OnItemSpawned(SkinItemPZ* item) override;
-    /// Marks the selected item.
+    /// Marks the selected item and puts it in its grid cell.
     void OnItemDisplayed(SkinItemPZ* item, int index) override;
 
 private:

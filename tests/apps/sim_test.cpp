@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <fstream>
 #include <sstream>
@@ -427,6 +428,208 @@ TEST(SimPlayer, TenMinutesOfRandomPlayNeverFallThroughTheGround) {
     EXPECT_LE(furthest.x, 6.f - 0.34f);
     EXPECT_GT(furthest.z, 10.f) << "it did get around";
     EXPECT_LE(states.back().position.z, 125.f);
+}
+
+// ---- The run's loop in World 01 ---------------------------------------------------------
+
+// Every trace line of a run, in order.
+std::vector<nlohmann::json> Trace(const std::string& output) {
+    std::vector<nlohmann::json> lines;
+    for (const std::string& line : Lines(output)) {
+        if (line.empty() || line[0] != '{') continue;
+        nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
+        if (!json.is_discarded()) lines.push_back(std::move(json));
+    }
+    return lines;
+}
+
+const nlohmann::json* TraceAt(const std::vector<nlohmann::json>& trace, double t) {
+    for (const nlohmann::json& line : trace) {
+        if (line["t"].get<double>() >= t - 1e-6) return &line;
+    }
+    return nullptr;
+}
+
+bool ShowsScreen(const nlohmann::json& line, const std::string& screen) {
+    for (const auto& name : line["screens"]) {
+        if (name == screen) return true;
+    }
+    return false;
+}
+
+// W held from the start of play, jumping the first pit and the hurdle: the player enters the
+// first checkpoint at z = 36 (about 14.5 s), runs on over the ramp and, with no jump, drops
+// into the second pit at z = 64, whose floor kills (about 19 s). The revive offer opens a
+// second later.
+constexpr const char* kRunIntoTheDeadlyPit =
+    "8.5 key-down W\n12.0 key Space\n12.92 key Space\n20 key-up W\n";
+
+TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
+    const std::string script =
+        TempFile("revive.input", std::string(kRunIntoTheDeadlyPit) +
+                                     "17 click NextButton\n21.5 click ReviveButton\n");
+    const std::string out = RunSim({"--seconds", "24", "--trace", "6", "--input", script});
+    const auto trace = Trace(out);
+
+    const nlohmann::json* reached = TraceAt(trace, 15.0);
+    ASSERT_NE(reached, nullptr) << out;
+    EXPECT_EQ((*reached)["checkpoints"], nlohmann::json::array({"CheckPoint 01"}));
+    EXPECT_EQ((*reached)["last_checkpoint"], nlohmann::json::array({0.0, 0.1, 38.0}));
+    EXPECT_TRUE((*reached)["alive"].get<bool>());
+
+    // The checkpoint screen opens a second after the entry, the revive offer a second after
+    // the death, on top of it.
+    const nlohmann::json* screen = TraceAt(trace, 16.0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(ShowsScreen(*screen, "CheckPointGUIPZ")) << screen->dump();
+    EXPECT_NE(
+        out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
+        std::string::npos)
+        << out;
+    const nlohmann::json* dead = TraceAt(trace, 20.0);
+    ASSERT_NE(dead, nullptr);
+    EXPECT_FALSE((*dead)["alive"].get<bool>()) << dead->dump();
+    EXPECT_LT((*dead)["player"][1].get<float>(), 0.f) << "in the pit";
+    EXPECT_FALSE(ShowsScreen(*dead, "ReviveGUIPZ")) << "not yet: a second after the death";
+    EXPECT_FALSE(ShowsScreen(*dead, "CheckPointGUIPZ")) << "closed by its next button";
+    const nlohmann::json* offer = TraceAt(trace, 21.0);
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->value("screens", nlohmann::json()).back(), "ReviveGUIPZ") << offer->dump();
+
+    EXPECT_NE(
+        out.find(R"(click "ReviveButton" at (960, 330): hit "Label" on "ReviveGUIPZ", clicked)"),
+        std::string::npos)
+        << out;
+    const nlohmann::json& last = trace.back();
+    EXPECT_TRUE(last["alive"].get<bool>()) << last.dump();
+    EXPECT_TRUE(last["activated"].get<bool>());
+    EXPECT_EQ(last["scene"], "World 01");
+    EXPECT_NEAR(last["player"][2].get<float>(), 38.f, 0.01f) << "back at the checkpoint";
+    EXPECT_GE(last["player"][1].get<float>(), 0.f);
+    EXPECT_FALSE(ShowsScreen(last, "ReviveGUIPZ"));
+    EXPECT_EQ(out.find("scene loaded: StartScene", out.find("scene loaded: World 01")),
+              std::string::npos)
+        << "a revive never restarts:\n"
+        << out;
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+TEST(SimRun, LettingTheReviveCountdownRunOutRestartsFromTheStartScene) {
+    const std::string out = RunSim({"--seconds", "30", "--trace", "6", "--input",
+                                    TempFile("out.input", kRunIntoTheDeadlyPit)});
+    const auto trace = Trace(out);
+    const std::size_t world = out.find("scene loaded: World 01");
+    ASSERT_NE(world, std::string::npos) << out;
+    // The offer opens at about 20.3 s and counts down 5 s.
+    const std::size_t restart = out.find("scene loaded: StartScene", world);
+    ASSERT_NE(restart, std::string::npos) << out;
+    EXPECT_EQ(out.find("scene loaded: StartScene", restart + 1), std::string::npos)
+        << "restarted once:\n"
+        << out;
+    const nlohmann::json* counting = TraceAt(trace, 24.0);
+    ASSERT_NE(counting, nullptr);
+    EXPECT_EQ((*counting)["scene"], "World 01") << "still counting down";
+    EXPECT_TRUE(ShowsScreen(*counting, "ReviveGUIPZ"));
+
+    const nlohmann::json& last = trace.back();
+    EXPECT_EQ(last["scenes"], nlohmann::json::array({"StartScene"})) << last.dump();
+    EXPECT_EQ(last["screens"], nlohmann::json::array({"StartCanvas"}));
+    EXPECT_TRUE(last["player"].is_null());
+    // The run that ended reached a checkpoint; the next one starts the course over.
+    EXPECT_EQ(last["last_checkpoint"], nlohmann::json::array({0.0, 0.0, 0.0}));
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+// The skin screen's grid: the first skin (worn by default) at the top left, the second beside
+// it. Choosing one plays a rewarded video and dresses the player; the trace shows it.
+TEST(SimRun, TheSkinScreenDressesThePlayerAndTheTraceShowsTheSkin) {
+    const std::string script = TempFile("skins.input",
+                                        "13 click ShopButton\n"
+                                        "14 tap 1280 717\n"
+                                        "15 tap 917 717\n"
+                                        "16 click CloseButton\n");
+    const std::string out = RunSim({"--seconds", "17", "--trace", "30", "--input", script});
+    const auto trace = Trace(out);
+    EXPECT_NE(out.find(R"(click "ShopButton" at (1795, 955): hit "Label" on "PlayGUIPZ", clicked)"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(R"(tap at (1280, 717) hit "Locked" on "SkinGUIPZ" and clicked "SkinItem")"),
+              std::string::npos)
+        << out;
+    const nlohmann::json* before = TraceAt(trace, 13.0);
+    const nlohmann::json* second = TraceAt(trace, 14.0);
+    const nlohmann::json* first = TraceAt(trace, 15.0);
+    ASSERT_TRUE(before && second && first);
+    EXPECT_EQ((*before)["skin"], "");
+    EXPECT_TRUE(ShowsScreen(*before, "SkinGUIPZ"));
+    EXPECT_EQ((*second)["skin"], "skin_02");
+    EXPECT_EQ((*first)["skin"], "skin_01");
+    EXPECT_FALSE(ShowsScreen(trace.back(), "SkinGUIPZ"));
+    EXPECT_EQ(trace.back()["skin"], "skin_01");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << "every skin is a whole character:\n" << out;
+}
+
+// The settings popup over the play screen: its music and effects switches are stored, and a
+// later run's popup starts from what was stored, so a second press of the music switch turns
+// the music back on.
+TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
+    const std::string settings = ::testing::TempDir() + "sim-sound-settings.json";
+    std::remove(settings.c_str());
+    const auto stored = [&settings] {
+        std::ifstream in(settings);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
+    const std::string first =
+        RunSim({"--seconds", "17", "--trace", "60", "--settings", settings, "--input",
+                TempFile("sound.input",
+                         "13 click PauseButton\n"
+                         "14 click MusicToggle\n"
+                         "14.5 click SoundToggle\n"
+                         "16 click CloseButton\n")});
+    EXPECT_NE(
+        first.find(R"(click "PauseButton" at (125, 955): hit "Label" on "PlayGUIPZ", clicked)"),
+        std::string::npos)
+        << first;
+    const auto trace = Trace(first);
+    const nlohmann::json* open = TraceAt(trace, 15.0);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ((*open)["screens"].back(), "SettingGUIPZ") << open->dump();
+    EXPECT_FALSE(ShowsScreen(trace.back(), "SettingGUIPZ"));
+    EXPECT_EQ(stored()["mute_BgMusic"], 1) << stored().dump();
+    EXPECT_EQ(stored()["mute_SFX"], 1);
+
+    const std::string second =
+        RunSim({"--seconds", "15", "--settings", settings, "--input",
+                TempFile("sound2.input", "13 click PauseButton\n14 click MusicToggle\n")});
+    EXPECT_NE(second.find(R"(click "MusicToggle")"), std::string::npos) << second;
+    EXPECT_EQ(stored()["mute_BgMusic"], 0) << stored().dump();
+    EXPECT_EQ(stored()["mute_SFX"], 1);
+}
+
+// World 01 run to its end: every checkpoint is entered, the world gate shows the next world's
+// screen and restarts, and Play in the start scene then starts World 02.
+TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
+    const std::string settings = ::testing::TempDir() + "sim-gate-settings.json";
+    std::remove(settings.c_str());
+    const std::string script = TempFile("gate.input",
+                                        "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
+                                        "18.68 key Space\n23.9 key Space\n25.32 key Space\n"
+                                        "29.5 key-up W\n31 click Play\n");
+    const std::string out =
+        RunSim({"--seconds", "34", "--trace", "30", "--settings", settings, "--input", script});
+    const auto trace = Trace(out);
+    const nlohmann::json* gate = TraceAt(trace, 29.0);
+    ASSERT_NE(gate, nullptr) << out;
+    EXPECT_EQ((*gate)["checkpoints"],
+              nlohmann::json::array({"CheckPoint 01", "CheckPoint 02", "CheckPoint 03"}));
+    EXPECT_EQ((*gate)["screens"].back(), "LoadWorldGUIPZ") << gate->dump();
+    const std::size_t restart = out.find("scene loaded: StartScene", out.find("World 01"));
+    ASSERT_NE(restart, std::string::npos) << out;
+    EXPECT_NE(out.find("scene loaded: World 02", restart), std::string::npos) << out;
+    EXPECT_EQ(trace.back()["scene"], "World 02");
+    std::ifstream in(settings);
+    EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["map"], "2");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
 }
 
 }  // namespace

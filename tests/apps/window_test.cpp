@@ -230,8 +230,8 @@ TEST(GameWindow, ThePlayScreenShowsWorldOneWithThePlayerRunningOnIt) {
     EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.8) << shot.At(100, 700);
     const auto sky = [](Rgb c) { return Near(c, {143, 189, 235}, 30); };
     EXPECT_GT(shot.Share(600, 0, 680, 60, sky), 0.8) << shot.At(640, 30);
-    // The play screen's clock is drawn over the world.
-    EXPECT_GT(shot.Share(600, 130, 680, 160, White), 0.03);
+    // The play screen's clock is drawn over the world, at the top.
+    EXPECT_GT(shot.Share(560, 0, 720, 200, White), 0.005);
 }
 
 // The test course, photographed with the session's window (the tests' own way in: no start-up).

@@ -27,6 +27,23 @@ int WrappedAlign(TextCache::Align align) {
     }
 }
 
+// The width of the widest word, pixels: wrapping narrower would break words in two.
+int WidestWord(TTF_Font* font, const std::string& text) {
+    int widest = 0;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find_first_of(" \n\t", start), text.size());
+        if (end > start) {
+            const std::string word = text.substr(start, end - start);
+            int width = 0, height = 0;
+            if (TTF_SizeUTF8(font, word.c_str(), &width, &height) == 0)
+                widest = std::max(widest, width);
+        }
+        start = end + 1;
+    }
+    return widest;
+}
+
 }  // namespace
 
 TextCache::TextCache() {
@@ -87,6 +104,7 @@ const GlTexture* TextCache::Get(const std::string& text, int pixelSize, int wrap
     TTF_Font* font = Font(pixelSize);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, WrappedAlign(align));
+    if (wrapPixels > 0) wrapPixels = std::max(wrapPixels, WidestWord(font, drawn) + 1);
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(
         font, drawn.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapPixels));
     if (!rendered) return nullptr;  // nothing printable (only spaces or line breaks)

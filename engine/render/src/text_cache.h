@@ -26,7 +26,8 @@ public:
     enum class Align : std::uint8_t { Left, Center, Right };
 
     /// The texture of `text` at `pixelSize` (white glyphs on clear), wrapped at `wrapPixels`
-    /// (0: one line per line break); null for empty text or when nothing can be drawn.
+    /// between words (0: one line per line break; a word wider than that runs past it rather
+    /// than being broken); null for empty text or when nothing can be drawn.
     const GlTexture* Get(const std::string& text, int pixelSize, int wrapPixels, Align align);
     /// Ends a frame: textures unused for a while are freed.
     void EndFrame();

@@ -155,6 +155,32 @@ TEST_P(InterfaceRender, TextIsDrawnInItsRectangleAndEachStringIsMadeOnce) {
     EXPECT_EQ(interface->Stats().graphics, 0);
 }
 
+TEST_P(InterfaceRender, WrappingBreaksBetweenWordsAndNeverInsideOne) {
+    GameObject& canvas = Canvas("Canvas");
+    // Narrower than the word: it stays on one line (running past the edges) rather than
+    // breaking into "Crou" and "ch".
+    auto* narrow = Element("Narrow", canvas, {0, 0}, {20, 170}).AddComponent<ui::Text>();
+    narrow->text = "Crouch";
+    narrow->fontSize = 120;  // about 20 pixels
+    auto rows = [&](const platform::Picture& frame) {
+        int top = kH, bottom = -1;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 100; x < 220; ++x) {
+                if (Distance(ColorAt(frame, x, y), {255, 255, 255}) < 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const int oneLine = rows(Frame());
+    EXPECT_GT(oneLine, 8);
+    EXPECT_LT(oneLine, 30) << "one line of about 20 pixels";
+    narrow->text = "Crouch Crouch";  // two words: two lines
+    EXPECT_GT(rows(Frame()), oneLine + 10);
+}
+
 TEST_P(InterfaceRender, PicturesAreDrawnTheRightWayUpAndMissingOnesAsPlainRectangles) {
     // A picture red on its top half, blue on its bottom half.
     const int w = 8, h = 8;

@@ -10,6 +10,7 @@
 #include "engine/settings.h"
 #include "flow/world_loader.h"
 #include "player/interactable_object.h"
+#include "player/kill_zone.h"
 #include "player/player.h"
 #include "player/player_triggers.h"
 
@@ -255,6 +256,28 @@ TEST_F(PlayerTriggersTest, APlayerTriggerMakesItsColliderATriggerAndHearsOnlyPla
     walker.AddComponent<PlayerPZ>();
     engine.RunFrames(3);
     EXPECT_EQ(*journal, Journal{"trap"}) << "a player without a trigger manager, told once";
+}
+
+// A deadly pit's floor: told twice of one contact (by itself and by the player's trigger
+// manager), it kills once, with the revive offer unless it says otherwise.
+TEST_F(PlayerTriggersTest, AKillZoneKillsThePlayerOnceWithItsReviveChoice) {
+    for (const bool canRevive : {true, false}) {
+        SCOPED_TRACE(canRevive);
+        Runner runner = AddRunner("Player", {0, 0, 0});
+        std::vector<bool> deaths;
+        runner.player->OnDie.Add([&deaths](bool revive) { deaths.push_back(revive); });
+        engine::BoxCollider& floor = AddVolume("Deadly Floor", {0, 0, 5});
+        floor.GetGameObject().AddComponent<KillZonePZ>()->canRevive = canRevive;
+        engine.RunFrame();
+        ASSERT_TRUE(runner.player->IsAlive());
+
+        MoveTo(runner, {0, 0, 5});
+        EXPECT_FALSE(runner.player->IsAlive());
+        EXPECT_EQ(deaths, std::vector<bool>{canRevive});
+        engine.Destroy(&runner.player->GetGameObject());
+        engine.Destroy(&floor.GetGameObject());
+        engine.RunFrame();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,280 @@
+#pragma once
+/// Navigation: walkable meshes built at run time from the solid colliders under a surface,
+/// off-mesh links the game crosses itself, agents that steer in a crowd, and queries (paths,
+/// nearest point).
+///
+/// Whoever sets the engine up adds the world: `engine.AddSubsystem<NavWorld>()`; components
+/// reach it with `GetEngine().Get<NavWorld>()`. Every surface of the engine joins the world's
+/// one query space (surfaces are joined to each other by the links between them). A
+/// surface's build runs on a worker thread; its mesh arrives on the main thread through the
+/// engine's completion queue, at the start of a later frame, so a build never stalls a frame.
+/// Agents move in Update, after the components' hooks; the crowd spends a fixed budget of
+/// path-search steps per frame, so requests queue rather than stall a frame.
+///
+/// Surfaces join through links: each surface is its own layer of the query space, so the
+/// polygons of two surfaces that touch are not walked across without a link between them.
+/// A link joins any two surfaces it reaches (its end may lie up to 200 m beyond its start's
+/// surface).
+///
+/// Units: metres, seconds, degrees. Axes: +Y up.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/component.h"
+#include "engine/component_registry.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class NavAgent;
+class NavLink;
+class NavObstacle;
+class NavSurface;
+
+namespace nav_detail {
+struct WorldParts;
+struct BuiltTile;
+}  // namespace nav_detail
+
+/// How a path search or a build ended.
+enum class NavStatus : std::uint8_t {
+    Complete,  ///< reached what was asked
+    Partial,   ///< got as near as the mesh allows (a path ending short of the goal)
+    Failed,    ///< nothing usable (no mesh near the start, bad input, out of memory)
+};
+
+/// A path from `CalculatePath`: its corners from start to goal.
+struct NavPath {
+    NavStatus status = NavStatus::Failed;
+    std::vector<glm::vec3> corners;
+    /// Length along the corners, metres.
+    float Length() const;
+};
+
+/// The nearest point on the mesh found by `SamplePosition`.
+struct NavHit {
+    glm::vec3 position{0.f};
+    float distance = 0.f;
+};
+
+/// An off-mesh link an agent stands at, as the agent reports it.
+struct NavLinkCrossing {
+    glm::vec3 start{0.f};  ///< where the agent stopped (on the mesh)
+    glm::vec3 end{0.f};    ///< where completing the crossing puts it (on the mesh)
+    Ref<NavLink> link;     ///< the link's component; its object's tag tells the move
+};
+
+/// The navigation of one engine: the surfaces' meshes in one query space and the crowd.
+class NavWorld : public Subsystem {
+public:
+    /// At most `maxAgents` agents move at once; later ones wait, off the crowd, with a warning.
+    explicit NavWorld(int maxAgents = 256);
+    ~NavWorld() override;
+    NavWorld(const NavWorld&) = delete;
+    NavWorld& operator=(const NavWorld&) = delete;
+
+    PhaseMask Phases() const override;
+    int Priority() const override { return priority::kNavigation; }
+    void Run(FramePhase phase, float deltaSeconds) override;
+
+    /// The path between two points, each first moved to the nearest mesh point within
+    /// `searchRadius`. A goal that cannot be reached gives a partial path to the nearest
+    /// reachable point; a start off the mesh fails.
+    NavPath CalculatePath(const glm::vec3& start, const glm::vec3& goal,
+                          float searchRadius = 2.f) const;
+    /// The nearest mesh point within `maxDistance` of `point`; false when there is none.
+    bool SamplePosition(const glm::vec3& point, float maxDistance, NavHit& hit) const;
+
+    /// Surfaces whose meshes are in the query space now.
+    int SurfaceCount() const;
+    /// Builds running on worker threads or waiting for delivery.
+    int PendingBuildCount() const { return pendingBuilds_; }
+    /// The links left unattached by the last check (after each build and each removal;
+    /// only builds log them).
+    const std::vector<Ref<NavLink>>& UnattachedLinks() const { return unattached_; }
+
+private:
+    friend class NavSurface;
+    friend class NavAgent;
+    friend class NavLink;
+    friend class NavObstacle;
+
+    void StartBuild(NavSurface& surface);
+    void Deliver(NavSurface& surface, std::unique_ptr<nav_detail::BuiltTile> tile);
+    void RemoveSurface(NavSurface& surface);
+    /// Updates every link's attached flag; with `report`, warns of the unattached ones.
+    void CheckLinks(bool report);
+    void ReapWorkers(bool all);
+    void UpdateAgents(float deltaSeconds);
+    void PlaceAgent(NavAgent& agent);
+    void UpdateObstacles();
+    /// Rebuilds the surfaces (built or building) whose bounds meet the box.
+    void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max);
+    void TakeOverAtLink(NavAgent& agent, float deltaSeconds);
+    int NewLinkId(NavLink& link);
+
+    std::unique_ptr<nav_detail::WorldParts> parts_;
+    std::vector<Ref<NavLink>> unattached_;
+    int pendingBuilds_ = 0;
+};
+
+/// Settings of the agents a surface is built for.
+struct NavBuildSettings {
+    float agentRadius = 0.5f;
+    float agentHeight = 2.f;
+    float maxClimb = 0.4f;
+    float maxSlope = 45.f;
+    /// Horizontal voxel size; smaller is finer and slower. [Limits: > 0]
+    float cellSize = 0.3f;
+};
+
+/// A walkable surface: builds a mesh from the solid (non-trigger) colliders on its object
+/// and under it, with the links whose start lies over it.
+class NavSurface : public Component {
+public:
+    NavBuildSettings settings;
+
+    /// Starts a build on a worker thread; the mesh replaces the old one when it arrives.
+    /// A build started while another runs supersedes it. False (with a warning) when there is
+    /// no `NavWorld`, no geometry or the settings are unusable; the old mesh then stays.
+    bool BuildNavMesh();
+    /// Drops the surface's mesh from the query space (a build in flight is discarded).
+    void RemoveData();
+    /// True while the surface's mesh is in the query space.
+    bool HasData() const { return layer_ >= 0; }
+    /// How the last delivered build ended (Partial: some of the geometry was dropped).
+    NavStatus LastBuildStatus() const { return lastStatus_; }
+    /// Called on the main thread each time a build arrives (or fails).
+    std::function<void(NavSurface&)> onBuilt;
+
+    void OnDisable() override;
+
+private:
+    friend class NavWorld;
+    int layer_ = -1;              // its tile's layer in the query space, -1 when none
+    glm::vec3 boundsMin_{0.f}, boundsMax_{0.f};  // of its last build's geometry
+    std::uint32_t generation_ = 0;  // builds older than this are discarded on arrival
+    NavStatus lastStatus_ = NavStatus::Failed;
+};
+
+/// An off-mesh link: two points (in its object's local space) an agent crosses with a
+/// move of the game's own (a jump, a ladder). Read when a surface is built.
+class NavLink : public Component {
+public:
+    glm::vec3 startPoint{0.f};
+    glm::vec3 endPoint{0.f, 0.f, 1.f};
+    /// How far from the mesh an end may lie and still attach, metres.
+    float radius = 0.5f;
+    bool bidirectional = true;
+
+    glm::vec3 WorldStart() const;
+    glm::vec3 WorldEnd() const;
+    /// True when the last build attached both ends to the mesh.
+    bool Attached() const { return attached_; }
+    /// Its number in the world while enabled (what the mesh stores), else -1.
+    int Id() const { return id_; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavWorld;
+    int id_ = -1;
+    bool attached_ = false;
+    RegistryEntry<NavLink> entry_;
+};
+
+/// A box that carves a hole in the surfaces it stands on: the surfaces it touches are
+/// rebuilt (on a worker, like any build) once it has come to rest after moving, and when
+/// it is enabled or disabled. Agents keep their radius away from it.
+class NavObstacle : public Component {
+public:
+    /// The box in the object's local space, scaled and turned with the object.
+    glm::vec3 center{0.f};
+    glm::vec3 size{1.f};
+    /// Call after changing `center` or `size` (moves of the object are seen by themselves).
+    void Refresh() { dirty_ = true; }
+    /// The box's world-space bounds.
+    void WorldBounds(glm::vec3& min, glm::vec3& max) const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavWorld;
+    std::uint32_t seenPose_ = 0;
+    bool dirty_ = true;
+    bool carved_ = false;  // its bounds below are in the meshes
+    glm::vec3 carvedMin_{0.f}, carvedMax_{0.f};
+    RegistryEntry<NavObstacle> entry_;
+};
+
+/// An agent that walks the mesh in the world's crowd and writes its object's position.
+class NavAgent : public Component {
+public:
+    NavAgent();
+    ~NavAgent() override;
+
+    /// Asks for a path to `destination` (searched over the next frames). False when the
+    /// point is nowhere near the mesh.
+    bool SetDestination(const glm::vec3& destination);
+    const glm::vec3& Destination() const { return destination_; }
+    /// A stopped agent keeps its path but does not move.
+    bool IsStopped() const { return stopped_; }
+    void SetStopped(bool stopped);
+    /// Moves the agent to `position` (nearest mesh point within 2 m); false when off the mesh.
+    bool Warp(const glm::vec3& position);
+
+    float speed = 3.5f;           ///< metres per second
+    float acceleration = 8.f;     ///< metres per second squared
+    float angularSpeed = 360.f;   ///< degrees per second the object turns towards its motion
+    float stoppingDistance = 0.f; ///< stops this far from the destination
+    float radius = 0.5f;
+    float height = 2.f;
+    /// 0 (most important) to 99: lower-priority agents give way more.
+    int avoidancePriority = 50;
+    /// Whether the agent writes its object's position and rotation.
+    bool updatePosition = true;
+    bool updateRotation = true;
+
+    /// Path length left to the destination along the corners, metres (0 without a path).
+    float RemainingDistance() const;
+    bool PathPending() const;
+    /// Complete, Partial (it goes as near as it can) or Failed (no path).
+    NavStatus PathStatus() const;
+    glm::vec3 Velocity() const;
+    /// True when the agent stands on the mesh (placed in the crowd).
+    bool IsOnNavMesh() const;
+    /// The corners of the path left, from the agent's position to its end.
+    std::vector<glm::vec3> PathCorners() const;
+
+    /// True while the agent waits at a link for the game to cross it.
+    bool IsOnOffMeshLink() const { return onLink_; }
+    const NavLinkCrossing& CurrentLink() const { return crossing_; }
+    /// Puts the agent at the link's end and lets it walk on. False when not on a link.
+    bool CompleteOffMeshLink();
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class NavWorld;
+    int crowdIndex_ = -1;
+    bool hasDestination_ = false;
+    bool stopped_ = false;
+    bool approaching_ = false;  // walking itself to a link's start
+    bool onLink_ = false;
+    std::uint32_t targetRef_ = 0;
+    glm::vec3 destination_{0.f};
+    NavLinkCrossing crossing_;
+    RegistryEntry<NavAgent> entry_;
+};
+
+}  // namespace engine

@@ -1,0 +1,295 @@
+// Agents: the crowd, plus the hand-over at links (the crowd would slide across by itself).
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/transform.h"
+#include "nav_internal.h"
+
+namespace engine {
+
+using namespace nav_detail;
+
+namespace {
+
+constexpr int kMaxCorners = 256;
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+float Distance2D(const glm::vec3& a, const glm::vec3& b) {
+    return std::hypot(a.x - b.x, a.z - b.z);
+}
+
+dtCrowdAgentParams ParamsOf(const NavAgent& agent) {
+    dtCrowdAgentParams p{};
+    p.radius = std::max(0.01f, agent.radius);
+    p.height = std::max(0.01f, agent.height);
+    p.maxAcceleration = std::max(0.f, agent.acceleration);
+    p.maxSpeed = std::max(0.f, agent.speed);
+    p.collisionQueryRange = p.radius * 12.f;
+    p.pathOptimizationRange = p.radius * 30.f;
+    // Less important agents (higher numbers) keep further out of the others' way.
+    const int priority = std::clamp(agent.avoidancePriority, 0, 99);
+    p.separationWeight = 0.5f + 2.5f * static_cast<float>(priority) / 99.f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    p.obstacleAvoidanceType = 3;
+    p.queryFilterType = 0;
+    return p;
+}
+
+void ClearMotion(dtCrowdAgent& ag) {
+    ag.ncorners = 0;
+    ag.nneis = 0;
+    for (int i = 0; i < 3; ++i) ag.dvel[i] = ag.nvel[i] = ag.vel[i] = 0.f;
+}
+
+}  // namespace
+
+NavAgent::NavAgent() = default;
+NavAgent::~NavAgent() = default;
+
+void NavAgent::OnEnable() {
+    GetEngine().Registry<NavAgent>().Add(*this, entry_);
+    if (NavWorld* world = GetEngine().Get<NavWorld>()) world->parts_->engine = &GetEngine();
+}
+
+void NavAgent::OnDisable() {
+    entry_.Leave();
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (world && crowdIndex_ >= 0) world->parts_->crowd->removeAgent(crowdIndex_);
+    crowdIndex_ = -1;
+    approaching_ = onLink_ = false;
+    crossing_ = {};
+}
+
+bool NavAgent::SetDestination(const glm::vec3& destination) {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || !Finite(destination)) return false;
+    WorldParts& parts = *world->parts_;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    parts.query->findNearestPoly(Ptr(destination), parts.crowd->getQueryHalfExtents(),
+                                 &parts.filter, &ref, nearest);
+    if (!ref) return false;
+    destination_ = Vec(nearest);
+    targetRef_ = ref;
+    hasDestination_ = true;
+    if (crowdIndex_ >= 0 && !stopped_) parts.crowd->requestMoveTarget(crowdIndex_, ref, nearest);
+    return true;
+}
+
+void NavAgent::SetStopped(bool stopped) {
+    if (stopped_ == stopped) return;
+    stopped_ = stopped;
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0) return;
+    if (stopped)
+        world->parts_->crowd->resetMoveTarget(crowdIndex_);
+    else if (hasDestination_)
+        world->parts_->crowd->requestMoveTarget(crowdIndex_, targetRef_, Ptr(destination_));
+}
+
+bool NavAgent::Warp(const glm::vec3& position) {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    NavHit hit;
+    if (!world || !world->SamplePosition(position, 2.f, hit)) return false;
+    if (crowdIndex_ >= 0) world->parts_->crowd->removeAgent(crowdIndex_);
+    crowdIndex_ = -1;
+    approaching_ = onLink_ = false;
+    crossing_ = {};
+    GetTransform().SetPosition(hit.position);
+    world->parts_->engine = &GetEngine();
+    world->PlaceAgent(*this);
+    return crowdIndex_ >= 0;
+}
+
+bool NavAgent::CompleteOffMeshLink() {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0 || !(onLink_ || approaching_)) return false;
+    dtCrowdAgent* ag = world->parts_->crowd->getEditableAgent(crowdIndex_);
+    const glm::vec3 end = crossing_.end;
+    for (int i = 0; i < 3; ++i) ag->npos[i] = Ptr(end)[i];
+    ClearMotion(*ag);
+    ag->state = DT_CROWDAGENT_STATE_WALKING;
+    approaching_ = onLink_ = false;
+    crossing_ = {};
+    if (updatePosition) GetTransform().SetPosition(end);
+    return true;
+}
+
+float NavAgent::RemainingDistance() const {
+    const std::vector<glm::vec3> corners = PathCorners();
+    float length = 0.f;
+    for (std::size_t i = 1; i < corners.size(); ++i) length += glm::length(corners[i] - corners[i - 1]);
+    return length;
+}
+
+std::vector<glm::vec3> NavAgent::PathCorners() const {
+    std::vector<glm::vec3> corners;
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0 || !hasDestination_ || stopped_) return corners;
+    const dtCrowdAgent* ag = world->parts_->crowd->getAgent(crowdIndex_);
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
+        return corners;
+    float verts[kMaxCorners * 3];
+    int count = 0;
+    float from[3];
+    for (int i = 0; i < 3; ++i) from[i] = approaching_ || onLink_ ? Ptr(crossing_.start)[i] : ag->npos[i];
+    world->parts_->query->findStraightPath(from, ag->corridor.getTarget(),
+                                           ag->corridor.getPath(), ag->corridor.getPathCount(),
+                                           verts, nullptr, nullptr, &count, kMaxCorners);
+    if (approaching_ || onLink_) corners.push_back(Vec(ag->npos));
+    for (int i = 0; i < count; ++i) corners.push_back(Vec(verts + 3 * i));
+    return corners;
+}
+
+bool NavAgent::PathPending() const {
+    if (!hasDestination_ || stopped_) return false;
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0) return hasDestination_;
+    const unsigned char state = world->parts_->crowd->getAgent(crowdIndex_)->targetState;
+    return state == DT_CROWDAGENT_TARGET_REQUESTING ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+           state == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+}
+
+NavStatus NavAgent::PathStatus() const {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0 || !hasDestination_) return NavStatus::Failed;
+    const dtCrowdAgent* ag = world->parts_->crowd->getAgent(crowdIndex_);
+    if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED ||
+        ag->targetState == DT_CROWDAGENT_TARGET_NONE)
+        return NavStatus::Failed;
+    if (ag->partial || ag->corridor.getLastPoly() != targetRef_) return NavStatus::Partial;
+    return NavStatus::Complete;
+}
+
+glm::vec3 NavAgent::Velocity() const {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (!world || crowdIndex_ < 0 || approaching_ || onLink_) return glm::vec3(0.f);
+    return Vec(world->parts_->crowd->getAgent(crowdIndex_)->vel);
+}
+
+bool NavAgent::IsOnNavMesh() const {
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    return world && crowdIndex_ >= 0 &&
+           world->parts_->crowd->getAgent(crowdIndex_)->state != DT_CROWDAGENT_STATE_INVALID;
+}
+
+// World side.
+
+void NavWorld::PlaceAgent(NavAgent& agent) {
+    NavHit hit;
+    if (!SamplePosition(agent.GetTransform().Position(), 2.f, hit)) return;
+    const dtCrowdAgentParams params = ParamsOf(agent);
+    agent.crowdIndex_ = parts_->crowd->addAgent(Ptr(hit.position), &params);
+    if (agent.crowdIndex_ < 0) {
+        if (!parts_->warnedFull)
+            Log::Warning("navigation: the crowd is full (" + std::to_string(parts_->maxAgents) +
+                         " agents); agent '" + agent.Name() + "' waits");
+        parts_->warnedFull = true;
+        return;
+    }
+    if (agent.hasDestination_ && !agent.stopped_)
+        parts_->crowd->requestMoveTarget(agent.crowdIndex_, agent.targetRef_,
+                                         Ptr(agent.destination_));
+}
+
+// Before the crowd moves: an agent whose next corner starts a link leaves the crowd and
+// walks to the link's start itself, then waits there for the game.
+void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
+    dtCrowdAgent* ag = parts_->crowd->getEditableAgent(agent.crowdIndex_);
+    if (agent.approaching_) {
+        const glm::vec3 pos = Vec(ag->npos);
+        const glm::vec3 to = agent.crossing_.start - pos;
+        const float distance = glm::length(to);
+        const float step = std::max(0.f, agent.speed) * deltaSeconds;
+        const glm::vec3 next = distance <= step ? agent.crossing_.start : pos + to * (step / distance);
+        for (int i = 0; i < 3; ++i) ag->npos[i] = Ptr(next)[i];
+        if (distance <= step) {
+            agent.approaching_ = false;
+            agent.onLink_ = true;
+        }
+        return;
+    }
+    if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
+        return;
+    float verts[3 * 3];
+    unsigned char flags[3];
+    dtPolyRef polys[3];
+    const int count = ag->corridor.findCorners(verts, flags, polys, 3, parts_->query, &parts_->filter);
+    if (count == 0 || !(flags[count - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) return;
+    const glm::vec3 corner = Vec(verts + 3 * (count - 1));
+    // The crowd starts its own crossing within 2.25 radii; take over before it can.
+    const float reach = ag->params.radius * 2.25f + ag->params.maxSpeed * deltaSeconds * 2.f + 0.1f;
+    if (Distance2D(Vec(ag->npos), corner) > reach) return;
+    const dtPolyRef linkRef = polys[count - 1];
+    dtPolyRef refs[2];
+    float start[3], end[3];
+    if (!ag->corridor.moveOverOffmeshConnection(linkRef, refs, start, end, parts_->query)) return;
+    ag->state = DT_CROWDAGENT_STATE_OFFMESH;
+    ClearMotion(*ag);
+    agent.approaching_ = true;
+    agent.crossing_.start = Vec(start);
+    agent.crossing_.end = Vec(end);
+    agent.crossing_.link = Ref<NavLink>();
+    if (const dtOffMeshConnection* con = parts_->mesh->getOffMeshConnectionByRef(linkRef)) {
+        if (con->userId < parts_->links.size()) agent.crossing_.link = parts_->links[con->userId];
+    }
+    TakeOverAtLink(agent, deltaSeconds);  // the first step of the walk to the start
+}
+
+void NavWorld::UpdateAgents(float deltaSeconds) {
+    if (!parts_->engine) return;
+    auto& registry = parts_->engine->Registry<NavAgent>();
+    if (registry.Empty()) return;
+    const bool meshChanged = parts_->meshChanged;
+    parts_->meshChanged = false;
+    registry.ForEach([&](NavAgent& agent) {
+        // An agent whose ground went away is placed again once there is new ground.
+        if (meshChanged && agent.crowdIndex_ >= 0 && !agent.onLink_ && !agent.approaching_ &&
+            parts_->crowd->getAgent(agent.crowdIndex_)->state == DT_CROWDAGENT_STATE_INVALID) {
+            parts_->crowd->removeAgent(agent.crowdIndex_);
+            agent.crowdIndex_ = -1;
+        }
+        if (agent.crowdIndex_ < 0) PlaceAgent(agent);
+        if (agent.crowdIndex_ < 0) return;
+        const dtCrowdAgentParams params = ParamsOf(agent);
+        parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
+        if (!agent.onLink_) TakeOverAtLink(agent, deltaSeconds);
+    });
+    parts_->crowd->update(deltaSeconds, nullptr);
+    registry.ForEach([&](NavAgent& agent) {
+        if (agent.crowdIndex_ < 0) return;
+        const dtCrowdAgent* ag = parts_->crowd->getAgent(agent.crowdIndex_);
+        if (agent.hasDestination_ && !agent.stopped_ && agent.stoppingDistance > 0.f &&
+            ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners == 1 &&
+            (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
+            Distance2D(Vec(ag->npos), Vec(ag->cornerVerts)) <= agent.stoppingDistance) {
+            parts_->crowd->resetMoveTarget(agent.crowdIndex_);
+            agent.hasDestination_ = false;
+        }
+        if (agent.onLink_) return;  // the game moves it now
+        Transform& transform = agent.GetTransform();
+        if (agent.updatePosition) transform.SetPosition(Vec(ag->npos));
+        const glm::vec3 velocity = Vec(ag->vel);
+        if (agent.updateRotation && velocity.x * velocity.x + velocity.z * velocity.z > 1e-4f) {
+            const glm::quat facing = glm::quatLookAtLH(
+                glm::normalize(glm::vec3(velocity.x, 0.f, velocity.z)), glm::vec3(0, 1, 0));
+            const glm::quat current = transform.Rotation();
+            const float angle = glm::degrees(glm::angle(glm::inverse(current) * facing));
+            const float turn = std::max(0.f, agent.angularSpeed) * deltaSeconds;
+            transform.SetRotation(angle <= turn ? facing
+                                                : glm::slerp(current, facing, turn / angle));
+        }
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,332 @@
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/nav.h"
+#include "engine/physics.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+// Two floors 4 m apart along X, tops at y = 0: A spans x -10..10, B spans x 14..24.
+class NavTest : public ::testing::Test {
+protected:
+    NavTest() {
+        engine.AddSubsystem<PhysicsWorld>();
+        world = &engine.AddSubsystem<NavWorld>();
+        level = &engine.CreateObject("Level");
+    }
+
+    BoxCollider& AddFloor(GameObject& parent, const char* name, glm::vec3 center, glm::vec3 size) {
+        GameObject& box = engine.CreateObject(name, &parent.GetTransform());
+        box.GetTransform().SetPosition(center);
+        auto* collider = box.AddComponent<BoxCollider>();
+        collider->SetSize(size);
+        return *collider;
+    }
+    void AddBothFloors(GameObject& a, GameObject& b) {
+        AddFloor(a, "FloorA", {0, -0.5f, 0}, {20, 1, 20});
+        AddFloor(b, "FloorB", {19, -0.5f, 0}, {10, 1, 20});
+    }
+    NavLink& AddLink(const char* name, glm::vec3 start, glm::vec3 end) {
+        auto* link = engine.CreateObject(name).AddComponent<NavLink>();
+        link->startPoint = start;
+        link->endPoint = end;
+        return *link;
+    }
+    NavSurface& AddSurface(GameObject& object) { return *object.AddComponent<NavSurface>(); }
+    // Runs frames until every build has arrived (builds run on a worker thread).
+    void WaitForBuilds() {
+        for (int i = 0; i < 20000 && world->PendingBuildCount() > 0; ++i) {
+            engine.RunFrame();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_EQ(world->PendingBuildCount(), 0) << "build never arrived";
+    }
+    NavSurface& BuildLevel() {
+        NavSurface& surface = AddSurface(*level);
+        EXPECT_TRUE(surface.BuildNavMesh());
+        WaitForBuilds();
+        return surface;
+    }
+    void RunUntil(const std::function<bool()>& done, int maxFrames = 1200) {
+        for (int i = 0; i < maxFrames && !done(); ++i) engine.RunFrame();
+    }
+
+    Engine engine;
+    NavWorld* world = nullptr;
+    GameObject* level = nullptr;
+};
+
+TEST_F(NavTest, BuildArrivesOnALaterFrameAndPathsReportPartialAcrossAGap) {
+    AddBothFloors(*level, *level);
+    NavSurface& surface = AddSurface(*level);
+    int deliveries = 0;
+    surface.onBuilt = [&](NavSurface&) { ++deliveries; };
+    ASSERT_TRUE(surface.BuildNavMesh());
+    EXPECT_FALSE(surface.HasData()) << "a build must not finish within the call";
+    WaitForBuilds();
+    ASSERT_TRUE(surface.HasData());
+    EXPECT_EQ(deliveries, 1);
+    EXPECT_EQ(surface.LastBuildStatus(), NavStatus::Complete);
+    EXPECT_EQ(world->SurfaceCount(), 1);
+
+    const NavPath across = world->CalculatePath({-8, 0, 3}, {8, 0, -3});
+    EXPECT_EQ(across.status, NavStatus::Complete);
+    ASSERT_GE(across.corners.size(), 2u);
+    EXPECT_NEAR(across.corners.back().x, 8.f, 0.3f);
+
+    const NavPath gap = world->CalculatePath({-8, 0, 0}, {20, 0, 0});
+    EXPECT_EQ(gap.status, NavStatus::Partial);
+    ASSERT_FALSE(gap.corners.empty());
+    EXPECT_LT(gap.corners.back().x, 10.f) << "a partial path ends on the start's floor";
+
+    EXPECT_EQ(world->CalculatePath({100, 0, 100}, {0, 0, 0}).status, NavStatus::Failed);
+    EXPECT_EQ(world->CalculatePath({0, 0, 0}, {0, 0, 50}).status, NavStatus::Partial);
+}
+
+TEST_F(NavTest, SamplePositionFindsTheNearestPointWithinTheRadiusOnly) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    NavHit hit;
+    ASSERT_TRUE(world->SamplePosition({2, 1, 2}, 1.5f, hit));
+    EXPECT_NEAR(hit.position.y, 0.f, 0.3f);
+    EXPECT_NEAR(hit.position.x, 2.f, 0.01f);
+    EXPECT_NEAR(hit.distance, 1.f, 0.3f);
+    EXPECT_FALSE(world->SamplePosition({2, 5, 2}, 1.f, hit)) << "nothing within 1 m";
+    EXPECT_FALSE(world->SamplePosition({12, 0, 0}, 1.f, hit)) << "the gap is empty";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(world->SamplePosition({nan, 0, 0}, 1.f, hit));
+    EXPECT_FALSE(world->SamplePosition({0, 0, 0}, -1.f, hit));
+}
+
+TEST_F(NavTest, SurfacesJoinOneQuerySpaceAndCanBeRemoved) {
+    GameObject& other = engine.CreateObject("LevelB");
+    AddBothFloors(*level, other);
+    AddLink("GapJump", {9.5f, 0, 0}, {14.5f, 0, 0});
+    NavSurface& a = AddSurface(*level);
+    NavSurface& b = AddSurface(other);
+    ASSERT_TRUE(a.BuildNavMesh());
+    ASSERT_TRUE(b.BuildNavMesh());
+    WaitForBuilds();
+    EXPECT_EQ(world->SurfaceCount(), 2);
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {20, 0, 0}).status, NavStatus::Complete);
+
+    b.RemoveData();
+    EXPECT_FALSE(b.HasData());
+    EXPECT_EQ(world->SurfaceCount(), 1);
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {20, 0, 0}).status, NavStatus::Partial);
+    a.RemoveData();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Failed);
+}
+
+TEST_F(NavTest, RemovingASurfaceDiscardsItsBuildInFlight) {
+    AddBothFloors(*level, *level);
+    NavSurface& surface = AddSurface(*level);
+    ASSERT_TRUE(surface.BuildNavMesh());
+    surface.RemoveData();
+    WaitForBuilds();
+    EXPECT_FALSE(surface.HasData());
+    EXPECT_EQ(world->SurfaceCount(), 0);
+}
+
+TEST_F(NavTest, BadSurfacesAreRefusedWithAWarning) {
+    LogCapture log;
+    NavSurface& empty = AddSurface(*level);
+    EXPECT_FALSE(empty.BuildNavMesh());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "no solid colliders"));
+
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    empty.settings.cellSize = 0.f;
+    EXPECT_FALSE(empty.BuildNavMesh());
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "unusable build settings"));
+
+    // Triggers are not ground.
+    GameObject& triggerOnly = engine.CreateObject("TriggerOnly");
+    AddFloor(triggerOnly, "Zone", {0, 0, 0}, {4, 4, 4}).SetIsTrigger(true);
+    EXPECT_FALSE(AddSurface(triggerOnly).BuildNavMesh());
+    EXPECT_EQ(world->PendingBuildCount(), 0);
+}
+
+TEST_F(NavTest, LinksAreCheckedAfterABuildAndUnattachedOnesReportedByName) {
+    AddBothFloors(*level, *level);
+    NavLink& jump = AddLink("GapJump", {9.5f, 0, 0}, {14.5f, 0, 0});
+    NavLink& dangling = AddLink("BrokenLadder", {9.5f, 0, 5}, {12, 6, 5});
+    LogCapture log;
+    BuildLevel();
+    EXPECT_TRUE(jump.Attached());
+    EXPECT_FALSE(dangling.Attached());
+    ASSERT_EQ(world->UnattachedLinks().size(), 1u);
+    EXPECT_EQ(world->UnattachedLinks()[0].Get(), &dangling);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "BrokenLadder"));
+    EXPECT_FALSE(log.Contains("GapJump"));
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {20, 0, 0}).status, NavStatus::Complete);
+}
+
+TEST_F(NavTest, AgentWalksToItsDestination) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, -8});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->speed = 6.f;
+    ASSERT_TRUE(agent->SetDestination({8, 0, 8}));
+    EXPECT_TRUE(agent->PathPending());
+    engine.RunFrames(3);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_FALSE(agent->PathPending());
+    EXPECT_EQ(agent->PathStatus(), NavStatus::Complete);
+    EXPECT_NEAR(agent->RemainingDistance(), std::sqrt(2.f) * 16.f, 1.f);
+    EXPECT_GE(agent->PathCorners().size(), 2u);
+    RunUntil([&] { return agent->RemainingDistance() < 0.2f && glm::length(agent->Velocity()) < 0.1f; });
+    EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f);
+    EXPECT_NEAR(bot.GetTransform().Position().z, 8.f, 0.5f);
+    const glm::vec3 forward = bot.GetTransform().Forward();
+    EXPECT_GT(forward.x, 0.5f) << "it turned to face where it walked";
+    EXPECT_GT(forward.z, 0.5f);
+    EXPECT_FALSE(agent->SetDestination({500, 0, 0})) << "nowhere near the mesh";
+}
+
+TEST_F(NavTest, AgentHaltsAtItsStoppingDistance) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->stoppingDistance = 3.f;
+    agent->SetDestination({8, 0, 0});
+    engine.RunFrames(600);
+    const float x = bot.GetTransform().Position().x;
+    EXPECT_LT(x, 8.f - 2.f);
+    EXPECT_GT(x, 8.f - 4.f);
+    EXPECT_LT(glm::length(agent->Velocity()), 0.5f);
+}
+
+TEST_F(NavTest, AgentLeftWithoutGroundIsPlacedAgainOnTheNextMesh) {
+    AddBothFloors(*level, *level);
+    NavSurface& surface = BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    engine.RunFrames(2);
+    ASSERT_TRUE(agent->IsOnNavMesh());
+    surface.RemoveData();
+    engine.RunFrames(2);
+    EXPECT_FALSE(agent->IsOnNavMesh());
+    ASSERT_TRUE(surface.BuildNavMesh());
+    WaitForBuilds();
+    engine.RunFrames(2);
+    EXPECT_TRUE(agent->IsOnNavMesh());
+    EXPECT_TRUE(agent->SetDestination({-8, 0, 5}));
+    engine.RunFrames(300);
+    EXPECT_NEAR(bot.GetTransform().Position().z, 5.f, 0.5f);
+}
+
+TEST_F(NavTest, StoppedAgentHoldsAndWarpMovesIt) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->SetDestination({8, 0, 0});
+    agent->SetStopped(true);
+    engine.RunFrames(60);
+    EXPECT_NEAR(bot.GetTransform().Position().x, -8.f, 0.05f);
+    agent->SetStopped(false);
+    engine.RunFrames(60);
+    EXPECT_GT(bot.GetTransform().Position().x, -7.f);
+
+    ASSERT_TRUE(agent->Warp({18, 0.5f, 0}));
+    EXPECT_NEAR(bot.GetTransform().Position().x, 18.f, 0.01f);
+    EXPECT_FALSE(agent->Warp({12, 0, 0})) << "the gap has no mesh";
+}
+
+TEST_F(NavTest, AgentStopsAtALinkAndCrossesOnlyWhenTheGameCompletesIt) {
+    AddBothFloors(*level, *level);
+    NavLink& jump = AddLink("GapJump", {9.5f, 0, 0}, {14.5f, 0, 0});
+    jump.GetGameObject().SetTag("Jump");
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({0, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->speed = 6.f;
+    ASSERT_TRUE(agent->SetDestination({20, 0, 0}));
+    RunUntil([&] { return agent->IsOnOffMeshLink(); });
+    ASSERT_TRUE(agent->IsOnOffMeshLink());
+    const NavLinkCrossing crossing = agent->CurrentLink();
+    EXPECT_EQ(crossing.link.Get(), &jump);
+    EXPECT_EQ(crossing.link->GetGameObject().Tag(), "Jump");
+    EXPECT_NEAR(crossing.start.x, 9.5f, 0.6f);  // snapped to the eroded mesh
+    EXPECT_NEAR(crossing.end.x, 14.5f, 0.6f);
+    EXPECT_NEAR(bot.GetTransform().Position().x, crossing.start.x, 0.05f);
+
+    // It waits there however long the game takes; the game moves the transform itself.
+    bot.GetTransform().SetPosition({12, 1, 0});
+    engine.RunFrames(30);
+    EXPECT_TRUE(agent->IsOnOffMeshLink());
+    EXPECT_NEAR(bot.GetTransform().Position().x, 12.f, 0.01f);
+
+    ASSERT_TRUE(agent->CompleteOffMeshLink());
+    EXPECT_FALSE(agent->IsOnOffMeshLink());
+    EXPECT_NEAR(bot.GetTransform().Position().x, crossing.end.x, 0.01f);
+    EXPECT_FALSE(agent->CompleteOffMeshLink()) << "no second completion";
+    RunUntil([&] { return std::abs(bot.GetTransform().Position().x - 20.f) < 0.3f; });
+    EXPECT_NEAR(bot.GetTransform().Position().x, 20.f, 0.3f);
+}
+
+TEST_F(NavTest, LinkCompletedOnTheFrameItIsReached) {
+    AddBothFloors(*level, *level);
+    AddLink("GapJump", {9.5f, 0, 0}, {14.5f, 0, 0});
+    BuildLevel();
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({5, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->SetDestination({20, 0, 0});
+    int crossings = 0;
+    for (int i = 0; i < 1200 && std::abs(bot.GetTransform().Position().x - 20.f) > 0.3f; ++i) {
+        engine.RunFrame();
+        if (agent->IsOnOffMeshLink()) crossings += agent->CompleteOffMeshLink();
+    }
+    EXPECT_EQ(crossings, 1);
+    EXPECT_NEAR(bot.GetTransform().Position().x, 20.f, 0.3f);
+}
+
+TEST_F(NavTest, ObstacleCarvesOnceAtRestAndDisablingItRestoresTheMesh) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    BuildLevel();
+    ASSERT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+
+    // A wall across the whole floor.
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1, 0});
+    auto* obstacle = wall.AddComponent<NavObstacle>();
+    obstacle->size = {1, 2, 24};
+    engine.RunFrames(3);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial);
+    NavHit hit;
+    EXPECT_FALSE(world->SamplePosition({0, 0, 0}, 0.5f, hit)) << "the wall's footprint is carved";
+
+    // Moved off the floor, it stops carving once it rests.
+    wall.GetTransform().SetPosition({0, 1, 40});
+    engine.RunFrames(3);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+
+    wall.GetTransform().SetPosition({0, 1, 0});
+    engine.RunFrames(3);
+    WaitForBuilds();
+    ASSERT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial);
+    obstacle->SetEnabled(false);
+    WaitForBuilds();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,6 +1,8 @@
 // The game in its window, run on the offscreen driver with scripted input and photographed:
 // the checks are on regions of the pictures (a button's colour, letters inside it, a bar's
 // filled part), never on exact images.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -74,7 +76,8 @@ bool White(Rgb c) {
 }
 
 std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + name;
+    // The process id keeps runs of other checkouts on this machine apart.
+    return ::testing::TempDir() + "parkour-" + std::to_string(getpid()) + "-" + name;
 }
 
 std::string WriteScript(const std::string& name, const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include "engine/window.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -62,7 +64,8 @@ TEST_P(WindowTest, SavesAScreenshotAsAnOpaquePngTheRightWayUp) {
     auto window = OpenWindow(64, 48);
     ASSERT_TRUE(window);
     PaintTopAndRest(window->DrawableSize());
-    const std::string path = ::testing::TempDir() + "shot.png";
+    const std::string path =
+        ::testing::TempDir() + "shot-" + std::to_string(getpid()) + ".png";
     std::string error;
     ASSERT_TRUE(window->SaveScreenshot(path, error)) << error;
 

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,7 +32,8 @@ public:
         ASSERT_TRUE(window) << error;
         engine = std::make_unique<Engine>();
         engine->Provide(std::make_unique<Screen>(glm::vec2(kW, kH)));
-        content = std::filesystem::path(::testing::TempDir()) / "interface-content";
+        content = std::filesystem::path(::testing::TempDir()) /
+                  ("interface-content-" + std::to_string(getpid()));
         std::filesystem::create_directories(content / "gui");
         engine->Provide(std::make_unique<ui::SpriteLibrary>(content));
         engine->AddSubsystem<ui::LayoutSystem>(*engine);

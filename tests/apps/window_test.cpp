@@ -191,9 +191,9 @@ TEST(GameWindow, AScreenshotThatCannotBeTakenEndsTheRunWithAnError) {
 
 TEST(GameWindow, WindowOptionsAreReadAndTheSimulatorRefusesThem) {
     std::string error;
-    const auto options = ParseOptions({"--fullscreen", "--gles", "--screenshot", "a.png",
-                                       "--after", "2.5", "--fixed-clock"},
-                                      error);
+    const auto options = ParseOptions(
+        {"--fullscreen", "--gles", "--screenshot", "a.png", "--after", "2.5", "--fixed-clock"},
+        error);
     ASSERT_TRUE(options) << error;
     EXPECT_TRUE(options->fullscreen);
     EXPECT_TRUE(options->gles);
@@ -214,8 +214,7 @@ bool Shirt(Rgb c) {
 
 TEST(GameWindow, ThePlayScreenShowsWorldOneWithThePlayerRunningOnIt) {
     const std::string file = TempPath("world.png");
-    const std::string script =
-        WriteScript("run.txt", "1 click Play\n8 key-down W\n10 key-up W\n");
+    const std::string script = WriteScript("run.txt", "1 click Play\n8 key-down W\n10 key-up W\n");
     std::string log;
     ASSERT_EQ(RunGame({"--offline", "--fps", "30", "--input", script, "--screenshot", file,
                        "--after", "11"},
@@ -316,9 +315,9 @@ TEST(GameWindow, F3ShowsTheFrameTimesOverTheGameAndHidesThemAgain) {
 
 // The game binary itself, as a player starts it, on a machine without a display.
 TEST(GameWindow, WithoutADisplayTheGameSaysSoAndPointsAtTheSimulator) {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-                                "XDG_RUNTIME_DIR=/nonexistent '" PARKOUR_GAME_BINARY
-                                "' --offline --seconds 1 2>&1";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
+        "XDG_RUNTIME_DIR=/nonexistent '" PARKOUR_GAME_BINARY "' --offline --seconds 1 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

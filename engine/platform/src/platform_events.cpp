@@ -21,25 +21,44 @@ std::optional<Key> KeyOf(SDL_Scancode code) {
     if (code >= SDL_SCANCODE_1 && code <= SDL_SCANCODE_9)
         return static_cast<Key>(static_cast<int>(Key::Digit1) + (code - SDL_SCANCODE_1));
     switch (code) {
-        case SDL_SCANCODE_0: return Key::Digit0;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_RETURN: return Key::Return;
-        case SDL_SCANCODE_KP_ENTER: return Key::Return;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
-        case SDL_SCANCODE_AC_BACK: return Key::Escape;  // a phone's back button
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-        case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-        case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-        case SDL_SCANCODE_RCTRL: return Key::RightControl;
-        case SDL_SCANCODE_LALT: return Key::LeftAlt;
-        case SDL_SCANCODE_RALT: return Key::RightAlt;
-        case SDL_SCANCODE_UP: return Key::UpArrow;
-        case SDL_SCANCODE_DOWN: return Key::DownArrow;
-        case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-        case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-        default: return std::nullopt;
+        case SDL_SCANCODE_0:
+            return Key::Digit0;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_RETURN:
+            return Key::Return;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Return;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
+        case SDL_SCANCODE_AC_BACK:
+            return Key::Escape;  // a phone's back button
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_LSHIFT:
+            return Key::LeftShift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::RightShift;
+        case SDL_SCANCODE_LCTRL:
+            return Key::LeftControl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::RightControl;
+        case SDL_SCANCODE_LALT:
+            return Key::LeftAlt;
+        case SDL_SCANCODE_RALT:
+            return Key::RightAlt;
+        case SDL_SCANCODE_UP:
+            return Key::UpArrow;
+        case SDL_SCANCODE_DOWN:
+            return Key::DownArrow;
+        case SDL_SCANCODE_LEFT:
+            return Key::LeftArrow;
+        case SDL_SCANCODE_RIGHT:
+            return Key::RightArrow;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -102,8 +121,8 @@ void PlatformEvents::HandleFinger(const SDL_Event& event) {
     const SDL_TouchFingerEvent& finger = event.tfinger;
     const glm::vec2 position = FromNormalised(finger.x, finger.y);
     if (event.type == SDL_FINGERDOWN) {
-        input_.QueueTouch(FingerId(finger.touchId, finger.fingerId, true),
-                          input::TouchPhase::Began, position);
+        input_.QueueTouch(FingerId(finger.touchId, finger.fingerId, true), input::TouchPhase::Began,
+                          position);
         return;
     }
     const int id = FingerId(finger.touchId, finger.fingerId, false);
@@ -194,8 +213,8 @@ int PlatformEvents::FingerId(std::int64_t touchId, std::int64_t sdlFinger, bool 
     }
     if (!create) return -1;
     int id = 1;
-    while (std::any_of(fingers_.begin(), fingers_.end(),
-                       [id](const Finger& f) { return f.id == id; }))
+    while (
+        std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
         ++id;
     fingers_.push_back({touchId, sdlFinger, id});
     return id;
@@ -212,10 +231,10 @@ glm::vec2 PlatformEvents::FromWindow(int x, int y) const {
     SDL_GetWindowSize(window_.Native(), &width, &height);
     const glm::vec2 drawable = window_.DrawableSize();
     // Drawable pixels can outnumber window units (high-density displays).
-    const glm::vec2 scale = width > 0 && height > 0
-                                ? drawable / glm::vec2(static_cast<float>(width),
-                                                       static_cast<float>(height))
-                                : glm::vec2(1.f);
+    const glm::vec2 scale =
+        width > 0 && height > 0
+            ? drawable / glm::vec2(static_cast<float>(width), static_cast<float>(height))
+            : glm::vec2(1.f);
     return {(static_cast<float>(x) + 0.5f) * scale.x,
             drawable.y - (static_cast<float>(y) + 0.5f) * scale.y};
 }

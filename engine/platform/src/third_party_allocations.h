@@ -20,8 +20,12 @@ void PinDriverLibraries();
 class ThirdPartyAllocations {
 public:
 #if defined(__SANITIZE_ADDRESS__)
-    ThirdPartyAllocations() { __lsan_disable(); }
-    ~ThirdPartyAllocations() { __lsan_enable(); }
+    ThirdPartyAllocations() {
+        __lsan_disable();
+    }
+    ~ThirdPartyAllocations() {
+        __lsan_enable();
+    }
 #else
     ThirdPartyAllocations() {}  // user-provided, so a scope of one is no unused variable
 #endif

@@ -95,8 +95,10 @@ bool DisplayAvailable(std::string& why) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const bool invisible = driver == "offscreen" || driver == "dummy" || driver == "evdev";
     if (invisible && !(asked && driver == asked)) {
-        why = "no X11 or Wayland display was found (DISPLAY and WAYLAND_DISPLAY are unset or "
-              "unreachable); SDL offers only its invisible \"" + driver + "\" driver";
+        why =
+            "no X11 or Wayland display was found (DISPLAY and WAYLAND_DISPLAY are unset or "
+            "unreachable); SDL offers only its invisible \"" +
+            driver + "\" driver";
         return false;
     }
     return true;

@@ -113,17 +113,17 @@ std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureSta
     glm::mat4 head = Translate(body, {0.f, shoulder + headSize * 0.75f, 0.f});
     parts.push_back({MeshShape::Sphere, glm::scale(head, glm::vec3(headSize)), figure.skinColor});
 
-    float rightArm = armForward, leftArm = state.action == FigureAction::Run ||
-                                                   state.action == FigureAction::Stand
-                                               ? swing
-                                               : armForward;
+    float rightArm = armForward,
+          leftArm = state.action == FigureAction::Run || state.action == FigureAction::Stand
+                        ? swing
+                        : armForward;
     if (state.thrust >= 0.f) {
         // An action: the right arm punches forward and back.
         rightArm = 90.f * std::sin(std::clamp(state.thrust, 0.f, 1.f) * glm::pi<float>());
     }
     const float armX = torsoWidth * 0.5f + 0.03f * h;
-    parts.push_back(
-        Limb(body, {armX, shoulder, 0.f}, rightArm, armOut, armLength, 0.07f * h, figure.bodyColor));
+    parts.push_back(Limb(body, {armX, shoulder, 0.f}, rightArm, armOut, armLength, 0.07f * h,
+                         figure.bodyColor));
     parts.push_back(Limb(body, {-armX, shoulder, 0.f}, leftArm, -armOut, armLength, 0.07f * h,
                          figure.bodyColor));
 

@@ -19,8 +19,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
     glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
     std::vector<char> log(static_cast<std::size_t>(std::max(length, 1)));
     glGetShaderInfoLog(shader, length, nullptr, log.data());
-    error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
-            " shader: " + log.data();
+    error =
+        std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
     glDeleteShader(shader);
     return 0;
 }
@@ -37,8 +37,8 @@ GlProgram::~GlProgram() {
     if (program_) glDeleteProgram(program_);
 }
 
-bool GlProgram::Build(platform::GraphicsApi api, std::string_view vertex,
-                      std::string_view fragment, std::string& error) {
+bool GlProgram::Build(platform::GraphicsApi api, std::string_view vertex, std::string_view fragment,
+                      std::string& error) {
     const std::string prefix(ShaderPrefix(api));
     const GLuint vs = Compile(GL_VERTEX_SHADER, prefix + std::string(vertex), error);
     if (!vs) return false;

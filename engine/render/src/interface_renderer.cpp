@@ -134,8 +134,10 @@ struct InterfacePass {
         auto at = [&](float x, float y, float u, float v) {
             return Vertex{glm::vec3(toWorld * glm::vec4(x, y, 0.f, 1.f)), {u, v}, color};
         };
-        const Vertex bl = at(min.x, min.y, uvMin.x, uvMax.y), tl = at(min.x, max.y, uvMin.x, uvMin.y),
-                     tr = at(max.x, max.y, uvMax.x, uvMin.y), br = at(max.x, min.y, uvMax.x, uvMax.y);
+        const Vertex bl = at(min.x, min.y, uvMin.x, uvMax.y),
+                     tl = at(min.x, max.y, uvMin.x, uvMin.y),
+                     tr = at(max.x, max.y, uvMax.x, uvMin.y),
+                     br = at(max.x, min.y, uvMax.x, uvMax.y);
         Triangle(bl, tl, tr);
         Triangle(bl, tr, br);
     }
@@ -288,8 +290,7 @@ void InterfaceRenderer::Run(FramePhase, float) {
         if (const auto* texture = pass.text.Get(overlayText_, detail::kOverlayPixels, 0,
                                                 render_detail::TextCache::Align::Left)) {
             const glm::vec2 size(texture->Size());
-            const glm::vec2 min(detail::kOverlayMargin,
-                                screen.y - detail::kOverlayMargin - size.y);
+            const glm::vec2 min(detail::kOverlayMargin, screen.y - detail::kOverlayMargin - size.y);
             pass.Use(pass.plain, stats_);
             pass.Quad(glm::mat4(1.f), min - 4.f, min + size + 4.f, {0, 0}, {1, 1},
                       {0.f, 0.f, 0.f, 0.6f});

@@ -9,8 +9,7 @@
 namespace engine::render_detail {
 namespace {
 
-void AddQuad(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
-             glm::vec3 normal) {
+void AddQuad(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 normal) {
     const auto base = static_cast<std::uint32_t>(mesh.vertices.size());
     for (const glm::vec3& corner : {a, b, c, d}) mesh.vertices.push_back({corner, normal});
     for (const std::uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) mesh.indices.push_back(base + i);

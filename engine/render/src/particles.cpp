@@ -114,8 +114,7 @@ const std::vector<Particle>& ParticleSimulation::ParticlesOf(
     const anim::ParticleSystem& system) const {
     static const std::vector<Particle> none;
     const auto it = emitters_.find(&system);
-    return it != emitters_.end() && it->second.owner.Get() == &system ? it->second.particles
-                                                                       : none;
+    return it != emitters_.end() && it->second.owner.Get() == &system ? it->second.particles : none;
 }
 
 void ParticleSimulation::Sweep() {

@@ -21,9 +21,12 @@ constexpr int kMaxPixelSize = 512;
 
 int WrappedAlign(TextCache::Align align) {
     switch (align) {
-        case TextCache::Align::Left: return TTF_WRAPPED_ALIGN_LEFT;
-        case TextCache::Align::Right: return TTF_WRAPPED_ALIGN_RIGHT;
-        default: return TTF_WRAPPED_ALIGN_CENTER;
+        case TextCache::Align::Left:
+            return TTF_WRAPPED_ALIGN_LEFT;
+        case TextCache::Align::Right:
+            return TTF_WRAPPED_ALIGN_RIGHT;
+        default:
+            return TTF_WRAPPED_ALIGN_CENTER;
     }
 }
 
@@ -55,8 +58,9 @@ TextCache::TextCache() {
         }
     }
     if (fontFile_.empty()) {
-        Log::Error("Renderer: the DejaVu font is not installed (fonts-dejavu-core); text is not "
-                   "drawn");
+        Log::Error(
+            "Renderer: the DejaVu font is not installed (fonts-dejavu-core); text is not "
+            "drawn");
         reported_ = true;
         return;
     }

@@ -82,9 +82,8 @@ Lighting LightingOf(const SceneLighting* source) {
         return LightingOf(&defaults);
     }
     const float length = glm::length(source->lightDirection);
-    lighting.toLight = std::isfinite(length) && length > 1e-6f
-                           ? -source->lightDirection / length
-                           : glm::vec3(0.f, 1.f, 0.f);
+    lighting.toLight = std::isfinite(length) && length > 1e-6f ? -source->lightDirection / length
+                                                               : glm::vec3(0.f, 1.f, 0.f);
     lighting.lightColor = Rgb(source->lightColor);
     lighting.ambient = Rgb(source->ambientColor);
     lighting.sky = Rgb(source->skyColor);
@@ -121,8 +120,8 @@ bool WorldPass::Build(platform::GraphicsApi api) {
 }
 
 const GpuMesh& WorldPass::Capsule(float heightOverDiameter) {
-    const float ratio = std::isfinite(heightOverDiameter) ? std::clamp(heightOverDiameter, 1.f, 100.f)
-                                                          : 1.f;
+    const float ratio =
+        std::isfinite(heightOverDiameter) ? std::clamp(heightOverDiameter, 1.f, 100.f) : 1.f;
     const int key = static_cast<int>(std::lround(ratio / kCapsuleStep));
     auto& mesh = capsules[key];
     if (!mesh) {
@@ -196,8 +195,8 @@ const GpuMesh* WorldPass::Resolve(const MeshRenderer& renderer, glm::mat4& local
     return ColliderMesh(renderer);
 }
 
-void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color,
-                    bool unlit, const glm::vec3& eye) {
+void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, bool unlit,
+                    const glm::vec3& eye) {
     if (!mesh || mesh->Empty() || color.a <= 0.f) return;
     DrawItem item{mesh, model, color, unlit, 0.f};
     if (color.a < 1.f) {

@@ -64,8 +64,7 @@ TEST_P(WindowTest, SavesAScreenshotAsAnOpaquePngTheRightWayUp) {
     auto window = OpenWindow(64, 48);
     ASSERT_TRUE(window);
     PaintTopAndRest(window->DrawableSize());
-    const std::string path =
-        ::testing::TempDir() + "shot-" + std::to_string(getpid()) + ".png";
+    const std::string path = ::testing::TempDir() + "shot-" + std::to_string(getpid()) + ".png";
     std::string error;
     ASSERT_TRUE(window->SaveScreenshot(path, error)) << error;
 
@@ -93,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(BothApis, WindowTest,
 
 TEST(Window, RefusesSizesItCannotOpenAndSaysWhy) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    for (const glm::ivec2 size : {glm::ivec2(0, 720), glm::ivec2(1280, -1),
-                                  glm::ivec2(100000, 720)}) {
+    for (const glm::ivec2 size :
+         {glm::ivec2(0, 720), glm::ivec2(1280, -1), glm::ivec2(100000, 720)}) {
         WindowOptions options;
         options.width = size.x;
         options.height = size.y;

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include <glm/vec4.hpp>
 #include <gtest/gtest.h>
+#include <glm/vec4.hpp>
 
 #include "engine/anim.h"
 #include "engine/game_object.h"

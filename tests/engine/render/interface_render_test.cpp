@@ -146,7 +146,8 @@ TEST_P(InterfaceRender, TextIsDrawnInItsRectangleAndEachStringIsMadeOnce) {
     const platform::Picture frame = Frame();
     int white = 0;
     for (int x = 100; x < 220; ++x) {
-        for (int y = 70; y < 110; ++y) white += Distance(ColorAt(frame, x, y), {255, 255, 255}) < 40;
+        for (int y = 70; y < 110; ++y)
+            white += Distance(ColorAt(frame, x, y), {255, 255, 255}) < 40;
     }
     EXPECT_GT(white, 100) << "the letters show";
     EXPECT_TRUE(Is(ColorAt(frame, 20, 90), Sky())) << "nothing outside the rectangle";

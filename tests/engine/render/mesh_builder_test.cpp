@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 namespace engine::render_detail {
 namespace {

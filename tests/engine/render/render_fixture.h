@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/trigonometric.hpp>
-#include <gtest/gtest.h>
 
 #include "engine/engine.h"
 #include "engine/render.h"

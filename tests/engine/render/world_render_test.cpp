@@ -112,8 +112,7 @@ TEST_P(WorldRender, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
 TEST_P(WorldRender, DrawsOfOneMeshFollowEachOtherWhateverTheOrderTheyCameIn) {
     for (int i = 0; i < 10; ++i) {
         AddMesh(*engine, "Box", MeshShape::Box, {i - 5.f, 0, 8}, {1, 0, 0, 1}, glm::vec3(0.4f));
-        AddMesh(*engine, "Ball", MeshShape::Sphere, {i - 5.f, 1, 8}, {0, 0, 1, 1},
-                glm::vec3(0.4f));
+        AddMesh(*engine, "Ball", MeshShape::Sphere, {i - 5.f, 1, 8}, {0, 0, 1, 1}, glm::vec3(0.4f));
     }
     DrawFrom({0, 0, 0});
     EXPECT_EQ(renderer->Stats().drawCalls, 20);

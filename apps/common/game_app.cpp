@@ -602,7 +602,8 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     GameSession session(MakeSessionConfig(options, kind, windowed, startup, settings.get()));
     if (windowed && !session.GetWindow()) {
         engine::Log::SetSink({});
-        out << "error: the game window cannot open: " << session.WindowError() << "\n";
+        out << "error: the game window cannot open: " << session.WindowError()
+            << (options.gles ? "" : " (--gles asks for OpenGL ES 3.0 instead)") << "\n";
         return 1;
     }
     engine::Engine& engine = session.GetEngine();

@@ -5,6 +5,7 @@
 #include "camera/register_camera.h"
 #include "guards/register_guards.h"
 #include "items/register_items.h"
+#include "mechanics/register_mechanics.h"
 #include "bots/register_bots.h"
 #include "data/register_data.h"
 #include "engine/engine_types.h"
@@ -35,6 +36,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterGuardsTypes(registry);
     parkour::RegisterShopTypes(registry);
     parkour::RegisterFlowTypes(registry);
+    parkour::RegisterMechanicsTypes(registry);
     parkour::RegisterScreensTypes(registry);
 }
 

@@ -27,8 +27,34 @@ void RegisterItemsTypes(engine::TypeRegistry& registry) {
         .Field("Replace", &ItemPZ::Replace)
         .Field("freeConfig", &ItemPZ::freeConfig)
         .Field("holdConfig", &ItemPZ::holdConfig)
-        .Field("backPackConfig", &ItemPZ::backPackConfig);
-    registry.Component<StorageManagerPZ>("StorageManagerPZ");
+        .Field("backPackConfig", &ItemPZ::backPackConfig)
+        .Field("attachments", &ItemPZ::attachments);
+    registry.Enum<StorageType>({{"Inventory", StorageType::Inventory}, {"Backpack", StorageType::Backpack}});
+    registry.Enum<ItemType>({{"Consumable", ItemType::Consumable}, {"Weapon", ItemType::Weapon}});
+    registry.Asset<ListItemDataPZ>("ListItemDataPZ")
+        .Base<WLExtension::BaseData>()
+        .Field("DataFolder", &ListItemDataPZ::DataFolder)
+        .Field("AvatarsFolder", &ListItemDataPZ::AvatarsFolder)
+        .Field("Datas", &ListItemDataPZ::Datas)
+        .Field("HoldingID", &ListItemDataPZ::HoldingID);
+    registry.Asset<InventoryData>("InventoryData").Base<WLExtension::BaseData>();
+    registry.Component<LimitedInventory>("LimitedInventory");
+    registry.Component<TemporaryInventory>("TemporaryInventory");
+    registry.Component<ListTemporaryInventory>("ListTemporaryInventory");
+    registry.Component<InventoryBar>("InventoryBar");
+    registry.Component<LimitedInventoryBar>("LimitedInventoryBar");
+    registry.Component<InventoryUIPZ>("InventoryUIPZ");
+    registry.Component<InventoryItemUIPZ>("InventoryItemUIPZ");
+    registry.Component<ItemIconPZ>("ItemIconPZ");
+    registry.Component<CoinPZ>("CoinPZ");
+    registry.Component<CollectItemObstaclePZ>("CollectItemObstaclePZ");
+    registry.Component<ItemHolderPZ>("ItemHolderPZ").Field("slot", &ItemHolderPZ::slot);
+    registry.Component<BackPackPZ>("BackPackPZ")
+        .Field("slot", &BackPackPZ::slot)
+        .Field("distance", &BackPackPZ::distance);
+    registry.Component<StorageManagerPZ>("StorageManagerPZ")
+        .Field("backpack", &StorageManagerPZ::backpack)
+        .Field("holder", &StorageManagerPZ::holder);
 }
 
 }  // namespace parkour

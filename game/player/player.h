@@ -121,8 +121,9 @@ public:
     void SetIsActivated(bool activated) { isActivated_ = activated; }
     /// True from the start step until death.
     bool IsAlive() const { return isAlive_; }
-    /// Read by traps; nothing sets it, so it stays false.
+    /// Read by traps: an invincible player walks through them untouched.
     bool IsInvincible() const { return isInvincible_; }
+    void SetIsInvincible(bool invincible) { isInvincible_ = invincible; }
 
     int maxJumpCount() const { return 2; }
     bool IsFlying() const { return false; }

@@ -1,0 +1,100 @@
+#pragma once
+/// Red light, green light: a doll that looks away and then watches the field; a player who
+/// moves inside the play area while it watches is shot by a row of shooters and dies.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/template_ref.h"
+#include "engine/ui/graphic.h"
+#include "foundation/recyclable_object.h"
+#include "mechanics/togglers.h"
+#include "player/character_model.h"
+#include "player/player_triggers.h"
+
+namespace engine::audio {
+class AudioClip;
+}
+
+namespace parkour {
+
+class PlayerPZ;
+
+/// A filled image showing how far a phase has gone.
+class ProgressBarPZ : public engine::Component {
+public:
+    engine::Ref<engine::ui::Image> bar;
+
+    /// Sets the fill amount, 0 to 1.
+    void Fill(float time);
+};
+
+/// A visual projectile: flies straight at its set speed and recycles itself after a while.
+class BasicBulletPZ : public WLExtension::RecyclableObject {
+public:
+    float speed = 20.f;
+    float timeRecyle = 2.f;
+
+    /// Flies towards `target` and starts the self-recycle timer.
+    void Move(const glm::vec3& target);
+
+private:
+    engine::Routine IERecycleAfterShot();
+};
+
+/// A guard with a gun that turns to its target and fires one bullet.
+class ShooterModelPZ : public engine::Component {
+public:
+    engine::Ref<engine::Transform> shootPoint;
+    engine::Ref<CharacterModelPZ> model;
+    engine::TemplateRef<BasicBulletPZ> bulletPrefab;
+    std::shared_ptr<engine::audio::AudioClip> shootSound;
+
+    void Awake() override;
+    /// Fires at the world position `pos`, then calls `finish`; nothing without a shoot
+    /// point or a bullet template.
+    void Shoot(const glm::vec3& pos, const std::function<void()>& finish = {});
+
+private:
+    glm::quat initialRotation_{1.f, 0.f, 0.f, 0.f};
+};
+
+/// The doll; its turning lives in the game's toggler group.
+class RedGreenDollPZ : public engine::Component {};
+
+/// Runs the endless cycle of a safe and a watching phase, and shoots a player who moves in
+/// the play area while the doll watches, once per watching phase.
+class RedGreenGamePZ : public engine::Component {
+public:
+    RedGreenGamePZ();
+
+    float timeWait = 3.f;
+    engine::Ref<ProgressBarPZ> bar;
+    /// Shown while the doll watches.
+    engine::Ref<engine::GameObject> warning;
+    engine::Ref<PlayerTriggerAreaPZ> killArea;
+    engine::Ref<PlayerTriggerAreaPZ> playArea;
+    engine::Ref<TogglerGroupPZ> dollToggler;
+    std::vector<engine::Ref<ShooterModelPZ>> shooters;
+
+    engine::Ref<PlayerPZ> killablePlayer;
+    bool isCheckingKill = false;
+    bool isAttacked = false;
+
+    void Start() override;
+    void Update() override;
+    void Attack(PlayerPZ& player);
+
+private:
+    engine::Routine IECycle();
+    void FillBar(float amount);
+    void ShowWarning(bool shown);
+};
+
+}  // namespace parkour

@@ -2,7 +2,8 @@
 """Writes the solid geometry of the courses: the "Level" object of World 01 and World 02
 (ground, pits under the gaps, hurdles, a ramp to a platform, walls around) and the whole
 test course scene used by the tests and benchmarks (a floor, steps, a slope, a wall, a thin
-wall and a gap, in lanes side by side along +Z).
+wall and a gap, in lanes side by side along +Z). Every piece is drawn as its collider, in a
+colour that tells its kind; each scene gets its light ("Lighting").
 
 Usage: tools/make_courses.py   (from anywhere; rewrites the files under content/scenes)
 
@@ -20,9 +21,27 @@ def rounded(values):
     return [round(v, 3) for v in values]
 
 
+# Colours by the first word of a piece's name: what the player reads at a glance.
+COLOURS = {
+    "Ground": [0.46, 0.64, 0.38, 1], "Floor": [0.55, 0.6, 0.52, 1], "Pit": [0.24, 0.2, 0.18, 1],
+    "Gap": [0.24, 0.2, 0.18, 1], "Hurdle": [0.95, 0.55, 0.18, 1], "Ramp": [0.62, 0.66, 0.78, 1],
+    "Slope": [0.62, 0.66, 0.78, 1], "Platform": [0.86, 0.76, 0.52, 1], "Step": [0.86, 0.76, 0.52, 1],
+    "High": [0.9, 0.62, 0.3, 1], "Wall": [0.8, 0.78, 0.74, 1], "Thin": [0.3, 0.5, 0.9, 1],
+}
+
+
+def looks(name):
+    """The mesh renderer that draws a piece as its collider."""
+    first = name.split()[0]
+    colour = COLOURS.get(first, [0.7, 0.7, 0.7, 1])
+    if name == "Wall":  # the test course's thick wall, apart from the level's walls around
+        colour = [0.85, 0.3, 0.28, 1]
+    return {"type": "MeshRenderer", "mesh": "Collider", "color": colour}
+
+
 def box(name, center, size):
     return {"name": name, "position": rounded(center),
-            "components": [{"type": "BoxCollider", "size": rounded(size)}]}
+            "components": [{"type": "BoxCollider", "size": rounded(size)}, looks(name)]}
 
 
 def slab(name, z0, z1, top, x0=-6.0, x1=6.0, bottom=None):
@@ -37,7 +56,7 @@ def ramp(name, z0, z1, rise, x0=-6.0, x1=6.0):
     return {"name": name, "components": [{
         "type": "MeshCollider",
         "vertices": [[x0, 0, z0], [x1, 0, z0], [x1, rise, z1], [x0, rise, z1]],
-        "indices": [0, 2, 1, 0, 3, 2]}]}
+        "indices": [0, 2, 1, 0, 3, 2]}, looks(name)]}
 
 
 def walls(z0, z1, half, top=10.0, bottom=-4.0):
@@ -58,7 +77,9 @@ def kill_zone(name, z0, z1, floor, depth=0.6, x0=-6.0, x1=6.0):
     size = [x1 - x0, depth, z1 - z0]
     return {"name": name, "position": rounded([(x0 + x1) / 2, floor + depth / 2, (z0 + z1) / 2]),
             "components": [{"type": "BoxCollider", "size": rounded(size), "isTrigger": True},
-                           {"type": "KillZonePZ"}]}
+                           {"type": "KillZonePZ"},
+                           {"type": "MeshRenderer", "mesh": "Collider",
+                            "color": [0.95, 0.25, 0.1, 0.6], "unlit": True}]}
 
 
 def world_level(gaps, hurdles, ramps, end, deadly=()):
@@ -82,15 +103,33 @@ def world_level(gaps, hurdles, ramps, end, deadly=()):
     return {"name": "Level", "children": objects}
 
 
+def lighting(sky):
+    """The scene's light: sun from behind the start, high; fog into the sky colour far off."""
+    return {"name": "Lighting", "components": [{
+        "type": "SceneLighting", "lightDirection": [-0.35, -1.0, 0.55],
+        "skyColor": sky, "fogStart": 45, "fogEnd": 170}]}
+
+
 def write(path, document):
     path.write_text(json.dumps(document, indent=2) + "\n")
 
 
-def update_world(name, level):
+def replace_or_append(objects, name, replacement):
+    """Puts `replacement` where the object called `name` stands, or at the end."""
+    for i, o in enumerate(objects):
+        if o["name"] == name:
+            objects[i] = replacement
+            return
+    objects.append(replacement)
+
+
+def update_world(name, level, sky):
     path = SCENES / (name + ".json")
     document = json.loads(path.read_text())
-    document["objects"] = [o for o in document["objects"] if o["name"] not in ("Ground", "Level")]
-    document["objects"].append(level)
+    objects = [o for o in document["objects"] if o["name"] != "Ground"]
+    replace_or_append(objects, "Level", level)
+    replace_or_append(objects, "Lighting", lighting(sky))
+    document["objects"] = objects
     write(path, document)
 
 
@@ -114,7 +153,8 @@ def test_course():
     objects.append(box("Thin Wall", [7.0, 1.25, 5.01], [3.0, 2.5, 0.02]))
     objects += walls(-5.0, 40.0, 12.0)
     start = {"name": "Start", "id": "start", "position": [0, 0.01, 0]}
-    write(SCENES / "TestCourse.json", {"objects": [{"name": "Course", "children": objects}, start]})
+    write(SCENES / "TestCourse.json", {"objects": [{"name": "Course", "children": objects}, start,
+                                                   lighting([0.6, 0.72, 0.86, 1])]})
 
 
 def main():
@@ -123,12 +163,12 @@ def main():
         hurdles=[(30.0, 0.6), (96.0, 0.6)],
         ramps=[(48.0, 54.0, 1.2, 58.0)],
         end=125.0,
-        deadly=(2,)))
+        deadly=(2,)), sky=[0.56, 0.74, 0.92, 1])
     update_world("World 02", world_level(
         gaps=[(22.0, 23.5), (66.0, 67.5)],
         hurdles=[(30.0, 0.6)],
         ramps=[(50.0, 56.0, 1.2, 60.0)],
-        end=85.0))
+        end=85.0), sky=[0.95, 0.72, 0.55, 1])
     test_course()
 
 

@@ -290,21 +290,31 @@ static bool CheckAddressOptions(const Options& options, std::string& error) {
 }
 
 std::string Usage(const std::string& program) {
-    return "usage: " + program +
+    std::string text = "usage: " + program +
            " [--seconds N] [--fps N] [--seed N] [--settings FILE] [--content DIR]\n"
            "       [--config-url URL] [--connectivity-url URL] [--serve-config FILE]\n"
            "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
            "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
            "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n";
+    if (program != "parkour-sim") {
+        text += "       [--fullscreen] [--gles] [--fixed-clock]\n"
+                "       [--screenshot FILE [--after SECONDS]]\n";
+    }
+    return text;
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
+    bool afterGiven = false;
     options.contentDir = PARKOUR_CONTENT_DIR;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
-        if (flag == "--offline") {
-            options.offline = true;
+        if (flag == "--offline" || flag == "--fullscreen" || flag == "--gles" ||
+            flag == "--fixed-clock") {
+            (flag == "--offline"      ? options.offline
+             : flag == "--fullscreen" ? options.fullscreen
+             : flag == "--gles"       ? options.gles
+                                      : options.fixedClock) = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -319,6 +329,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!ParseNumber(value, number) || number < 0)
                 return error = "--seconds needs a number of 0 or more", std::nullopt;
             options.seconds = number;
+            options.secondsGiven = true;
+        } else if (flag == "--after") {
+            if (!ParseNumber(value, number) || number < 0)
+                return error = "--after needs a number of game seconds, 0 or more", std::nullopt;
+            options.screenshotAfter = number;
+            afterGiven = true;
+        } else if (flag == "--screenshot") {
+            if (value.empty()) return error = "--screenshot needs a file name", std::nullopt;
+            options.screenshotFile = value;
         } else if (flag == "--fps") {
             if (!ParseInt(value, integer) || integer < 1 || integer > 1000)
                 return error = "--fps needs a whole number from 1 to 1000", std::nullopt;
@@ -372,6 +391,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
     }
     if (!CheckAddressOptions(options, error)) return std::nullopt;
+    if (afterGiven && options.screenshotFile.empty())
+        return error = "--after says when to take a --screenshot, and none was asked for",
+               std::nullopt;
     return options;
 }
 
@@ -452,10 +474,22 @@ void ApplyAddressOptions(const Options& options, StartupSettings& startup) {
     startup.maxJsonDepth = options.jsonMaxDepth;
 }
 
-SessionConfig MakeSessionConfig(const Options& options, AppKind kind,
+SessionConfig MakeSessionConfig(const Options& options, AppKind kind, bool windowed,
                                 const StartupSettings& startup, engine::SettingsStore* settings) {
     SessionConfig config =
         kind == AppKind::Game ? SessionConfig::Game() : SessionConfig::Simulation();
+    if (!windowed) {
+        config.window.reset();
+    } else {
+        if (!config.window) config.window.emplace();
+        config.window->fullscreen = options.fullscreen;
+        config.window->api = options.gles ? engine::platform::GraphicsApi::OpenGLES30
+                                          : engine::platform::GraphicsApi::OpenGL33;
+        if (options.fixedClock) {
+            config.clock = SessionClock::Stepped;
+            config.httpMode = SessionHttp::Deterministic;
+        }
+    }
     config.contentDir = options.contentDir;
     config.settings = settings;
     config.startup = startup;
@@ -467,9 +501,12 @@ SessionConfig MakeSessionConfig(const Options& options, AppKind kind,
 }
 
 // True while the run has time left: a fixed count of frames on the stepped clock, real time
-// on the steady one.
-bool HasTimeLeft(GameSession& session, const Options& options, long long frame) {
+// on the steady one. The game in its window runs until it is closed (or its screenshot is
+// taken) unless its length was given.
+bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
+                 bool untilClosed) {
     if (session.GetEngine().QuitRequested()) return false;
+    if (untilClosed) return true;
     if (session.Config().clock == SessionClock::Stepped)
         return frame < static_cast<long long>(std::llround(options.seconds * options.fps));
     return session.GetEngine().GetTime().unscaledTime < options.seconds;
@@ -478,14 +515,14 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame) 
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
-                    std::ostream& out) {
+                    std::ostream& out, bool untilClosed) {
     engine::Engine& engine = session.GetEngine();
     const ReachedCheckpoints reached;
     const double frameSeconds = 1.0 / options.fps;
     std::size_t nextEvent = 0;
     long long frame = 0;
     ScriptedControls controls;
-    for (; HasTimeLeft(session, options, frame); ++frame) {
+    for (; HasTimeLeft(session, options, frame, untilClosed); ++frame) {
         const double frameTime = engine.GetTime().unscaledTime + frameSeconds;
         while (nextEvent < script.events.size() &&
                script.events[nextEvent].seconds <= frameTime + 1e-9) {
@@ -510,9 +547,41 @@ void PrintSummary(long long frames, double gameSeconds,
         << PeakRssMegabytes() << "\n";
 }
 
-}  // namespace
+// The paced game's frame times: the whole run's average work per frame, then the last half
+// second's frame interval, work and worst work.
+void PrintFrameTimes(const engine::platform::FramePacer& pacer, std::ostream& out) {
+    const engine::platform::FrameStats& stats = pacer.Stats();
+    const double runWork = stats.frames > 0 ? stats.totalWorkSeconds / stats.frames : 0.0;
+    out << "frames: run_work_ms=" << std::fixed << std::setprecision(2) << runWork * 1000.0
+        << " frame_ms=" << stats.frameSeconds * 1000.0
+        << " work_ms=" << stats.workSeconds * 1000.0
+        << " worst_work_ms=" << stats.worstWorkSeconds * 1000.0
+        << " paced_by=" << (pacer.PacedByDisplay() ? "vsync" : "sleep") << "\n";
+}
 
-int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
+// Saves the window's picture once the game time has come, then ends the run.
+struct Screenshot {
+    std::string file;
+    double after = 0;
+    bool pending = false;
+    bool failed = false;
+
+    void OnFrameDrawn(GameSession& session) {
+        engine::Engine& engine = session.GetEngine();
+        if (!pending || engine.GetTime().time + 1e-9 < after) return;
+        pending = false;
+        std::string error;
+        if (session.GetWindow()->SaveScreenshot(file, error)) {
+            engine::Log::Message("Screenshot saved: " + file);
+        } else {
+            engine::Log::Error("Screenshot: " + error);
+            failed = true;
+        }
+        engine.Quit();
+    }
+};
+
+int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowed) {
     const auto wallStart = std::chrono::steady_clock::now();
     InputScript script;
     StandIn standIn;
@@ -531,12 +600,21 @@ int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
     if (!options.settingsFile.empty()) {
         settings = std::make_unique<engine::FileSettings>(options.settingsFile);
     }
-    GameSession session(MakeSessionConfig(options, kind, startup, settings.get()));
+    GameSession session(MakeSessionConfig(options, kind, windowed, startup, settings.get()));
+    if (windowed && !session.GetWindow()) {
+        engine::Log::SetSink({});
+        out << "error: the game window cannot open: " << session.WindowError()
+            << (options.gles ? "" : " (--gles asks for OpenGL ES 3.0 instead)") << "\n";
+        return 1;
+    }
     engine::Engine& engine = session.GetEngine();
     const std::string serverBase = standIn.server ? standIn.server->Url("") : std::string();
     engine::Log::SetSink([&](engine::LogLevel level, std::string_view text) {
         out << FormatLine(engine.GetTime().time, level, text, serverBase);
     });
+    Screenshot screenshot{options.screenshotFile, options.screenshotAfter,
+                          windowed && !options.screenshotFile.empty()};
+    session.onFrameDrawn = [&] { screenshot.OnFrameDrawn(session); };
     if (!standIn.note.empty()) engine::Log::Message(standIn.note);
     if (options.offline) engine::Log::Message("Offline: no connectivity or configuration address");
     engine.Scenes().AddLoadedListener(
@@ -545,12 +623,30 @@ int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
         [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
     session.LoadStartScene();
 
-    const long long frames = RunFrames(session, options, script, out);
+    const long long frames =
+        RunFrames(session, options, script, out, windowed && !options.secondsGiven);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
+    if (screenshot.pending) {
+        engine::Log::Error("Screenshot: the run ended at " + Seconds(gameSeconds) +
+                           " game seconds, before the picture was due at " +
+                           Seconds(screenshot.after));
+        screenshot.failed = true;
+    }
     engine::Log::SetSink({});
     if (options.summary) PrintSummary(frames, gameSeconds, wallStart, out);
-    return 0;
+    if (windowed && options.summary && session.Pacer()) PrintFrameTimes(*session.Pacer(), out);
+    return screenshot.failed ? 1 : 0;
+}
+
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
+    return RunApp(options, out, kind, false);
+}
+
+int RunWindowed(const Options& options, std::ostream& out) {
+    return RunApp(options, out, AppKind::Game, true);
 }
 
 }  // namespace parkour::app

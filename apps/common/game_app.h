@@ -43,6 +43,23 @@ struct Options {
     int trace = 0;
     /// Print the closing summary line.
     bool summary = true;
+    /// True when `--seconds` was given (a screenshot run otherwise lasts until its picture).
+    bool secondsGiven = false;
+
+    // The window (the game only).
+    bool fullscreen = false;
+    /// OpenGL ES 3.0 instead of OpenGL 3.3 core.
+    bool gles = false;
+    /// Every frame is exactly 1/fps seconds of game time and downloads complete on the next
+    /// frame, as in the simulator, while the window shows each frame.
+    bool fixedClock = false;
+    /// Save a PNG of the window here once `screenshotAfter` game seconds have passed, then
+    /// quit; empty saves none.
+    std::string screenshotFile;
+    double screenshotAfter = 0;
+
+    /// True when an option only the windowed game has was given.
+    bool UsesWindow() const { return fullscreen || gles || fixedClock || !screenshotFile.empty(); }
 };
 
 /// Reads `args` (without the program name). On failure returns nothing and sets `error`.
@@ -58,5 +75,10 @@ enum class AppKind { Simulator, Game };
 /// Runs the game from "StartScene", printing the log, scene changes, trace lines and the
 /// summary to `out`. Returns the process exit code (0 on success).
 int RunHeadless(const Options& options, std::ostream& out, AppKind kind = AppKind::Simulator);
+
+/// Runs the game in its window (which needs a display, or SDL's offscreen driver), printing
+/// as `RunHeadless` does. Returns the process exit code: non-zero when the window cannot open
+/// or a screenshot asked for was not saved.
+int RunWindowed(const Options& options, std::ostream& out);
 
 }  // namespace parkour::app

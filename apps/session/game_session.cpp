@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
+#include <cstdio>
 
 #include "engine/anim.h"
 #include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/platform_events.h"
+#include "engine/render.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
 #include "engine/vcam.h"
@@ -57,6 +59,7 @@ SessionConfig SessionConfig::Game() {
     config.audioDevice = [] {
         return engine::audio::MakeAudioDevice(engine::audio::AudioOutput::Sdl);
     };
+    config.window = engine::platform::WindowOptions{};
     return config;
 }
 
@@ -102,6 +105,32 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::ui::EventSystem>(*engine_);
     engine_->AddSubsystem<engine::anim::AnimationSystem>(*engine_);
     engine_->AddSubsystem<engine::vcam::CameraBrainSystem>(*engine_);
+    if (config_.window && !OpenWindow()) {
+        engine::Log::Error("Window: " + windowError_);
+    }
+    const bool vsync = window_ && window_->VsyncAccepted();
+    if (config_.clock == SessionClock::Steady)
+        pacer_ = std::make_unique<engine::platform::FramePacer>(config_.fps, vsync);
+}
+
+bool GameSession::OpenWindow() {
+    window_ = engine::platform::Window::Open(*config_.window, windowError_);
+    if (!window_) return false;
+    auto& events = engine_->AddSubsystem<engine::platform::PlatformEvents>(*engine_, *window_);
+    events.onToggleFrameStats = [this] { showFrameStats_ = !showFrameStats_; };
+    auto& renderer = engine_->AddSubsystem<engine::render::Renderer>(*engine_, *window_);
+    auto& interface =
+        engine_->AddSubsystem<engine::render::InterfaceRenderer>(*engine_, *window_);
+    if (!renderer.Ready() || !interface.Ready()) {
+        windowError_ = "the renderer's shaders cannot be built on " + window_->Description();
+        return false;
+    }
+    const glm::ivec2 size = window_->DrawableSize();
+    if (auto* screen = engine_->Get<engine::Screen>()) screen->SetSize(size);
+    engine::Log::Message("Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                         ", " + window_->Description() +
+                         (window_->VsyncAccepted() ? ", vsync" : ""));
+    return true;
 }
 
 GameSession::~GameSession() {
@@ -113,19 +142,41 @@ void GameSession::LoadStartScene() {
     engine_->Scenes().LoadScene("StartScene");
 }
 
-void GameSession::WaitForFrameTurn() {
-    using std::chrono::steady_clock;
-    const auto period = std::chrono::duration_cast<steady_clock::duration>(
-        std::chrono::duration<double>(1.0 / config_.fps));
-    const auto now = steady_clock::now();
-    if (nextFrame_ > now) std::this_thread::sleep_until(nextFrame_);
-    // A frame that ran late starts the pace again from now rather than rushing to catch up.
-    nextFrame_ = std::max(nextFrame_, now) + period;
+void GameSession::RunFrame() {
+    if (pacer_) pacer_->BeginFrame();
+    if (window_) UpdateFrameStatsText();
+    engine_->RunFrame();
+    if (window_) {
+        if (onFrameDrawn) onFrameDrawn();
+        window_->Present();
+    }
+    if (pacer_) pacer_->EndFrame();
 }
 
-void GameSession::RunFrame() {
-    if (config_.clock == SessionClock::Steady) WaitForFrameTurn();
-    engine_->RunFrame();
+void GameSession::UpdateFrameStatsText() {
+    auto* renderer = engine_->Get<engine::render::Renderer>();
+    auto* interface = engine_->Get<engine::render::InterfaceRenderer>();
+    if (!renderer || !interface) return;
+    if (!showFrameStats_ || !pacer_) {
+        interface->SetOverlayText(showFrameStats_ ? "frame times need the real clock" : "");
+        statsRenewal_ = -1;  // shown again, the readout is made afresh
+        return;
+    }
+    // The averages change twice a second; the text is made again only then.
+    const engine::platform::FrameStats& stats = pacer_->Stats();
+    if (stats.renewals == 0) {
+        interface->SetOverlayText("frame times: measuring");
+        return;
+    }
+    if (stats.renewals == statsRenewal_) return;
+    statsRenewal_ = stats.renewals;
+    const engine::render::RenderStats& drawn = renderer->Stats();
+    char text[160];
+    std::snprintf(text, sizeof text, "frame %.1f ms (%.0f fps)  work %.1f ms, worst %.1f  draws %d",
+                  stats.frameSeconds * 1000.0,
+                  stats.frameSeconds > 0 ? 1.0 / stats.frameSeconds : 0.0,
+                  stats.workSeconds * 1000.0, stats.worstWorkSeconds * 1000.0, drawn.drawCalls);
+    interface->SetOverlayText(text);
 }
 
 void GameSession::RunSeconds(double seconds) {

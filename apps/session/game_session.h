@@ -10,17 +10,20 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/ads.h"
 #include "engine/audio.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
+#include "engine/frame_pacer.h"
 #include "engine/http.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/type_registry.h"
+#include "engine/window.h"
 #include "flow/startup_settings.h"
 
 namespace parkour::app {
@@ -63,11 +66,14 @@ struct SessionConfig {
     /// The screen's size in pixels until a window says otherwise (the interface lays itself
     /// out for it and hit-tests on it).
     glm::vec2 screenSize = engine::Screen::kDefaultSize;
-    // The window joins this configuration with the renderer.
+    /// Opens the game window, with its input and the renderer; unset runs headless. On the
+    /// stepped clock frames come as fast as they are drawn (scripted runs photographed).
+    std::optional<engine::platform::WindowOptions> window;
 
-    /// The simulator's and the tests' choice: stepped clock, deterministic downloads.
+    /// The simulator's and the tests' choice: stepped clock, deterministic downloads, no
+    /// window.
     static SessionConfig Simulation();
-    /// The game's choice: the steady clock, asynchronous downloads.
+    /// The game's choice: the steady clock, asynchronous downloads, the window.
     static SessionConfig Game();
 };
 
@@ -84,6 +90,18 @@ public:
     StartupSettings& Startup() { return config_.startup; }
     const SessionConfig& Config() const { return config_; }
 
+    /// The window; null when headless or when it could not be opened (see `WindowError`).
+    engine::platform::Window* GetWindow() { return window_.get(); }
+    /// Why the window asked for could not be opened; empty when it opened or none was asked.
+    const std::string& WindowError() const { return windowError_; }
+    /// Called after each frame was drawn and before it is shown (screenshots read it).
+    std::function<void()> onFrameDrawn;
+    /// The measured frames of the paced clock; null on the stepped clock.
+    const engine::platform::FramePacer* Pacer() const { return pacer_.get(); }
+    /// The on-screen frame-time readout (F3 in the window).
+    bool ShowsFrameStats() const { return showFrameStats_; }
+    void SetShowFrameStats(bool show) { showFrameStats_ = show; }
+
     /// Asks for "StartScene"; it is there after the next frame.
     void LoadStartScene();
     /// Runs one frame; on the steady clock it first waits for the frame's turn, so frames
@@ -94,7 +112,10 @@ public:
     void RunSeconds(double seconds);
 
 private:
-    void WaitForFrameTurn();
+    /// Opens the window and adds its events and the renderer; false (with the reason kept)
+    /// when it cannot open.
+    bool OpenWindow();
+    void UpdateFrameStatsText();
 
     SessionConfig config_;
     engine::TypeRegistry registry_;
@@ -103,8 +124,13 @@ private:
     std::unique_ptr<engine::net::HttpClient> http_;
     std::unique_ptr<engine::SettingsStore> ownSettings_;
     std::unique_ptr<engine::ads::AdsService> ownAds_;
+    // The window outlives the engine, whose renderer draws into its context.
+    std::unique_ptr<engine::platform::Window> window_;
+    std::string windowError_;
+    std::unique_ptr<engine::platform::FramePacer> pacer_;
+    bool showFrameStats_ = false;
+    std::int64_t statsRenewal_ = -1;
     std::unique_ptr<engine::Engine> engine_;  // last: torn down before the services it uses
-    std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 }  // namespace parkour::app

@@ -17,5 +17,10 @@ int main(int argc, char** argv) {
         std::cerr << "parkour-sim: " << error << "\n" << parkour::app::Usage("parkour-sim");
         return 2;
     }
+    if (options->UsesWindow()) {
+        std::cerr << "parkour-sim: --fullscreen, --gles, --fixed-clock and --screenshot are "
+                     "options of the game's window: run parkour for them\n";
+        return 2;
+    }
     return parkour::app::RunHeadless(*options, std::cout);
 }

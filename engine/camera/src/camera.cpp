@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/screen.h"
 #include "engine/transform.h"
@@ -22,11 +23,37 @@ constexpr float kMinNear = 1e-4f;
 // gives far-off coordinates instead of a division by zero.
 constexpr float kMinDepth = 1e-6f;
 
+// Cameras enabled so far on this thread, so the newest one can be told.
+thread_local std::uint64_t enableCount = 0;
+
 float Aspect(glm::vec2 screenSize) {
     return screenSize.y > 0.f ? screenSize.x / screenSize.y : 1.f;
 }
 
 }  // namespace
+
+Camera* Camera::Main(Engine& engine) {
+    Camera* best = nullptr;
+    bool bestTagged = false;
+    engine.Registry<Camera>().ForEach([&](Camera& camera) {
+        const bool tagged = camera.GetGameObject().CompareTag(kMainCameraTag);
+        if (!best || (tagged && !bestTagged) ||
+            (tagged == bestTagged && camera.enabledAt_ > best->enabledAt_)) {
+            best = &camera;
+            bestTagged = tagged;
+        }
+    });
+    return best;
+}
+
+void Camera::OnEnable() {
+    enabledAt_ = ++enableCount;
+    GetEngine().Registry<Camera>().Add(*this, entry_);
+}
+
+void Camera::OnDisable() {
+    entry_.Leave();
+}
 
 float Camera::SafeFieldOfView() const {
     return std::isfinite(fieldOfView) ? std::clamp(fieldOfView, kMinFov, kMaxFov) : 60.f;

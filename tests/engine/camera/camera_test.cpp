@@ -78,3 +78,40 @@ TEST_F(CameraTest, TheEngineScreenSizeIsUsedAndBadSettingsAreKeptInTheirLimits) 
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(MainCamera, IsTheNewestEnabledTaggedCameraElseTheNewestEnabledOne) {
+    Engine engine;
+    EXPECT_EQ(Camera::Main(engine), nullptr);
+    auto* first = engine.CreateObject("First").AddComponent<Camera>();
+    auto* second = engine.CreateObject("Second").AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(engine), second);
+
+    GameObject& tagged = engine.CreateObject("Player view");
+    tagged.SetTag(Camera::kMainCameraTag);
+    auto* main = tagged.AddComponent<Camera>();
+    auto* cutscene = engine.CreateObject("Cutscene").AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(engine), main) << "a tagged camera wins over newer untagged ones";
+
+    // A second tagged camera switched on takes over, and hands back when switched off.
+    GameObject& scripted = engine.CreateObject("Scripted view");
+    scripted.SetTag(Camera::kMainCameraTag);
+    auto* view = scripted.AddComponent<Camera>();
+    EXPECT_EQ(Camera::Main(engine), view);
+    scripted.SetActive(false);
+    EXPECT_EQ(Camera::Main(engine), main);
+    main->SetEnabled(false);
+    EXPECT_EQ(Camera::Main(engine), cutscene);
+    engine.Destroy(&cutscene->GetGameObject());
+    engine.RunFrame();
+    EXPECT_EQ(Camera::Main(engine), second);
+    second->SetEnabled(false);
+    first->SetEnabled(false);
+    first->SetEnabled(true);
+    EXPECT_EQ(Camera::Main(engine), first);
+}
+
+}  // namespace
+}  // namespace engine

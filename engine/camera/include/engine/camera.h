@@ -8,7 +8,10 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include <cstdint>
+
 #include "engine/component.h"
+#include "engine/component_registry.h"
 
 namespace engine {
 
@@ -20,8 +23,18 @@ struct Ray {
     glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
 };
 
+/// The world is drawn through the main camera (`Main`): of the enabled cameras on active
+/// objects, the one tagged "MainCamera" that was enabled last; when none is tagged, the one
+/// enabled last. So a camera switched on for a scripted view takes over, and the view goes
+/// back when it is switched off.
 class Camera : public Component {
 public:
+    /// The tag that marks the camera the world is drawn through.
+    static constexpr const char* kMainCameraTag = "MainCamera";
+
+    /// The main camera of `engine` (see above), or null when no camera is enabled.
+    static Camera* Main(Engine& engine);
+
     /// Vertical field of view, degrees. [Limits: 1..179 when used]
     float fieldOfView = 60.f;
     /// Distances of the near and far clip planes along the view, metres.
@@ -49,6 +62,13 @@ public:
     float SafeFieldOfView() const;
     float SafeNear() const;
     float SafeFar() const;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    RegistryEntry<Camera> entry_;
+    std::uint64_t enabledAt_ = 0;  // when it was last enabled, for `Main`
 };
 
 }  // namespace engine

@@ -1,0 +1,84 @@
+// Frame time of World 01 in the game window, on whatever OpenGL the machine has (llvmpipe
+// under Xvfb or SDL's offscreen driver on the build machines): one whole frame of the player
+// running down the course with the play screen over it: the game's step, the world and the
+// interface drawn, presented, and waited for until the driver has drawn it all.
+//
+// Arguments: 0 OpenGL 3.3 core, 1 OpenGL ES 3.0. Run from an optimised build; without a
+// display it draws offscreen.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/game_object.h"
+#include "engine/input.h"
+#include "engine/render.h"
+#include "engine/resources.h"
+#include "flow/data_loader.h"
+#include "game_session.h"
+#include "player/player.h"
+#include "player/simple_character_controller.h"
+
+namespace {
+
+using parkour::app::GameSession;
+using parkour::app::SessionConfig;
+
+std::unique_ptr<GameSession> OpenWorld(engine::platform::GraphicsApi api, std::string& error) {
+    if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SessionConfig config = SessionConfig::Simulation();
+    config.contentDir = PARKOUR_CONTENT_DIR;
+    config.window = engine::platform::WindowOptions{};
+    config.window->api = api;
+    config.window->vsync = false;
+    auto session = std::make_unique<GameSession>(config);
+    if (!session->GetWindow()) {
+        error = session->WindowError();
+        return nullptr;
+    }
+    engine::Engine& engine = session->GetEngine();
+    engine.Scenes().LoadScene("World 01");
+    session->RunFrame();
+    engine::Resources& resources = session->GetResources();
+    auto playerTemplate = resources.LoadTemplate("characters/Player");
+    engine::GameObject* player = playerTemplate ? resources.Instantiate(*playerTemplate) : nullptr;
+    auto* pz = player ? player->GetComponent<parkour::PlayerPZ>() : nullptr;
+    auto screenTemplate = resources.LoadTemplate("gui/PlayGUIPZ");
+    if (!pz || !screenTemplate || !resources.Instantiate(*screenTemplate)) {
+        error = "World 01, the player or the play screen did not load";
+        return nullptr;
+    }
+    pz->Mover()->SetPosition({0.f, 0.01f, 2.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+    pz->SetIsActivated(true);
+    // Running ahead at full deflection, as a player holding W.
+    engine.Get<engine::input::Input>()->SetAxis(engine::input::AxisId("Joystick"), {0.f, 1.f});
+    for (int i = 0; i < 30; ++i) session->RunFrame();  // settle: meshes built, text made
+    return session;
+}
+
+void BM_World01Frame(benchmark::State& state) {
+    const auto api = state.range(0) ? engine::platform::GraphicsApi::OpenGLES30
+                                    : engine::platform::GraphicsApi::OpenGL33;
+    std::string error;
+    auto session = OpenWorld(api, error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    engine::platform::Window& window = *session->GetWindow();
+    for (auto _ : state) {
+        session->RunFrame();
+        window.Finish();
+    }
+    const auto& drawn = session->GetEngine().Get<engine::render::Renderer>()->Stats();
+    state.counters["objects"] = drawn.objects;
+    state.counters["draws"] = drawn.drawCalls;
+    state.counters["mesh_switches"] = drawn.meshSwitches;
+    state.SetLabel(window.Description());
+}
+BENCHMARK(BM_World01Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

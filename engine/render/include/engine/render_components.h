@@ -1,0 +1,121 @@
+#pragma once
+/// What the world is drawn from: the components that say how a scene object looks (mesh
+/// renderers, character figures, the scene's light). They are plain data with a place in a
+/// per-type registry while enabled; the renderer (render.h) walks those registries. Headless
+/// runs and the simulator load them like any other component and draw nothing.
+
+#include <cstdint>
+#include <string>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/component.h"
+#include "engine/component_registry.h"
+
+namespace engine::render {
+
+class Renderer;
+
+/// What a mesh renderer draws.
+enum class MeshShape : std::uint8_t {
+    /// A box of `size` metres.
+    Box,
+    /// A sphere `size.x` metres across (other sizes stretch it).
+    Sphere,
+    /// A capsule along Y, `size.x` across and `size.y` long tip to tip.
+    Capsule,
+    /// A cylinder along Y, `size.x` across and `size.y` long.
+    Cylinder,
+    /// A flat square of `size.x` by `size.z` metres in the object's XZ plane.
+    Plane,
+    /// The shape of the object's first collider: a box, sphere or capsule collider (with its
+    /// centre and size), a character controller's capsule or a mesh collider's triangles.
+    /// `center` and `size` are ignored.
+    Collider,
+};
+
+/// Draws one mesh on its object, placed by the object's transform, offset by `center` and
+/// sized by `size` in the object's local space.
+class MeshRenderer : public Component {
+public:
+    MeshShape mesh = MeshShape::Box;
+    glm::vec3 center{0.f};
+    glm::vec3 size{1.f};
+    /// [r, g, b, a] in 0..1; alpha below 1 draws it see-through, after the solid things.
+    glm::vec4 color{0.8f, 0.8f, 0.8f, 1.f};
+    /// Drawn in its plain colour, without light (glowing things, markers).
+    bool unlit = false;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    /// Tells the renderer that the collider's triangles changed (content-authored meshes
+    /// never do; code that calls `MeshCollider::SetMesh` later calls this too).
+    void MeshChanged() { ++meshVersion_; }
+    std::uint32_t MeshVersion() const { return meshVersion_; }
+
+private:
+    RegistryEntry<MeshRenderer> entry_;
+    std::uint32_t meshVersion_ = 0;
+};
+
+/// The light of a scene: one directional light, ambient light and the sky, which is also the
+/// colour distant things fade into. The renderer uses an enabled one of the active scene, else
+/// any enabled one; without one it uses these defaults.
+class SceneLighting : public Component {
+public:
+    /// The direction the light travels, world space (need not be unit length).
+    glm::vec3 lightDirection{-0.35f, -1.f, -0.55f};
+    glm::vec4 lightColor{1.f, 0.96f, 0.88f, 1.f};
+    glm::vec4 ambientColor{0.42f, 0.46f, 0.55f, 1.f};
+    /// The clear colour and the fog's.
+    glm::vec4 skyColor{0.56f, 0.74f, 0.92f, 1.f};
+    /// Metres from the eye where fog begins and where it hides everything.
+    float fogStart = 45.f;
+    float fogEnd = 180.f;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    RegistryEntry<SceneLighting> entry_;
+};
+
+/// Draws a character as a simple figure (head, body, arms and legs) standing on its object's
+/// origin and facing its forward, posed from the animator on the same object: a running
+/// stride that follows the speed parameter, arms up while falling, crouched, lying on its
+/// back when dead, climbing, and a half-second arm thrust when the action trigger is set.
+/// The parameter names and state values default to those the character animator writes.
+class FigureRenderer : public Component {
+public:
+    /// Metres from the feet to the top of the head.
+    float height = 1.8f;
+    glm::vec4 bodyColor{0.2f, 0.45f, 0.85f, 1.f};
+    glm::vec4 legColor{0.2f, 0.22f, 0.3f, 1.f};
+    glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1.f};
+    /// Metres per second at which the stride is at its widest.
+    float runSpeed = 6.f;
+
+    std::string speedParameter = "MoveSpeed";
+    std::string stateParameter = "State";
+    std::string vehicleParameter = "VehicleType";
+    std::string actionParameter = "Action";
+    /// Values of the state parameter, and of the vehicle parameter for crouching.
+    int fallingState = 1;
+    int climbingState = 2;
+    int deadState = 3;
+    int crouchVehicle = 2;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    friend class Renderer;
+    RegistryEntry<FigureRenderer> entry_;
+    // The last action seen starting, on the animator's playback time (the renderer's note).
+    double actionStartedAt_ = -1.0;
+    bool actionWasSet_ = false;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,48 @@
+#pragma once
+// The simple figure a character is drawn as: its parts and their pose, worked out from the
+// animator's parameters (no skeleton, no clips).
+
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/render.h"
+
+namespace engine::anim {
+class Animator;
+}
+
+namespace engine::render::detail {
+
+/// What the figure does this frame.
+enum class FigureAction { Stand, Run, Fall, Crouch, Climb, Dead };
+
+struct FigureState {
+    FigureAction action = FigureAction::Stand;
+    /// 0..1: how wide the stride is.
+    float stride = 0.f;
+    /// Seconds of playback, for the stride's phase.
+    double time = 0;
+    /// 0..1 through the arm thrust of an action, or below 0 when there is none.
+    float thrust = -1.f;
+};
+
+/// One part of the figure in the figure's object space.
+struct FigurePart {
+    MeshShape shape = MeshShape::Box;
+    glm::mat4 local{1.f};
+    glm::vec4 color{1.f};
+    /// For capsules: length over width (the matrix scales a capsule of width 1 that long).
+    float capsuleRatio = 1.f;
+};
+
+/// What the figure does from its animator's values (null animator: standing still).
+FigureState ReadFigureState(const FigureRenderer& figure, const anim::Animator* animator,
+                            float speed, int state, int vehicle);
+/// Seconds an action's arm thrust lasts.
+inline constexpr double kThrustSeconds = 0.5;
+/// The parts of `figure` in `state`: head, body, two arms, two legs.
+std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureState& state);
+
+}  // namespace engine::render::detail

@@ -1,0 +1,177 @@
+#include "particles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/anim.h"
+#include "engine/log.h"
+#include "engine/time.h"
+#include "engine/transform.h"
+
+namespace engine::render::detail {
+namespace {
+
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in float aSize;
+uniform mat4 uViewProjection;
+uniform float uPixelsPerMetre;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+    gl_PointSize = clamp(aSize * uPixelsPerMetre / max(gl_Position.w, 0.01), 1.0, 64.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    vec2 p = gl_PointCoord * 2.0 - 1.0;
+    if (dot(p, p) > 1.0) discard;
+    fragColor = vColor;
+}
+)";
+
+// The renderer's own random numbers: drawing never takes from the game's seeded source, so
+// a run looks the same whether it is watched or not.
+float NextUnit(std::uint32_t& state) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+glm::vec3 SpreadAround(const glm::vec3& axis, std::uint32_t& state) {
+    const glm::vec3 jitter(NextUnit(state) * 2.f - 1.f, NextUnit(state) * 2.f - 1.f,
+                           NextUnit(state) * 2.f - 1.f);
+    const glm::vec3 direction = axis + jitter * 0.8f;
+    const float length = glm::length(direction);
+    return length > 1e-4f ? direction / length : axis;
+}
+
+}  // namespace
+
+void ParticleSimulation::Step(const anim::ParticleSystem& system, const Time& time) {
+    auto [it, fresh] = emitters_.try_emplace(&system);
+    Emitter& emitter = it->second;
+    if (fresh || emitter.owner.Get() != &system) {
+        emitter = Emitter{};
+        emitter.owner = Ref<const Component>(&system);
+        emitter.random = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&system)) | 1u;
+    }
+    const float dt = system.useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+    for (Particle& p : emitter.particles) {
+        p.age += dt;
+        p.position += p.velocity * dt;
+    }
+    std::erase_if(emitter.particles, [](const Particle& p) { return p.age >= p.lifetime; });
+
+    if (system.IsPlaying()) {
+        // A new play, or a looping system starting its next cycle, bursts.
+        const bool newPlay = system.PlayCount() != emitter.seenPlayCount;
+        const bool newCycle = !newPlay && system.looping && system.Time() < emitter.seenTime;
+        if (newPlay || newCycle) Emit(system, emitter, std::max(system.burstCount, 0));
+        emitter.owed += std::max(system.rateOverTime, 0.f) * dt;
+        const int due = static_cast<int>(emitter.owed);
+        emitter.owed -= static_cast<float>(due);
+        Emit(system, emitter, due);
+    } else {
+        emitter.owed = 0.f;
+    }
+    emitter.seenPlayCount = system.PlayCount();
+    emitter.seenTime = system.Time();
+}
+
+void ParticleSimulation::Emit(const anim::ParticleSystem& system, Emitter& emitter, int count) {
+    const auto room = static_cast<int>(std::max(system.maxParticles, 0)) -
+                      static_cast<int>(emitter.particles.size());
+    count = std::min(count, room);
+    if (count <= 0) return;
+    const Transform& transform = system.GetTransform();
+    const glm::vec3 origin = transform.Position();
+    const glm::vec3 up = transform.Up();
+    const float lifetime = system.startLifetime > 0.f ? system.startLifetime : 1.f;
+    for (int i = 0; i < count; ++i) {
+        Particle p;
+        p.position = origin;
+        p.velocity = SpreadAround(up, emitter.random) * system.startSpeed;
+        p.lifetime = lifetime;
+        p.size = std::max(system.startSize, 0.f);
+        p.color = system.startColor;
+        emitter.particles.push_back(p);
+    }
+}
+
+const std::vector<Particle>& ParticleSimulation::ParticlesOf(
+    const anim::ParticleSystem& system) const {
+    static const std::vector<Particle> none;
+    const auto it = emitters_.find(&system);
+    return it != emitters_.end() && it->second.owner.Get() == &system ? it->second.particles : none;
+}
+
+void ParticleSimulation::Sweep() {
+    std::erase_if(emitters_, [](const auto& entry) { return !entry.second.owner; });
+}
+
+bool PointPass::Build(platform::GraphicsApi api) {
+    std::string error;
+    if (!program_.Build(api, kVertexShader, kFragmentShader, error)) {
+        Log::Error("Renderer: particles: " + error);
+        return false;
+    }
+    desktop_ = api == platform::GraphicsApi::OpenGL33;
+    uViewProjection_ = program_.Uniform("uViewProjection");
+    uPixelsPerMetre_ = program_.Uniform("uPixelsPerMetre");
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offsetof(Vertex, size)));
+    glBindVertexArray(0);
+    return true;
+}
+
+PointPass::~PointPass() {
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void PointPass::Draw(const std::vector<Particle>& particles, const glm::mat4& viewProjection,
+                     float pixelsPerMetre) {
+    if (particles.empty() || !vao_) return;
+    vertices_.clear();
+    for (const Particle& p : particles) {
+        glm::vec4 color = p.color;
+        color.a *= 1.f - std::clamp(p.age / p.lifetime, 0.f, 1.f);  // fades as it ages
+        vertices_.push_back({p.position, color, p.size});
+    }
+    glUseProgram(program_.Id());
+    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform1f(uPixelsPerMetre_, pixelsPerMetre);
+    // Desktop GL sizes points from the shader only when asked; ES always does.
+    if (desktop_) glEnable(GL_PROGRAM_POINT_SIZE);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(vertices_.size()));
+    glBindVertexArray(0);
+}
+
+}  // namespace engine::render::detail

@@ -1,0 +1,62 @@
+#pragma once
+// Text labels rendered through SDL2_ttf with the DejaVu fonts, one texture per distinct
+// string, size and wrap width, kept while it is drawn and dropped some frames after.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "texture.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::render_detail {
+
+class TextCache {
+public:
+    /// Opens the font (reported once when it cannot be found: text is then not drawn).
+    TextCache();
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// How lines of wrapped text line up.
+    enum class Align : std::uint8_t { Left, Center, Right };
+
+    /// The texture of `text` at `pixelSize` (white glyphs on clear), wrapped at `wrapPixels`
+    /// between words (0: one line per line break; a word wider than that runs past it rather
+    /// than being broken); null for empty text or when nothing can be drawn.
+    const GlTexture* Get(const std::string& text, int pixelSize, int wrapPixels, Align align);
+    /// Ends a frame: textures unused for a while are freed.
+    void EndFrame();
+
+    /// Textures kept now.
+    std::size_t Size() const { return entries_.size(); }
+    /// Textures made so far (a string drawn every frame is made once).
+    std::int64_t Renders() const { return renders_; }
+
+    /// Frames a texture is kept after its last use.
+    static constexpr std::int64_t kKeepFrames = 120;
+    /// Longest text drawn, bytes; longer text is cut.
+    static constexpr std::size_t kMaxTextBytes = 4096;
+
+private:
+    TTF_Font* Font(int pixelSize);
+
+    struct Entry {
+        std::unique_ptr<GlTexture> texture;  // null: nothing to draw
+        std::int64_t lastUsed = 0;
+    };
+    using Key = std::tuple<std::string, int, int, Align>;
+    std::map<Key, Entry> entries_;
+    std::map<int, TTF_Font*> fonts_;
+    std::string fontFile_;
+    bool started_ = false;
+    bool reported_ = false;
+    std::int64_t frame_ = 0;
+    std::int64_t renders_ = 0;
+};
+
+}  // namespace engine::render_detail

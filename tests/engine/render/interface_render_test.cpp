@@ -1,0 +1,228 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <stb_image_write.h>
+
+#include "engine/game_object.h"
+#include "engine/screen.h"
+#include "engine/ui.h"
+#include "render_fixture.h"
+
+namespace engine::render::testing {
+namespace {
+
+// A 320×180 window: the default canvas scale is 180/1080, so six canvas units make a pixel.
+// Points below are in window pixels from the top-left, as pictures count them.
+class InterfaceRender : public RenderTest {
+public:
+    static constexpr int kW = 320, kH = 180;
+
+    void SetUp() override {
+        platform::WindowOptions options;
+        options.width = kW;
+        options.height = kH;
+        options.api = GetParam();
+        std::string error;
+        window = platform::Window::Open(options, error);
+        ASSERT_TRUE(window) << error;
+        engine = std::make_unique<Engine>();
+        engine->Provide(std::make_unique<Screen>(glm::vec2(kW, kH)));
+        content = std::filesystem::path(::testing::TempDir()) /
+                  ("interface-content-" + std::to_string(getpid()));
+        std::filesystem::create_directories(content / "gui");
+        engine->Provide(std::make_unique<ui::SpriteLibrary>(content));
+        engine->AddSubsystem<ui::LayoutSystem>(*engine);
+        engine->AddSubsystem<ui::EventSystem>(*engine);
+        renderer = &engine->AddSubsystem<Renderer>(*engine, *window);
+        interface = &engine->AddSubsystem<InterfaceRenderer>(*engine, *window);
+        ASSERT_TRUE(interface->Ready());
+    }
+
+    GameObject& Canvas(const std::string& name, int sortOrder = 0) {
+        GameObject& object = engine->CreateObject(name);
+        object.AddComponent<ui::Canvas>()->sortOrder = sortOrder;
+        return object;
+    }
+    // An element `pixels` wide and high, its centre `offset` pixels from the screen's centre.
+    GameObject& Element(const std::string& name, GameObject& parent, glm::vec2 offset,
+                        glm::vec2 pixels) {
+        GameObject& object = engine->CreateObject(name, &parent.GetTransform());
+        auto* rect = object.AddComponent<ui::RectTransform>();
+        rect->SetSizeDelta(pixels * 6.f);
+        rect->SetAnchoredPosition(offset * 6.f);
+        return object;
+    }
+    ui::Image& Panel(const std::string& name, GameObject& parent, glm::vec2 offset,
+                     glm::vec2 pixels, glm::vec4 color) {
+        auto* image = Element(name, parent, offset, pixels).AddComponent<ui::Image>();
+        image->color = color;
+        return *image;
+    }
+    platform::Picture Frame() {
+        engine->RunFrame();
+        return window->ReadFrame();
+    }
+
+    std::filesystem::path content;
+    InterfaceRenderer* interface = nullptr;
+};
+
+bool Is(Rgb c, Rgb want) {
+    return Distance(c, want) <= 6;
+}
+
+TEST_P(InterfaceRender, ImagesFillTheirRectanglesInSiblingAndCanvasOrder) {
+    GameObject& low = Canvas("Low", 0);
+    GameObject& high = Canvas("High", 5);
+    // Made first but sorted above: the high canvas's panel covers the right half.
+    Panel("Cover", high, {40, 0}, {80, 100}, {0, 0, 1, 1});
+    Panel("Back", low, {0, 0}, {200, 100}, {1, 0, 0, 1});
+    Panel("Front", low, {-40, 0}, {40, 40}, {0, 1, 0, 1});  // a later sibling: on top
+    const platform::Picture frame = Frame();
+    EXPECT_TRUE(Is(ColorAt(frame, 160 - 90, 90), {255, 0, 0})) << ColorAt(frame, 70, 90);
+    EXPECT_TRUE(Is(ColorAt(frame, 160 - 40, 90), {0, 255, 0})) << ColorAt(frame, 120, 90);
+    EXPECT_TRUE(Is(ColorAt(frame, 160 + 40, 90), {0, 0, 255})) << ColorAt(frame, 200, 90);
+    EXPECT_TRUE(Is(ColorAt(frame, 160, 20), Sky())) << "outside every rectangle";
+    EXPECT_EQ(interface->Stats().graphics, 3);
+    EXPECT_LE(interface->Stats().drawCalls, 2) << "plain rectangles share a draw";
+}
+
+TEST_P(InterfaceRender, FillAmountTintsGroupsAndInactiveObjectsChangeWhatShows) {
+    GameObject& canvas = Canvas("Canvas");
+    ui::Image& bar = Panel("Bar", canvas, {0, 40}, {200, 20}, {1, 1, 0, 1});
+    bar.filled = true;
+    bar.SetFillAmount(0.25f);
+    ui::Image& dial = Panel("Dial", canvas, {-100, -40}, {60, 60}, {0, 1, 0, 1});
+    dial.filled = true;
+    dial.fillMethod = ui::FillMethod::Radial360;
+    dial.SetFillAmount(0.5f);  // from the bottom, clockwise: the left half
+    ui::Image& faded = Panel("Faded", canvas, {0, -40}, {60, 60}, {1, 0, 0, 1});
+    faded.GetGameObject().AddComponent<ui::CanvasGroup>()->alpha = 0.f;
+    ui::Image& hidden = Panel("Hidden", canvas, {100, -40}, {60, 60}, {1, 0, 0, 1});
+    hidden.GetGameObject().SetActive(false);
+
+    const platform::Picture frame = Frame();
+    const int barY = 90 - 40;
+    EXPECT_TRUE(Is(ColorAt(frame, 160 - 90, barY), {255, 255, 0})) << "the filled quarter";
+    EXPECT_TRUE(Is(ColorAt(frame, 160 + 50, barY), Sky())) << ColorAt(frame, 210, barY);
+    EXPECT_TRUE(Is(ColorAt(frame, 60 - 15, 130), {0, 255, 0})) << ColorAt(frame, 45, 130);
+    EXPECT_TRUE(Is(ColorAt(frame, 60 + 15, 130), Sky())) << ColorAt(frame, 75, 130);
+    EXPECT_TRUE(Is(ColorAt(frame, 160, 130), Sky())) << "a group at alpha 0 hides its subtree";
+    EXPECT_TRUE(Is(ColorAt(frame, 260, 130), Sky())) << "inactive objects are not drawn";
+
+    bar.SetTint({0.5f, 0.5f, 0.5f, 1.f});  // a pressed button's tint, say
+    bar.SetFillAmount(1.f);
+    const Rgb tinted = ColorAt(Frame(), 160 + 50, barY);
+    EXPECT_TRUE(Is(tinted, {128, 128, 0})) << tinted;
+}
+
+TEST_P(InterfaceRender, ScaledButtonsAndPressedTintsShowOnTheirGraphic) {
+    GameObject& canvas = Canvas("Canvas");
+    ui::Image& image = Panel("Button", canvas, {0, 0}, {100, 40}, {1, 1, 1, 1});
+    auto* button = image.GetGameObject().AddComponent<ui::Button>();
+    button->interactable = false;
+    const Rgb disabled = ColorAt(Frame(), 160, 90);
+    EXPECT_LT(disabled.r, 230) << "the disabled tint shows: " << disabled;
+
+    button->interactable = true;
+    image.GetTransform().SetLocalScale({0.5f, 0.5f, 1.f});  // the pressed scale of a button
+    const platform::Picture frame = Frame();
+    EXPECT_TRUE(Is(ColorAt(frame, 160, 90), {255, 255, 255})) << ColorAt(frame, 160, 90);
+    EXPECT_TRUE(Is(ColorAt(frame, 160 + 40, 90), Sky())) << "the scaled button is narrower";
+}
+
+TEST_P(InterfaceRender, TextIsDrawnInItsRectangleAndEachStringIsMadeOnce) {
+    GameObject& canvas = Canvas("Canvas");
+    GameObject& labelObject = Element("Label", canvas, {0, 0}, {300, 60});
+    auto* label = labelObject.AddComponent<ui::Text>();
+    label->text = "PLAY";
+    label->fontSize = 200;  // canvas units: about 33 pixels
+    label->color = {1, 1, 1, 1};
+    const platform::Picture frame = Frame();
+    int white = 0;
+    for (int x = 100; x < 220; ++x) {
+        for (int y = 70; y < 110; ++y)
+            white += Distance(ColorAt(frame, x, y), {255, 255, 255}) < 40;
+    }
+    EXPECT_GT(white, 100) << "the letters show";
+    EXPECT_TRUE(Is(ColorAt(frame, 20, 90), Sky())) << "nothing outside the rectangle";
+    EXPECT_EQ(interface->Stats().textRenders, 1);
+    Frame();
+    EXPECT_EQ(interface->Stats().textRenders, 0) << "the same string is drawn from its texture";
+    label->text = "";
+    Frame();
+    EXPECT_EQ(interface->Stats().graphics, 0);
+}
+
+TEST_P(InterfaceRender, WrappingBreaksBetweenWordsAndNeverInsideOne) {
+    GameObject& canvas = Canvas("Canvas");
+    // Narrower than the word: it stays on one line (running past the edges) rather than
+    // breaking into "Crou" and "ch".
+    auto* narrow = Element("Narrow", canvas, {0, 0}, {20, 170}).AddComponent<ui::Text>();
+    narrow->text = "Crouch";
+    narrow->fontSize = 120;  // about 20 pixels
+    auto rows = [&](const platform::Picture& frame) {
+        int top = kH, bottom = -1;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 100; x < 220; ++x) {
+                if (Distance(ColorAt(frame, x, y), {255, 255, 255}) < 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const int oneLine = rows(Frame());
+    EXPECT_GT(oneLine, 8);
+    EXPECT_LT(oneLine, 30) << "one line of about 20 pixels";
+    narrow->text = "Crouch Crouch";  // two words: two lines
+    EXPECT_GT(rows(Frame()), oneLine + 10);
+}
+
+TEST_P(InterfaceRender, PicturesAreDrawnTheRightWayUpAndMissingOnesAsPlainRectangles) {
+    // A picture red on its top half, blue on its bottom half.
+    const int w = 8, h = 8;
+    std::vector<unsigned char> pixels(w * h * 4, 255);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            unsigned char* p = &pixels[(y * w + x) * 4];
+            p[0] = y < h / 2 ? 255 : 0;
+            p[1] = 0;
+            p[2] = y < h / 2 ? 0 : 255;
+        }
+    }
+    ASSERT_TRUE(stbi_write_png((content / "gui/halves.png").string().c_str(), w, h, 4,
+                               pixels.data(), w * 4));
+    GameObject& canvas = Canvas("Canvas");
+    Panel("Picture", canvas, {-60, 0}, {80, 80}, {1, 1, 1, 1}).sprite = "gui/halves";
+    Panel("Missing", canvas, {60, 0}, {80, 80}, {0, 1, 0, 1}).sprite = "gui/none";
+    const platform::Picture frame = Frame();
+    EXPECT_TRUE(Is(ColorAt(frame, 100, 70), {255, 0, 0})) << ColorAt(frame, 100, 70);
+    EXPECT_TRUE(Is(ColorAt(frame, 100, 110), {0, 0, 255})) << ColorAt(frame, 100, 110);
+    EXPECT_TRUE(Is(ColorAt(frame, 220, 90), {0, 255, 0})) << ColorAt(frame, 220, 90);
+}
+
+TEST_P(InterfaceRender, TheOverlayLineIsDrawnAtTheTopLeftOverEverything) {
+    GameObject& canvas = Canvas("Canvas");
+    Panel("Full", canvas, {0, 0}, {320, 180}, {1, 0, 0, 1});
+    interface->SetOverlayText("frame 16.7 ms");
+    const platform::Picture frame = Frame();
+    EXPECT_LT(ColorAt(frame, 6, 6).r, 150) << "the dark backdrop " << ColorAt(frame, 6, 6);
+    EXPECT_TRUE(Is(ColorAt(frame, 300, 160), {255, 0, 0}));
+    interface->SetOverlayText("");
+    EXPECT_TRUE(Is(ColorAt(Frame(), 6, 6), {255, 0, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothApis, InterfaceRender,
+                         ::testing::Values(platform::GraphicsApi::OpenGL33,
+                                           platform::GraphicsApi::OpenGLES30),
+                         ApiName);
+
+}  // namespace
+}  // namespace engine::render::testing

@@ -16,9 +16,8 @@
 #include "gui/toggle_button.h"
 
 namespace WLExtension {
-namespace {
 
-void RegisterEnums(engine::TypeRegistry& registry) {
+void RegisterTweenEnums(engine::TypeRegistry& registry) {
     using engine::tween::Ease;
     registry.Enum<Ease>({{"Linear", Ease::Linear},           {"InQuad", Ease::InQuad},
                          {"OutQuad", Ease::OutQuad},         {"InOutQuad", Ease::InOutQuad},
@@ -35,6 +34,12 @@ void RegisterEnums(engine::TypeRegistry& registry) {
     registry.Enum<LoopType>({{"Restart", LoopType::Restart},
                              {"Yoyo", LoopType::Yoyo},
                              {"Incremental", LoopType::Incremental}});
+}
+
+namespace {
+
+void RegisterEnums(engine::TypeRegistry& registry) {
+    RegisterTweenEnums(registry);
     registry.Enum<AnimAxis>({{"X", AnimAxis::X}, {"Y", AnimAxis::Y}, {"Z", AnimAxis::Z}});
     registry.Enum<AnimPivot>({{"Positive", AnimPivot::Positive},
                               {"Center", AnimPivot::Center},

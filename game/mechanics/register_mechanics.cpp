@@ -1,6 +1,7 @@
 #include "mechanics/register_mechanics.h"
 
 #include "engine/type_registry.h"
+#include "gui/register_gui.h"
 #include "mechanics/interactables.h"
 #include "mechanics/movers.h"
 #include "mechanics/red_green.h"
@@ -10,25 +11,6 @@
 namespace parkour {
 
 namespace {
-
-void RegisterTweenEnums(engine::TypeRegistry& registry) {
-    using engine::tween::Ease;
-    registry.Enum<Ease>({{"Linear", Ease::Linear},       {"InQuad", Ease::InQuad},
-                         {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},
-                         {"InCubic", Ease::InCubic},     {"OutCubic", Ease::OutCubic},
-                         {"InOutCubic", Ease::InOutCubic}, {"InSine", Ease::InSine},
-                         {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},
-                         {"InExpo", Ease::InExpo},       {"OutExpo", Ease::OutExpo},
-                         {"InOutExpo", Ease::InOutExpo}, {"InBack", Ease::InBack},
-                         {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},
-                         {"InBounce", Ease::InBounce},   {"OutBounce", Ease::OutBounce},
-                         {"InOutBounce", Ease::InOutBounce}, {"InElastic", Ease::InElastic},
-                         {"OutElastic", Ease::OutElastic}});
-    using engine::tween::LoopType;
-    registry.Enum<LoopType>({{"Restart", LoopType::Restart},
-                             {"Yoyo", LoopType::Yoyo},
-                             {"Incremental", LoopType::Incremental}});
-}
 
 void RegisterTogglers(engine::TypeRegistry& registry) {
     registry.Component<TogglerPZ>("TogglerPZ");
@@ -168,7 +150,7 @@ void RegisterRedGreen(engine::TypeRegistry& registry) {
 }  // namespace
 
 void RegisterMechanicsTypes(engine::TypeRegistry& registry) {
-    RegisterTweenEnums(registry);
+    WLExtension::RegisterTweenEnums(registry);
     RegisterTogglers(registry);
     RegisterTraps(registry);
     RegisterInteractables(registry);

@@ -13,6 +13,8 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
+
+#include "counting_allocator.h"
 #include <glm/vec3.hpp>
 
 #include "engine/content_scene_source.h"
@@ -24,7 +26,6 @@
 #include "register_types.h"
 
 namespace {
-std::atomic<long long> newCalls{0};
 std::atomic<long long> bulletCalls{0};
 
 void* BulletAlloc(std::size_t size) {
@@ -41,34 +42,6 @@ void BulletFree(void* p) {
 }();
 }  // namespace
 
-// The replacements below pair malloc with free; GCC sees them inlined at call sites and
-// takes the pair for a mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -81,7 +54,7 @@ constexpr int kPlayerLayer = 6;
 
 /// Allocations so far: the game's (operator new) and Bullet's.
 struct Allocations {
-    long long heap = newCalls.load(std::memory_order_relaxed);
+    long long heap = benchmarks::HeapAllocationCount();
     long long bullet = bulletCalls.load(std::memory_order_relaxed);
 };
 

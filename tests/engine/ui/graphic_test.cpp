@@ -28,7 +28,10 @@ float Area(const std::vector<glm::vec2>& points) {
 class PictureTest : public UiTest {
 protected:
     PictureTest() {
-        root = std::filesystem::path(::testing::TempDir()) / "ui-pictures";
+        // A folder per test: CTest runs this fixture's cases side by side.
+        root = std::filesystem::path(::testing::TempDir()) /
+               (std::string("ui-pictures-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root / "gui");
         WritePng("gui/wide", 64, 16);
         std::ofstream(root / "gui" / "broken.png") << "not a picture";

@@ -38,21 +38,21 @@ std::string SdlError() {
 }
 
 // Converts SDL's decoded WAV to kSampleRate, kChannels, signed 16-bit.
-std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& spec, const SdlBuffer& decoded,
+std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& layout, const SdlBuffer& decoded,
                                          std::string& error) {
-    const int bytesPerFrame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    if (spec.freq <= 0 || spec.channels == 0 || bytesPerFrame <= 0) {
+    const int bytesPerFrame = SDL_AUDIO_BITSIZE(layout.format) / 8 * layout.channels;
+    if (layout.freq <= 0 || layout.channels == 0 || bytesPerFrame <= 0) {
         error = "has no usable format";
         return nullptr;
     }
-    const double seconds = static_cast<double>(decoded.size / bytesPerFrame) / spec.freq;
+    const double seconds = static_cast<double>(decoded.size / bytesPerFrame) / layout.freq;
     if (seconds > kMaxSoundSeconds) {
         error = "is " + std::to_string(static_cast<long long>(seconds)) +
                 " s long, more than a sound may be";
         return nullptr;
     }
     std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(SDL_NewAudioStream(
-        spec.format, spec.channels, spec.freq, AUDIO_S16SYS, kChannels, kSampleRate));
+        layout.format, layout.channels, layout.freq, AUDIO_S16SYS, kChannels, kSampleRate));
     if (!stream) {
         error = "cannot be converted (" + SdlError() + ")";
         return nullptr;
@@ -61,9 +61,9 @@ std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& spec, const SdlBuf
     // silence after the sound to push them out, then cut the result to the sound's length.
     const std::size_t inputFrames = decoded.size / static_cast<Uint32>(bytesPerFrame);
     const auto frames = static_cast<std::size_t>(
-        std::llround(static_cast<double>(inputFrames) * kSampleRate / spec.freq));
+        std::llround(static_cast<double>(inputFrames) * kSampleRate / layout.freq));
     const std::vector<Uint8> padding(static_cast<std::size_t>(kFlushFrames * bytesPerFrame),
-                                     spec.format == AUDIO_U8 ? 0x80 : 0);
+                                     layout.format == AUDIO_U8 ? 0x80 : 0);
     if (SDL_AudioStreamPut(stream.get(), decoded.bytes, static_cast<int>(decoded.size)) != 0 ||
         SDL_AudioStreamPut(stream.get(), padding.data(), static_cast<int>(padding.size())) != 0 ||
         SDL_AudioStreamFlush(stream.get()) != 0) {
@@ -88,14 +88,14 @@ std::shared_ptr<const SoundData> Decode(SDL_RWops* source, std::string& error) {
         error = "cannot be opened (" + SdlError() + ")";
         return nullptr;
     }
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec layout{};
     SdlBuffer decoded;
     // freesrc = 1: SDL closes the source whether or not the load succeeds.
-    if (!SDL_LoadWAV_RW(source, 1, &spec, &decoded.bytes, &decoded.size)) {
+    if (!SDL_LoadWAV_RW(source, 1, &layout, &decoded.bytes, &decoded.size)) {
         error = "is not a WAV file SDL can read (" + SdlError() + ")";
         return nullptr;
     }
-    return Convert(spec, decoded, error);
+    return Convert(layout, decoded, error);
 }
 
 }  // namespace

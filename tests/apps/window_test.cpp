@@ -1,107 +1,21 @@
 // The game in its window, run on the offscreen driver with scripted input and photographed:
 // the checks are on regions of the pictures (a button's colour, letters inside it, a bar's
 // filled part), never on exact images.
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
 
 #include <SDL.h>
-#include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include "engine/game_object.h"
 #include "engine/render.h"
 #include "engine/resources.h"
-#include "flow/data_loader.h"
-#include "game_app.h"
 #include "game_session.h"
 #include "player/player.h"
 #include "player/simple_character_controller.h"
+#include "window_harness.h"
 
 namespace parkour::app {
 namespace {
-
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-// A screenshot read back from its PNG file; points count from the top-left.
-class Shot {
-public:
-    explicit Shot(const std::string& path) {
-        pixels_ = stbi_load(path.c_str(), &width_, &height_, &channels_, 3);
-    }
-    ~Shot() {
-        if (pixels_) stbi_image_free(pixels_);
-    }
-    Shot(const Shot&) = delete;
-    Shot& operator=(const Shot&) = delete;
-
-    bool Loaded() const { return pixels_ != nullptr; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
-    Rgb At(int x, int y) const {
-        const unsigned char* p = pixels_ + (static_cast<std::size_t>(y) * width_ + x) * 3;
-        return {p[0], p[1], p[2]};
-    }
-    // The share of pixels in the box [x0, x1) × [y0, y1) for which `test` holds.
-    template <class Test>
-    double Share(int x0, int y0, int x1, int y1, Test&& test) const {
-        int hits = 0, all = 0;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x, ++all) hits += test(At(x, y)) ? 1 : 0;
-        }
-        return all ? static_cast<double>(hits) / all : 0.0;
-    }
-
-private:
-    unsigned char* pixels_ = nullptr;
-    int width_ = 0, height_ = 0, channels_ = 0;
-};
-
-bool Near(Rgb c, Rgb want, int tolerance = 12) {
-    return std::abs(c.r - want.r) + std::abs(c.g - want.g) + std::abs(c.b - want.b) <= tolerance;
-}
-bool White(Rgb c) {
-    return c.r > 200 && c.g > 200 && c.b > 200;
-}
-
-std::string TempPath(const std::string& name) {
-    // The process id keeps runs of other checkouts on this machine apart.
-    return ::testing::TempDir() + "parkour-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string WriteScript(const std::string& name, const std::string& text) {
-    const std::string path = TempPath(name);
-    std::ofstream(path) << text;
-    return path;
-}
-
-// Runs the game in its window on the fixed clock, offline unless told otherwise, and returns
-// its exit code; the log goes to `log`.
-int RunGame(std::vector<std::string> args, std::string* log = nullptr) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
-    args.insert(args.begin(), {"--fixed-clock", "--seconds", "30"});
-    std::string error;
-    const auto options = ParseOptions(args, error);
-    EXPECT_TRUE(options) << error;
-    if (!options) return -1;
-    std::ostringstream out;
-    const int code = RunWindowed(*options, out);
-    if (log) *log = out.str();
-    return code;
-}
+using namespace window_test;
 
 // The start screen's colours, as the content gives them (the Play button's image and the sky).
 const Rgb kPlayGreen{51, 179, 77};

@@ -132,7 +132,7 @@ nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reach
     line["crouching"] = player && player->isCrouching();
     // Boosters: what they switch on the player, and those the booster manager runs.
     line["invincible"] = player && player->IsInvincible();
-    line["speed"] = player ? std::round(player->targetMoveSpeed() * 1000.0) / 1000.0 : 0.0;
+    line["run_speed"] = player ? std::round(player->targetMoveSpeed() * 1000.0) / 1000.0 : 0.0;
     const auto* boosters = BoosterManagerPZ::Ins();
     line["boosters"] = boosters ? boosters->RunningBoosterIDs() : std::vector<std::string>();
     const auto* settings = engine.Get<engine::SettingsStore>();

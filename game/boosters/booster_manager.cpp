@@ -53,7 +53,15 @@ void BoosterManagerPZ::Update() {
 }
 
 void BoosterManagerPZ::CheckFallHelp(const PlayerMotionPZ& motion) {
-    if (motion.grounded && motion.velocity.y < -fallVelocityHelp) CheckShowShield();
+    if (!motion.grounded) {
+        fallVelocity_ = motion.velocity.y;
+        return;
+    }
+    // The motor stops the capsule at the ground within the landing step, so the reading on
+    // the ground no longer shows the fall: the last reading in the air does.
+    const bool landedHard = std::min(fallVelocity_, motion.velocity.y) < -fallVelocityHelp;
+    fallVelocity_ = 0.f;
+    if (landedHard) CheckShowShield();
 }
 
 // ---- Offers ------------------------------------------------------------------------------

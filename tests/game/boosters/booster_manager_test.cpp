@@ -45,11 +45,19 @@ struct BoosterManagerTest : BoosterFixture {
     ~BoosterManagerTest() override { BoosterManagerPZ::OnUpdateBoosterState.Remove(listener); }
 
     static void Die() { PlayerPZ::OnDead.Invoke(); }
-    void LandHard() {
+    /// Readings of the player: one falling at `down` m/s, then one on the ground.
+    void Land(float down) {
+        PlayerMotionPZ motion;
+        motion.velocity.y = down;
+        manager->CheckFallHelp(motion);
+        manager->CheckFallHelp(Grounded());
+    }
+    void LandHard() { Land(-(manager->fallVelocityHelp + 1.f)); }
+    static PlayerMotionPZ Grounded() {
         PlayerMotionPZ motion;
         motion.grounded = true;
-        motion.velocity = {0.f, -(manager->fallVelocityHelp + 1.f), 0.f};
-        manager->CheckFallHelp(motion);
+        motion.velocity.y = 0.1f;  // the motor's lift while it stands
+        return motion;
     }
 };
 
@@ -74,22 +82,27 @@ TEST_F(BoosterManagerTest, AHardLandingAfterTheListedDeathCountStartsTheShieldOn
     EXPECT_EQ(states.size(), 1u) << "offered once until the next death";
 }
 
-TEST_F(BoosterManagerTest, OnlyAGroundedFallFasterThanTheLimitCounts) {
+TEST_F(BoosterManagerTest, OnlyALandingFromAFallFasterThanTheLimitCounts) {
     manager->fallVelocityHelp = 10.f;
     Die();
     Die();
-    const struct {
-        bool grounded;
-        float down;
-    } ignored[] = {{false, -30.f}, {true, -10.f}, {true, -2.f}};
-    for (const auto& c : ignored) {
-        PlayerMotionPZ motion;
-        motion.grounded = c.grounded;
-        motion.velocity.y = c.down;
-        manager->CheckFallHelp(motion);
-    }
-    EXPECT_TRUE(states.empty());
+    PlayerMotionPZ falling;
+    falling.velocity.y = -30.f;
+    manager->CheckFallHelp(falling);
+    EXPECT_FALSE(manager->isGetShield) << "still in the air";
+    manager->CheckFallHelp(Grounded());
+    EXPECT_TRUE(manager->isGetShield);
+
+    manager->isGetShield = false;
+    manager->CheckFallHelp(Grounded());
+    EXPECT_FALSE(manager->isGetShield) << "a landing counts once";
+    Land(-10.f);  // the limit itself is no hard fall
+    Land(-2.f);
     EXPECT_FALSE(manager->isGetShield);
+    PlayerMotionPZ slidingDown = Grounded();
+    slidingDown.velocity.y = -11.f;
+    manager->CheckFallHelp(slidingDown);
+    EXPECT_TRUE(manager->isGetShield) << "on the ground and still moving down that fast";
 }
 
 TEST_F(BoosterManagerTest, ReachingARoomStartsTheDeathCountOver) {

@@ -2,7 +2,7 @@
 """Draws the boosters' pictures and the booster buttons' backgrounds into
 content/Icons/Booster/ as PNG files (standard library only): each booster's icon is named by
 its ID, a white symbol on a coloured disc; the two backgrounds are rounded squares, the
-in-use one with a bright rim. Run it again after changing a shape; the output is the same on
+in-use one with a bright rim; the countdown's ring is white, for its image to tint. Run it again after changing a shape; the output is the same on
 every run."""
 
 import math
@@ -104,6 +104,18 @@ def rounded_square(rim_colour, fill_colour):
     return rows
 
 
+def ring():
+    """A white ring at the edge: the countdown's fill, tinted by its image's colour."""
+    rows = []
+    for py in range(SIZE):
+        row = []
+        for px in range(SIZE):
+            r = math.hypot((px + 0.5) / SIZE * 2 - 1, 1 - (py + 0.5) / SIZE * 2)
+            row.append((255, 255, 255, 255) if 0.8 < r < 0.98 else (0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
 ICONS = {
     "booster_speed": (speed, (240, 140, 30)),
     "booster_shield": (shield, (40, 120, 230)),
@@ -119,6 +131,7 @@ def main():
         write_png(OUT / (name + ".png"), render(symbol, colour))
     write_png(OUT / "Button.png", rounded_square((200, 205, 215, 255), (60, 64, 76, 220)))
     write_png(OUT / "ButtonInUse.png", rounded_square((255, 220, 80, 255), (90, 80, 40, 230)))
+    write_png(OUT / "Ring.png", ring())
 
 
 if __name__ == "__main__":

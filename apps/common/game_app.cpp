@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "boosters/booster_manager.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/http.h"
@@ -129,6 +130,11 @@ nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reach
     line["grounded"] = motor && motor->isGrounded();
     line["jumping"] = motor && motor->IsJumping();
     line["crouching"] = player && player->isCrouching();
+    // Boosters: what they switch on the player, and those the booster manager runs.
+    line["invincible"] = player && player->IsInvincible();
+    line["run_speed"] = player ? std::round(player->targetMoveSpeed() * 1000.0) / 1000.0 : 0.0;
+    const auto* boosters = BoosterManagerPZ::Ins();
+    line["boosters"] = boosters ? boosters->RunningBoosterIDs() : std::vector<std::string>();
     const auto* settings = engine.Get<engine::SettingsStore>();
     line["skin"] = settings ? settings->GetString("skin") : std::string();
 

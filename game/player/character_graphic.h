@@ -6,7 +6,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "boosters/booster_manager.h"
+#include "booster_data/booster_data.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"

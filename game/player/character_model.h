@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "boosters/booster_manager.h"
+#include "booster_data/booster_data.h"
 #include "engine/audio.h"
 #include "engine/game_object.h"
 #include "engine/object.h"

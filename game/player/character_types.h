@@ -1,7 +1,7 @@
 #pragma once
 /// The values the character code writes into its animator parameters.
 
-#include "boosters/vehicle_kinds.h"
+#include "booster_data/vehicle_kinds.h"
 
 namespace parkour {
 

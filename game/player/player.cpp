@@ -85,6 +85,11 @@ void PlayerPZ::Update() {
     if (SimpleCharacterController* motor = mover.Get()) motor->UpdateMovement();
     if (RotatorPZ* pivot = rotator.Get()) pivot->UpdateRotation();
     AnimatorSetTargetMoveSpeed(moveMagnitude);
+    if (moveMagnitude > 0.f) {
+        const engine::Ref<PlayerPZ> self(this);
+        OnMove.Invoke();
+        if (!self) return;
+    }
     ReadKeyboard();
 }
 
@@ -129,12 +134,14 @@ void PlayerPZ::OnLookInput(const glm::vec2& delta) {
 
 float PlayerPZ::JumpForce() const {
     if (!configs) return 0.f;
-    return highJumpOn_ ? configs->HighJumpForce : configs->JumpForce;
+    return HighJumpOn() ? configs->HighJumpForce : configs->JumpForce;
 }
 
 float PlayerPZ::targetMoveSpeed() const {
     if (!configs) return 0.f;
-    return configs->BaseMoveSpeed * (isCrouching_ ? configs->CrouchSpeedPercent : 1.f);
+    const float speed =
+        isSpeedUp_ && speedUpMoveSpeed > 0.f ? speedUpMoveSpeed : configs->BaseMoveSpeed;
+    return speed * (isCrouching_ ? configs->CrouchSpeedPercent : 1.f);
 }
 
 bool PlayerPZ::IsGrounded() const {

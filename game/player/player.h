@@ -64,7 +64,7 @@ public:
     static inline engine::Event<> OnDead;
     /// Raised by a revive.
     static inline engine::Event<> OnRevive;
-    /// Declared for movement; the player raises it nowhere.
+    /// Raised in every frame in which the player runs (takes move input while activated).
     static inline engine::Event<> OnMove;
     /// Declared for the jump count; the player raises it nowhere.
     static inline engine::Event<int> OnUpdateJumpCount;
@@ -105,6 +105,8 @@ public:
     EventVariablePZ<int> jumpCountVar;
     /// Game time of the previous jump tap; far in the past until the first tap.
     float lastTime = -1000.f;
+    /// Running speed while a speed boost runs, m/s; 0 or less keeps the base speed.
+    float speedUpMoveSpeed = 0.f;
 
     /// A landing, with the vertical velocity at impact.
     engine::Event<float> OnLanded;
@@ -112,10 +114,15 @@ public:
     engine::Event<bool> OnDie;
 
     bool isCrouching() const { return isCrouching_; }
-    /// The current jump sequence uses the high jump force.
-    bool HighJumpOn() const { return highJumpOn_; }
-    bool DoubleJumpOn() const { return doubleJumpOn_; }
-    /// A speed boost runs; nothing sets it yet.
+    /// The next jump uses the high jump force: a quick second tap, or a high jump boost.
+    bool HighJumpOn() const { return highJumpOn_ || highJumpBoost_; }
+    /// A double jump was made in this sequence, or a double jump boost runs.
+    bool DoubleJumpOn() const { return doubleJumpOn_ || doubleJumpBoost_; }
+    /// While set (by a booster), every jump uses the high jump force.
+    void SetHighJumpBoost(bool on) { highJumpBoost_ = on; }
+    /// While set (by a booster), one more jump may be made in the air.
+    void SetDoubleJumpBoost(bool on) { doubleJumpBoost_ = on; }
+    /// A speed boost runs: the player runs at `speedUpMoveSpeed`.
     bool IsSpeedUp() const { return isSpeedUp_; }
     void SetIsSpeedUp(bool value) { isSpeedUp_ = value; }
     /// The player takes input and moves; false until the gameplay manager activates it.
@@ -127,13 +134,15 @@ public:
     bool IsInvincible() const { return isInvincible_; }
     void SetIsInvincible(bool invincible) { isInvincible_ = invincible; }
 
-    int maxJumpCount() const { return 2; }
+    /// Jumps allowed before landing: two, three while a double jump boost runs.
+    int maxJumpCount() const { return doubleJumpBoost_ ? 3 : 2; }
     bool IsFlying() const { return false; }
     bool CanAction() const { return true; }
     float SpeedPercent() const { return 0.f; }
     /// The force the next jump of this sequence uses.
     float JumpForce() const;
-    /// The running speed now: the base speed, scaled while crouching.
+    /// The running speed now: the base speed (the boosted one while a speed boost runs),
+    /// scaled while crouching.
     float targetMoveSpeed() const;
     /// The motor's ground state.
     bool IsGrounded() const;
@@ -218,6 +227,8 @@ private:
     bool isCrouching_ = false;
     bool highJumpOn_ = false;
     bool doubleJumpOn_ = false;
+    bool highJumpBoost_ = false;
+    bool doubleJumpBoost_ = false;
     bool isSpeedUp_ = false;
     bool isActivated_ = false;
     bool isAlive_ = false;

@@ -1,7 +1,7 @@
 #include "rooms/checkpoint.h"
 
 #include "audio/audio_manager.h"
-#include "boosters/booster_manager.h"
+#include "booster_data/booster_data.h"
 #include "bots/parkour_area.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -161,7 +161,7 @@ void CheckPointManagerPZ::OnReachRoom(const RoomDataPZ* roomData) {
         currentRoom_ = room;
         room->Toggle(true);
     }
-    BoosterManagerPZ::OnUpdateBoosterState.Invoke(nullptr, false);
+    BoosterStateEventPZ::OnUpdateBoosterState.Invoke(nullptr, false);
 }
 
 std::vector<RoomDataPZ*> CheckPointManagerPZ::GetAllRoomData() const {

@@ -247,7 +247,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0x79126b9c54b78dfeull;
+    constexpr std::uint64_t kGoldenRun = 0x36731df42076b540ull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {
@@ -693,6 +693,68 @@ TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
     EXPECT_EQ(trace.back()["scene"], "World 02");
     std::ifstream in(settings);
     EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["map"], "2");
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+// Boosters. The room after the first checkpoint: die twice in the deadly pit, then jump high
+// off the end of the raised platform and land hard on the ground below. The fall help grants
+// the shield, and the player stays invincible for the shield's eight seconds.
+TEST(SimBoosters, TwoDeathsInARoomThenAHardLandingGrantTheShieldForItsTime) {
+    const std::string script = TempFile("shield.input", std::string(kRunIntoTheDeadlyPit) +
+                                                            "17 click NextButton\n"
+                                                            "21.5 click ReviveButton\n"
+                                                            "22 key-down W\n28 key-up W\n"
+                                                            "28.5 click ReviveButton\n"
+                                                            "29 key-down W\n32.1 key Space\n"
+                                                            "32.35 key Space\n32.6 key-up W\n");
+    const std::string out = RunSim({"--seconds", "44", "--trace", "6", "--input", script});
+    const auto trace = Trace(out);
+    ASSERT_FALSE(trace.empty()) << out;
+    double from = -1, to = -1;
+    for (const auto& line : trace) {
+        const double t = line["t"].get<double>();
+        if (t < 30.0) {
+            // Falls before the second death (the first run, the jumps over the hurdles) grant
+            // nothing.
+            EXPECT_FALSE(line["invincible"].get<bool>()) << line.dump();
+            continue;
+        }
+        if (line["invincible"].get<bool>()) {
+            if (from < 0) from = t;
+            to = t;
+            EXPECT_EQ(line["boosters"], nlohmann::json::array({"booster_shield"}));
+        }
+    }
+    ASSERT_GE(from, 0) << out;
+    EXPECT_NEAR(from, 33.2, 0.15) << "on landing";
+    EXPECT_NEAR(to - from, 8.0, 0.15) << "for the shield's time";
+    EXPECT_TRUE(trace.back()["alive"].get<bool>());
+    EXPECT_FALSE(trace.back()["invincible"].get<bool>());
+    EXPECT_EQ(trace.back()["boosters"], nlohmann::json::array());
+    EXPECT_EQ(out.find("error:"), std::string::npos) << out;
+}
+
+// The speed booster's button at the bottom of the play screen: a press (its reward is granted
+// at once) runs the player at the boosted speed for the booster's eight seconds, then at the
+// base speed again; the button takes presses again when it is over.
+TEST(SimBoosters, TheSpeedButtonRaisesTheRunningSpeedForTheBoostersTime) {
+    const std::string script = TempFile("speed.input",
+                                        "13 key-down W\n13.5 click SpeedBoosterButton\n"
+                                        "15 key-up W\n22 click SpeedBoosterButton\n");
+    const std::string out = RunSim({"--seconds", "23", "--trace", "30", "--input", script});
+    const auto trace = Trace(out);
+    EXPECT_NE(out.find(R"(click "SpeedBoosterButton" at (960, 120): hit "SpeedBoosterButton" on "PlayGUIPZ", clicked)"),
+              std::string::npos)
+        << out;
+    const nlohmann::json *before = TraceAt(trace, 13.0), *boosted = TraceAt(trace, 14.5),
+                         *still = TraceAt(trace, 21.0), *after = TraceAt(trace, 21.5);
+    ASSERT_TRUE(before && boosted && still && after) << out;
+    EXPECT_EQ((*before)["run_speed"], 6.0);
+    EXPECT_EQ((*boosted)["run_speed"], 9.0);
+    EXPECT_NEAR((*boosted)["velocity"][2].get<float>(), 9.f, 0.01f) << "it runs faster";
+    EXPECT_EQ((*still)["run_speed"], 9.0);
+    EXPECT_EQ((*after)["run_speed"], 6.0) << "eight seconds after the press";
+    EXPECT_EQ(trace.back()["run_speed"], 9.0) << "pressed again once idle";
     EXPECT_EQ(out.find("error:"), std::string::npos) << out;
 }
 

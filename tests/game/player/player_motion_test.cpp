@@ -195,6 +195,65 @@ TEST_F(PlayerMotionTest, ALandingResetsTheJumpCountAndTheHighJump) {
     EXPECT_NEAR(player->lastTimeInGround, Now(), 3.f);
 }
 
+// What the boosters switch: the speed boost's running speed, and OnMove in every frame the
+// player runs (the booster manager counts the running time from it).
+TEST_F(PlayerMotionTest, TheSpeedBoostRunsFasterAndEachRunningFrameRaisesOnMove) {
+    int moves = 0;
+    const engine::ListenerId listener = PlayerPZ::OnMove.Add([&] { ++moves; });
+    engine::ui::Joystick::input = glm::vec2{0.f, 0.f};  // an earlier test may have left it held
+    RunSeconds(0.5f);
+    EXPECT_EQ(moves, 0) << "standing still";
+    player->speedUpMoveSpeed = 9.f;
+    player->SetIsSpeedUp(true);
+    engine::ui::Joystick::input = glm::vec2{0.f, 1.f};
+    engine.RunFrame();
+    glm::vec3 start = Position();
+    RunSeconds(1.f);
+    EXPECT_NEAR(HorizontalDistance(start), 9.f, 0.1f);
+    EXPECT_EQ(moves, 61);
+    player->SetIsSpeedUp(false);
+    engine.RunFrame();
+    start = Position();
+    RunSeconds(1.f);
+    EXPECT_NEAR(HorizontalDistance(start), 6.f, 0.1f) << "back to the base speed";
+    engine::ui::Joystick::input = glm::vec2{0.f, 0.f};
+    player->Deactive();
+    moves = 0;
+    input.QueueKeyDown(Key::W);
+    RunSeconds(0.5f);
+    input.QueueKeyUp(Key::W);
+    EXPECT_EQ(moves, 0) << "not while deactivated";
+    PlayerPZ::OnMove.Remove(listener);
+}
+
+// The jump boosts: every tap a high jump, and a third jump in the air.
+TEST_F(PlayerMotionTest, TheJumpBoostsGiveHighJumpsAndAThirdJumpInTheAir) {
+    player->SetEnabled(false);  // no landing in between: only the taps act
+    const auto forcesOfThreeTaps = [&] {
+        std::vector<float> forces;
+        for (int tap = 0; tap < 3; ++tap) {
+            const float before = motor->charVelocity.y;
+            player->Jump();
+            forces.push_back(motor->charVelocity.y - before);
+            RunSeconds(0.7f);  // slower than a quick second tap
+        }
+        player->countJump = 0;
+        return forces;
+    };
+    const auto expectForces = [&](const char* what, std::vector<float> want) {
+        SCOPED_TRACE(what);
+        const std::vector<float> forces = forcesOfThreeTaps();
+        for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(forces[i], want[i], 1e-4f) << i;
+    };
+    player->SetHighJumpBoost(true);
+    expectForces("high jump boost", {11.f, 11.f, 0.f});
+    player->SetHighJumpBoost(false);
+    player->SetDoubleJumpBoost(true);
+    expectForces("double jump boost", {8.f, 8.f, 8.f});
+    player->SetDoubleJumpBoost(false);
+    expectForces("no boost", {8.f, 8.f, 0.f});
+}
+
 TEST_F(PlayerMotionTest, SpaceJumpsAndCCrouchesOnlyWhileActivated) {
     input.QueueKeyPress(Key::Space);
     int jumps = 0;

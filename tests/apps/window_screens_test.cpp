@@ -91,9 +91,9 @@ void Photograph(const std::string& name, const std::string& script, double after
     file = TempPath(name + ".png");
     std::string log;
     const std::string input = WriteScript(name + ".txt", script);
-    ASSERT_EQ(RunGame({"--input", input, "--screenshot", file, "--after", std::to_string(after)},
-                      &log),
-              0)
+    ASSERT_EQ(
+        RunGame({"--input", input, "--screenshot", file, "--after", std::to_string(after)}, &log),
+        0)
         << log;
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
     EXPECT_EQ(log.find("not clicked"), std::string::npos) << log;
@@ -116,7 +116,11 @@ TEST(GameScreens, TheCheckpointScreenShowsTheSkinItAdvancesAndItsNextButton) {
     EXPECT_GT(Share(shot, skin, RunnerRed), 0.03);
     // Its progress bar, full at 1 of 1, with the count in it.
     const Box bar = Around(0, -90, 630, 54, 3);
-    EXPECT_GT(Share(shot, bar, [](Rgb c) { return Near(c, {77, 217, 102}, 30); }), 0.6)
+    EXPECT_GT(Share(shot, bar,
+                    [](Rgb c) {
+                        return Near(c, {77, 217, 102}, 30);
+                    }),
+              0.6)
         << shot.At(500, 420);
     EXPECT_GT(Share(shot, bar, White), 0.005) << "\"1 / 1\"";
     const Box next = Around(0, -390, 450, 150, 8);
@@ -161,7 +165,8 @@ TEST(GameScreens, EscapeOpensTheSettingsPopupWithItsSwitchesAndButtons) {
     EXPECT_GT(Share(shot, {330, 110, 950, 200}, PanelDark), 0.6) << shot.At(340, 120);
     for (const float x : {-225.f, 225.f}) {
         const Box toggle = Around(x, 135, 360, 165, 6);
-        EXPECT_GT(Share(shot, toggle, SwitchBlue), 0.6) << x << ": " << shot.At(toggle.x0, toggle.y0);
+        EXPECT_GT(Share(shot, toggle, SwitchBlue), 0.6)
+            << x << ": " << shot.At(toggle.x0, toggle.y0);
         EXPECT_GT(Share(shot, toggle, White), 0.01) << "\"Music ON\", \"Sound ON\"";
     }
     const Box restart = Around(225, -75, 360, 165, 6);
@@ -185,7 +190,9 @@ TEST(GameScreens, TheSkinScreenListsEverySkinWithItsAvatarClearOfTheCloseButton)
         const Box avatar = Around(x, y + 30, 210, 210, 10);
         // Locked avatars are veiled, so their disc is darker.
         EXPECT_GT(shot.Share(avatar.x0, avatar.y0, avatar.x1, avatar.y1,
-                             [](Rgb c) { return c.r > 80 && Near(c, {c.r, c.r, c.r + 10}, 30); }),
+                             [](Rgb c) {
+                                 return c.r > 80 && Near(c, {c.r, c.r, c.r + 10}, 30);
+                             }),
                   0.3)
             << "skin " << i + 1 << ": " << shot.At((avatar.x0 + avatar.x1) / 2, avatar.y0 + 4);
         const Box button = Around(x, y - 128, 270, 90, 6);
@@ -226,8 +233,7 @@ TEST(GameScreens, AHeldTouchBringsTheJoystickUnderItAndAJumpStartsTheGaugesRefil
     EXPECT_GT(ring, beyond + 10) << shot.At(cx - 70, cy) << " " << shot.At(cx - 120, cy);
     // The jump button's gauge refills round from empty: 0.3 s into its 0.6 s it is part way.
     const Box jump = Around(720, -300, 190, 190, 2);
-    const double gauge =
-        Share(shot, jump, [](Rgb c) { return c.b > 110 && c.b > c.r + 50; });
+    const double gauge = Share(shot, jump, [](Rgb c) { return c.b > 110 && c.b > c.r + 50; });
     EXPECT_GT(gauge, 0.15) << shot.At(1120, 520);
     EXPECT_LT(gauge, 0.6) << shot.At(1120, 600);  // a full disc covers 0.79 of its box
 }

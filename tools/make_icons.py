@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the interface's pictures into content/Icons: one avatar per skin (a runner in the
-skin's colour on a pale disc), the lock laid over locked skins and the disc the revive
-countdown fills. Plain Python: shapes are sampled 4x4 per pixel for smooth edges.
+skin's colour on a pale disc), the lock laid over locked skins, the disc the round controls
+use, and the buttons' rounded faces (tinted by each button's colour, drawn at its shape so the
+corners stay round; a switch that is off shows a faint face). Plain Python: shapes are
+sampled 4x4 per pixel for smooth edges.
 
 Usage: tools/make_icons.py   (from anywhere; rewrites the files, the same bytes every run)
 """
@@ -23,15 +25,33 @@ SKIN_COLOURS = {
 }
 
 
+# Button faces: the width and height of the buttons that wear them (canvas units, drawn at a
+# quarter of that), and the face's opacity.
+BUTTON_FACES = {
+    "Pause": (170, 170, 255),
+    "Shop": (170, 170, 255),
+    "Crouch": (200, 200, 255),
+    "Camera": (360, 165, 255),
+    "Restart": (360, 165, 255),
+    "MusicOn": (360, 165, 255),
+    "SoundOn": (360, 165, 255),
+    "MusicOff": (360, 165, 110),
+    "SoundOff": (360, 165, 110),
+}
+CORNER = 0.14  # corner radius, as a share of the button's height
+
+
 def write_png(path, size, pixels):
-    """pixels: rows of (r, g, b, a) tuples, top row first."""
+    """pixels: rows of (r, g, b, a) tuples, top row first; `size` is the width, or
+    (width, height)."""
+    width, height = size if isinstance(size, tuple) else (size, size)
     raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
 
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
 
-    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
     png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -40,17 +60,19 @@ def write_png(path, size, pixels):
 
 
 def render(size, layers):
-    """layers: (inside(x, y) -> bool, (r, g, b, a)) from the bottom up, in a unit square
-    with y down. Each pixel is the layers composited over transparency."""
+    """layers: (inside(x, y) -> bool, (r, g, b, a)) from the bottom up, with y down, in a box
+    one unit high (and as wide as the picture's aspect). Each pixel is the layers composited
+    over transparency. `size` is the side of a square picture, or (width, height)."""
+    width, height = size if isinstance(size, tuple) else (size, size)
     rows = []
-    for py in range(size):
+    for py in range(height):
         row = []
-        for px in range(size):
+        for px in range(width):
             r = g = b = a = 0.0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) / size
-                    y = (py + (sy + 0.5) / SAMPLES) / size
+                    x = (px + (sx + 0.5) / SAMPLES) / height
+                    y = (py + (sy + 0.5) / SAMPLES) / height
                     cr = cg = cb = ca = 0.0
                     for inside, (lr, lg, lb, la) in layers:
                         if not inside(x, y):
@@ -100,6 +122,14 @@ def any_of(*shapes):
     return lambda x, y: any(shape(x, y) for shape in shapes)
 
 
+def rounded_box(width, height, radius):
+    def inside(x, y):
+        cx = min(max(x, radius), width - radius)
+        cy = min(max(y, radius), height - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+    return inside
+
+
 def runner(colour):
     """A runner mid-stride, facing the viewer, on a pale disc."""
     shade = tuple(max(0, int(c * 0.7)) for c in colour)
@@ -138,6 +168,11 @@ def main():
     write_png(os.path.join(ROOT, "Lock.png"), 96, render(96, lock()))
     write_png(os.path.join(ROOT, "Disc.png"), 128,
               render(128, [(disc(0.5, 0.5, 0.49), (255, 255, 255, 255))]))
+    for name, (width, height, alpha) in BUTTON_FACES.items():
+        size = (width // 4, height // 4)
+        face = rounded_box(width / height, 1.0, CORNER)
+        write_png(os.path.join(ROOT, name + ".png"), size,
+                  render(size, [(face, (255, 255, 255, alpha))]))
 
 
 if __name__ == "__main__":

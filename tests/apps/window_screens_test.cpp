@@ -133,8 +133,9 @@ TEST(GameScreens, TheCheckpointScreenShowsTheSkinItAdvancesAndItsNextButton) {
 
 TEST(GameScreens, TheReviveOfferCountsDownWithItsButtonsOnOneLineEach) {
     std::string file;
-    // The offer opens at about 20.3 s and counts 5 s down.
-    Photograph("revive", kRunIntoTheDeadlyPit, 22, file);
+    // The checkpoint screen is closed on the way; the offer opens at about 20.3 s and counts
+    // 5 s down.
+    Photograph("revive", std::string(kRunIntoTheDeadlyPit) + "17 click NextButton\n", 22, file);
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
     // The countdown is a disc filled part of the way round: its corners stay clear.

@@ -1,6 +1,8 @@
 // The character motor on the game's test course: one motor step (the ground ray, gravity and
 // the capsule's collide-and-slide move) per character, for 1, 10 and 50 characters running
-// laps and jumping now and then; and the heap allocations those steps make.
+// laps and jumping now and then; and the heap allocations those steps make. Then the whole
+// player running straight on the course, as a held joystick runs it: the allocations of its
+// frames.
 //
 // This binary replaces the global operator new, and Bullet's allocator, to count allocations;
 // see `Allocations`.
@@ -19,9 +21,13 @@
 
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/input.h"
 #include "engine/physics.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
+#include "game_session.h"
+#include "player/player.h"
 #include "player/simple_character_controller.h"
 #include "register_types.h"
 
@@ -172,6 +178,45 @@ void BM_MotorStepAllocations(benchmark::State& state) {
     state.counters["bullet_allocations_per_step"] = bullet;
 }
 BENCHMARK(BM_MotorStepAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The player on the test course running forward, half a second in: the heap
+// allocations of each of the next two seconds' frames (its move, turn, motor, animator and
+// the rest of the frame with it).
+void BM_PlayerRunFrameAllocations(benchmark::State& state) {
+    constexpr int kFrames = 120;
+    double heap = 0;
+    double bullet = 0;
+    for (auto _ : state) {
+        parkour::app::SessionConfig config = parkour::app::SessionConfig::Simulation();
+        config.contentDir = PARKOUR_CONTENT_DIR;
+        parkour::app::GameSession session(config);
+        engine::Engine& engine = session.GetEngine();
+        engine.Scenes().LoadScene("TestCourse");
+        session.RunFrame();
+        auto playerTemplate = session.GetResources().LoadTemplate("characters/Player");
+        engine::GameObject* object =
+            playerTemplate ? session.GetResources().Instantiate(*playerTemplate) : nullptr;
+        auto* player = object ? object->GetComponent<parkour::PlayerPZ>() : nullptr;
+        if (!player) {
+            state.SkipWithError("the player did not load");
+            return;
+        }
+        player->Mover()->SetPosition({0.f, 0.01f, -8.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
+        player->SetIsActivated(true);
+        // W held, as the keyboard runs it: the same move input the joystick feeds.
+        engine.Get<engine::input::Input>()->QueueKeyDown(engine::input::Key::W);
+        for (int i = 0; i < 30; ++i) session.RunFrame();
+        const Allocations before;
+        for (int i = 0; i < kFrames; ++i) session.RunFrame();
+        const Allocations after;
+        heap = static_cast<double>(after.heap - before.heap) / kFrames;
+        bullet = static_cast<double>(after.bullet - before.bullet) / kFrames;
+        state.counters["player_z"] = player->GetTransform().Position().z;
+    }
+    state.counters["heap_allocations_per_frame"] = heap;
+    state.counters["bullet_allocations_per_frame"] = bullet;
+}
+BENCHMARK(BM_PlayerRunFrameAllocations)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -51,8 +51,9 @@ std::unique_ptr<GameSession> OpenWorld(engine::platform::GraphicsApi api, std::s
     }
     pz->Mover()->SetPosition({0.f, 0.01f, 2.f}, glm::quat(1.f, 0.f, 0.f, 0.f));
     pz->SetIsActivated(true);
-    // Running ahead at full deflection, as a player holding W.
-    engine.Get<engine::input::Input>()->SetAxis(engine::input::AxisId("Joystick"), {0.f, 1.f});
+    // Running ahead, as a player holding W (the move input reads the keys and the on-screen
+    // joystick, not an input axis).
+    engine.Get<engine::input::Input>()->QueueKeyDown(engine::input::Key::W);
     for (int i = 0; i < 30; ++i) session->RunFrame();  // settle: meshes built, text made
     return session;
 }

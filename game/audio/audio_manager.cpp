@@ -49,14 +49,13 @@ SoundPlayer& SoundPlayer::SetTimeDelay(float delay) {
     return *this;
 }
 
-SoundPlayer& SoundPlayer::PlaySound(const std::shared_ptr<AudioClip>& clip) {
+SoundPlayer& SoundPlayer::PlaySound(AudioManager& manager, const std::shared_ptr<AudioClip>& clip) {
     if (!clip) return *this;
-    engine::Engine* engine = engine::Engine::Current();
-    const float now = engine ? static_cast<float>(engine->GetTime().time) : 0.f;
+    const auto now = static_cast<float>(manager.GetTime().time);
     // Early in the game a delay longer than the one the player was made with holds back even
     // the first play: it counts from the start value of lastTimePlaySound.
     if (now - lastTimePlaySound < delayTime) return *this;
-    if (AudioManager* manager = AudioManager::Ins()) manager->PlaySFX(clip);
+    manager.PlaySFX(clip);
     lastTimePlaySound = now;
     return *this;
 }
@@ -140,7 +139,7 @@ void AudioManager::Play3DSFX(const ClipPtr& clip, const glm::vec3& position, flo
 void AudioManager::PlayDelaySFX(const ClipPtr& clip, float timeDelay) {
     if (!clip) return;
     auto [entry, made] = soundPlayers.try_emplace(std::hash<const AudioClip*>{}(clip.get()), 0.1f);
-    entry->second.SetTimeDelay(timeDelay).PlaySound(clip);
+    entry->second.SetTimeDelay(timeDelay).PlaySound(*this, clip);
 }
 
 void AudioManager::PlayButtonClickSFX() {

@@ -38,6 +38,8 @@ float VolumeToDecibels(float value);
 /// Volume of a muted group, decibels (below the range of `VolumeToDecibels`).
 inline constexpr float kMutedDecibels = -80.f;
 
+class AudioManager;
+
 /// Plays one clip no more often than once per `delayTime` seconds of game time.
 class SoundPlayer {
 public:
@@ -51,9 +53,11 @@ public:
 
     /// Sets the spacing, seconds; returns this player.
     SoundPlayer& SetTimeDelay(float delay);
-    /// Plays `clip` as an effect when at least `delayTime` seconds of game time have passed
-    /// since `lastTimePlaySound`; nothing for a missing clip. Returns this player.
-    SoundPlayer& PlaySound(const std::shared_ptr<engine::audio::AudioClip>& clip);
+    /// Plays `clip` as an effect through `manager` when at least `delayTime` seconds of the
+    /// manager's game time have passed since `lastTimePlaySound`; nothing for a missing clip.
+    /// Returns this player.
+    SoundPlayer& PlaySound(AudioManager& manager,
+                           const std::shared_ptr<engine::audio::AudioClip>& clip);
 };
 
 /// The one place the game plays sound through: a looping music item and items lent out for effects.

@@ -14,8 +14,6 @@
 namespace parkour {
 namespace {
 
-constexpr const char* kMainCameraTag = "MainCamera";
-
 // The rotation facing along `forward` with the world up; `fallback` when it points straight
 // up or down.
 glm::quat LookRotation(const glm::vec3& forward, const glm::quat& fallback) {
@@ -43,18 +41,8 @@ private:
 
 }  // namespace
 
-engine::Camera* MainCamera(engine::Engine& engine) {
-    engine::Camera* best = nullptr;
-    for (engine::Camera* camera : engine.FindObjectsOfType<engine::Camera>()) {
-        if (!camera->Enabled()) continue;
-        const bool tagged = camera->GetGameObject().CompareTag(kMainCameraTag);
-        if (!best || tagged || !best->GetGameObject().CompareTag(kMainCameraTag)) best = camera;
-    }
-    return best;
-}
-
 engine::Routine CameraViewPointPZ::IEView() {
-    const engine::Ref<engine::Camera> camera(MainCamera(GetEngine()));
+    const engine::Ref<engine::Camera> camera(engine::Camera::Main(GetEngine()));
     if (!camera) co_return;
     const BrainHold hold(camera->GetComponent<engine::vcam::CameraBrain>());
     const engine::Ref<CameraViewPointPZ> self(this);

@@ -14,10 +14,6 @@
 
 namespace parkour {
 
-/// The scene's main camera: of the enabled cameras on active objects, one tagged
-/// "MainCamera" before any other, the newest first; null when there is none.
-engine::Camera* MainCamera(engine::Engine& engine);
-
 /// A place a scripted view looks from: the camera stands `viewDistance` behind the point,
 /// facing along the point's forward.
 class CameraViewPointPZ : public engine::Component {

@@ -13,7 +13,7 @@ engine::GameObject* InstantiateResource(engine::Engine& engine, std::string_view
         return nullptr;
     }
     auto prefab = resources->LoadTemplate(path);
-    return prefab ? resources->Instantiate(*prefab, parent) : nullptr;
+    return prefab ? resources->Instantiate(engine, *prefab, parent) : nullptr;
 }
 
 }  // namespace WLExtension

@@ -1,6 +1,7 @@
 #include "player/character_graphic.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "data/skin_data.h"
@@ -54,10 +55,24 @@ bool CharacterGraphicPZ::ChangeModel(const engine::TemplateRef<CharacterModelPZ>
     return true;
 }
 
+namespace {
+
+// Rotations this close count as one turn's end (about a tenth of a degree apart).
+bool SameTurn(const glm::quat& a, const glm::quat& b) {
+    return std::abs(glm::dot(a, b)) > 1.f - 1e-6f;
+}
+
+}  // namespace
+
 void CharacterGraphicPZ::SetTargetRotation(const glm::quat& rotation) {
     if (!main) return;
+    // Running one way asks for the same turn every frame: the running turn (or the rotation
+    // it ended in) already answers it, and a new tween each frame would allocate.
+    const glm::quat heading = rotateTween.IsActive() ? turnEnd_ : main->Rotation();
+    if (SameTurn(heading, rotation)) return;
     rotateTween.Kill();
     rotateTween = engine::tween::Rotate(*main, engine::QuatToEuler(rotation), rotationSpeed);
+    turnEnd_ = rotation;
 }
 
 void CharacterGraphicPZ::RotateTo(const glm::quat& rotation) {

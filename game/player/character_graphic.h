@@ -66,7 +66,8 @@ public:
     /// raised. Returns whether the model changed.
     bool ChangeModel(const engine::TemplateRef<CharacterModelPZ>& prefab);
     /// Turns `main` to `rotation` over `rotationSpeed` seconds, killing the running turn
-    /// where it stands.
+    /// where it stands. Asking again for the rotation the running turn ends in, or for the
+    /// one `main` already has, changes nothing.
     void SetTargetRotation(const glm::quat& rotation);
     /// Kills the running turn and sets `main`'s rotation at once.
     void RotateTo(const glm::quat& rotation);
@@ -89,6 +90,7 @@ private:
 
     engine::Ref<CharacterModelPZ> model_;
     std::shared_ptr<VehicleDataPZ> currentVehicle_;
+    glm::quat turnEnd_{1.f, 0.f, 0.f, 0.f};  // where `rotateTween` ends
 };
 
 }  // namespace parkour

@@ -396,17 +396,25 @@ void Resources::DiscardInstance(GameObject& root, const Template& source,
 // ---- Objects ---------------------------------------------------------------------------
 
 GameObject* Resources::Instantiate(const Template& source, Transform* parent) {
-    return Build(source, parent, nullptr, nullptr);
+    return Build(nullptr, source, parent, nullptr, nullptr);
+}
+
+GameObject* Resources::Instantiate(Engine& engine, const Template& source, Transform* parent) {
+    return Build(&engine, source, parent, nullptr, nullptr);
 }
 
 GameObject* Resources::Instantiate(const Template& source, const glm::vec3& position,
                                    const glm::quat& rotation, Transform* parent) {
-    return Build(source, parent, &position, &rotation);
+    return Build(nullptr, source, parent, &position, &rotation);
 }
 
-GameObject* Resources::Build(const Template& source, Transform* parent, const glm::vec3* position,
-                             const glm::quat* rotation) {
-    Engine* engine = parent ? &parent->GetGameObject().GetEngine() : Engine::Current();
+GameObject* Resources::Build(Engine* engine, const Template& source, Transform* parent,
+                             const glm::vec3* position, const glm::quat* rotation) {
+    if (parent) {
+        engine = &parent->GetGameObject().GetEngine();
+    } else if (!engine) {
+        engine = Engine::Current();
+    }
     if (!engine) {
         Log::Error("content error: " + DisplayName(source.Path()) +
                    ": cannot be instantiated without a running engine");

@@ -80,6 +80,28 @@ TEST_F(TemplateTest, UnderAParentKeepsTheLocalPoseAndAtAPositionTakesTheWorldPos
     ExpectNear(placedUnder->GetTransform().Position(), {0, 0, 3});
 }
 
+
+// A second engine made later runs on this thread: a root instance built for the first engine
+// by name still lands in the first one's scene, while the engine-less call takes the newer one.
+TEST_F(TemplateTest, AnInstanceBuiltForAnEngineLandsInItWhicheverEngineRuns) {
+    Engine other;
+    other.Provide<Resources>(&resources);
+    ASSERT_EQ(Engine::Current(), &other);
+
+    GameObject* mine = resources.Instantiate(engine, *turret);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(&mine->GetEngine(), &engine);
+    EXPECT_EQ(RootCount(), 1u);
+    GameObject* running = resources.Instantiate(*turret);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(&running->GetEngine(), &other);
+
+    // A parent's engine builds its children, whichever engine is named.
+    GameObject* child = resources.Instantiate(other, *turret, &mine->GetTransform());
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(&child->GetEngine(), &engine);
+    EXPECT_EQ(child->Parent(), mine);
+}
 TEST_F(TemplateTest, TypedInstantiateReturnsTheRootComponentOrNothing) {
     const TemplateRef<Turret> ref(turret);
     Turret* gun = Instantiate(ref);  // through the engine's Resources service

@@ -290,6 +290,31 @@ TEST_F(GraphicTest, ASecondTurnKillsTheFirstWhereItStandsAndTakesItsFullTime) {
     EXPECT_NEAR(glm::angle(main.Rotation()), 0.f, 1e-4f) << "RotateTo kills the turn";
 }
 
+// Running one way asks for the same turn every frame: one tween makes the whole turn, on time,
+// and once there no tween is made at all; a turn asked for after the model was set elsewhere
+// still runs.
+TEST_F(GraphicTest, TheSameTurnAskedEveryFrameKeepsOneTweenAndEndsOnTime) {
+    graphic.rotationSpeed = 0.5f;
+    const glm::quat left = engine::EulerToQuat({0, -90, 0});
+    graphic.SetTargetRotation(left);
+    const auto first = graphic.rotateTween.State();
+    const int frames = static_cast<int>(0.55f * kFramesPerSecond);
+    for (int frame = 0; frame < frames; ++frame) {
+        engine.RunFrame();
+        graphic.SetTargetRotation(engine::EulerToQuat({0, -90.01f, 0}));
+        if (graphic.rotateTween.IsActive()) {
+            EXPECT_EQ(graphic.rotateTween.State(), first) << "frame " << frame;
+        }
+    }
+    EXPECT_NEAR(glm::angle(main.Rotation() * glm::inverse(left)), 0.f, 1e-3f);
+    EXPECT_EQ(tweens.Count(), 0) << "there already";
+
+    graphic.SetRotation(glm::quat(1, 0, 0, 0));
+    graphic.SetTargetRotation(left);
+    EXPECT_EQ(tweens.Count(), 1);
+    EXPECT_NE(graphic.rotateTween.State(), first);
+}
+
 // ---- Vehicles ----------------------------------------------------------------------------------
 
 TEST_F(GraphicTest, AVehicleGetsOneModelPerAttachmentPointOfItsSlot) {

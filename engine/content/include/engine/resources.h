@@ -98,6 +98,9 @@ public:
     /// root of the active scene. Creation and enable hooks run after every field is set.
     /// Null (logged) when the template's root is broken.
     GameObject* Instantiate(const Template& source, Transform* parent = nullptr);
+    /// Same, built in `engine` rather than the one running on this thread when there is no
+    /// parent (a parent's own engine always builds its children).
+    GameObject* Instantiate(Engine& engine, const Template& source, Transform* parent = nullptr);
     /// Same, then places the new root at a world `position` and `rotation`.
     GameObject* Instantiate(const Template& source, const glm::vec3& position,
                             const glm::quat& rotation, Transform* parent = nullptr);
@@ -144,8 +147,8 @@ private:
     /// Drops unheld assets (all when `everything`), clearing the asset fields of those in
     /// cycles first so they are freed.
     void CollectAssets(bool everything);
-    GameObject* Build(const Template& source, Transform* parent, const glm::vec3* position,
-                      const glm::quat* rotation);
+    GameObject* Build(Engine* engine, const Template& source, Transform* parent,
+                      const glm::vec3* position, const glm::quat* rotation);
     void ReportWrongType(std::string_view path, LoadStatus status, const Asset* asset,
                          const std::type_info& wanted) const;
     static void ReportEmptyTemplateRef();

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Draws the interface's pictures into content/Icons: one avatar per skin (a runner in the
+skin's colour on a pale disc), the lock laid over locked skins, the disc the round controls
+use, and the buttons' rounded faces (tinted by each button's colour, drawn at its shape so the
+corners stay round; a switch that is off shows a faint face). Plain Python: shapes are
+sampled 4x4 per pixel for smooth edges.
+
+Usage: tools/make_icons.py   (from anywhere; rewrites the files, the same bytes every run)
+"""
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Icons")
+SAMPLES = 4
+
+SKIN_COLOURS = {
+    "Blue": (45, 95, 210),
+    "Red": (205, 55, 45),
+    "Green": (55, 170, 70),
+    "Yellow": (240, 195, 40),
+    "Black": (35, 35, 42),
+    "White": (245, 245, 250),
+}
+
+
+# Button faces: the width and height of the buttons that wear them (canvas units, drawn at a
+# quarter of that), and the face's opacity.
+BUTTON_FACES = {
+    "Pause": (170, 170, 255),
+    "Shop": (170, 170, 255),
+    "Crouch": (200, 200, 255),
+    "Camera": (360, 165, 255),
+    "Restart": (360, 165, 255),
+    "MusicOn": (360, 165, 255),
+    "SoundOn": (360, 165, 255),
+    "MusicOff": (360, 165, 110),
+    "SoundOff": (360, 165, 110),
+}
+CORNER = 0.14  # corner radius, as a share of the button's height
+
+
+def write_png(path, size, pixels):
+    """pixels: rows of (r, g, b, a) tuples, top row first; `size` is the width, or
+    (width, height)."""
+    width, height = size if isinstance(size, tuple) else (size, size)
+    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as out:
+        out.write(png)
+
+
+def render(size, layers):
+    """layers: (inside(x, y) -> bool, (r, g, b, a)) from the bottom up, with y down, in a box
+    one unit high (and as wide as the picture's aspect). Each pixel is the layers composited
+    over transparency. `size` is the side of a square picture, or (width, height)."""
+    width, height = size if isinstance(size, tuple) else (size, size)
+    rows = []
+    for py in range(height):
+        row = []
+        for px in range(width):
+            r = g = b = a = 0.0
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    x = (px + (sx + 0.5) / SAMPLES) / height
+                    y = (py + (sy + 0.5) / SAMPLES) / height
+                    cr = cg = cb = ca = 0.0
+                    for inside, (lr, lg, lb, la) in layers:
+                        if not inside(x, y):
+                            continue
+                        alpha = la / 255.0
+                        cr = lr * alpha + cr * (1 - alpha)
+                        cg = lg * alpha + cg * (1 - alpha)
+                        cb = lb * alpha + cb * (1 - alpha)
+                        ca = alpha + ca * (1 - alpha)
+                    r, g, b, a = r + cr, g + cg, b + cb, a + ca
+            n = SAMPLES * SAMPLES
+            # Colours are kept premultiplied while summing; stored straight.
+            alpha = a / n
+            if alpha <= 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append((round(r / n / alpha), round(g / n / alpha), round(b / n / alpha),
+                            round(alpha * 255)))
+        rows.append(row)
+    return rows
+
+
+def disc(cx, cy, radius):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+
+
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+def capsule(ax, ay, bx, by, radius):
+    def inside(x, y):
+        dx, dy = bx - ax, by - ay
+        t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+        return (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= radius * radius
+    return inside
+
+
+def ring(cx, cy, inner, outer, upper_only=False):
+    def inside(x, y):
+        d = math.hypot(x - cx, y - cy)
+        return inner <= d <= outer and (not upper_only or y <= cy)
+    return inside
+
+
+def any_of(*shapes):
+    return lambda x, y: any(shape(x, y) for shape in shapes)
+
+
+def rounded_box(width, height, radius):
+    def inside(x, y):
+        cx = min(max(x, radius), width - radius)
+        cy = min(max(y, radius), height - radius)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= radius * radius
+    return inside
+
+
+def runner(colour):
+    """A runner mid-stride, facing the viewer, on a pale disc."""
+    shade = tuple(max(0, int(c * 0.7)) for c in colour)
+    figure = any_of(
+        capsule(0.50, 0.40, 0.50, 0.60, 0.085),  # body
+        capsule(0.44, 0.44, 0.31, 0.58, 0.035),  # arms
+        capsule(0.56, 0.44, 0.69, 0.34, 0.035),
+    )
+    legs = any_of(capsule(0.46, 0.62, 0.38, 0.82, 0.04), capsule(0.54, 0.62, 0.62, 0.80, 0.04))
+    return [
+        (disc(0.5, 0.5, 0.47), (220, 226, 236, 255)),
+        (legs, shade + (255,)),
+        (figure, tuple(colour) + (255,)),
+        (disc(0.5, 0.27, 0.085), (238, 200, 165, 255)),  # head
+        (ring(0.5, 0.5, 0.44, 0.47), (70, 78, 100, 255)),
+    ]
+
+
+def lock():
+    """A white padlock on a dark veil the size of the avatars' disc, laid over a locked
+    skin's avatar."""
+    return [
+        (disc(0.5, 0.5, 0.47), (0, 0, 0, 150)),
+        (ring(0.5, 0.42, 0.10, 0.15, upper_only=True), (255, 255, 255, 255)),
+        (box(0.35, 0.42, 0.40, 0.50), (255, 255, 255, 255)),
+        (box(0.60, 0.42, 0.65, 0.50), (255, 255, 255, 255)),
+        (box(0.30, 0.48, 0.70, 0.75), (255, 255, 255, 255)),
+        (disc(0.5, 0.58, 0.035), (40, 40, 50, 255)),
+        (box(0.485, 0.58, 0.515, 0.67), (40, 40, 50, 255)),
+    ]
+
+
+def main():
+    for name, colour in SKIN_COLOURS.items():
+        write_png(os.path.join(ROOT, "Skins", name + ".png"), 96, render(96, runner(colour)))
+    write_png(os.path.join(ROOT, "Lock.png"), 96, render(96, lock()))
+    write_png(os.path.join(ROOT, "Disc.png"), 128,
+              render(128, [(disc(0.5, 0.5, 0.49), (255, 255, 255, 255))]))
+    for name, (width, height, alpha) in BUTTON_FACES.items():
+        size = (width // 4, height // 4)
+        face = rounded_box(width / height, 1.0, CORNER)
+        write_png(os.path.join(ROOT, name + ".png"), size,
+                  render(size, [(face, (255, 255, 255, alpha))]))
+
+
+if __name__ == "__main__":
+    main()

@@ -162,12 +162,26 @@ def lock():
     ]
 
 
+def hand():
+    """A pointing hand, outlined so it reads over the bright ground as well as the walls: the
+    movement tutorial drags it along the path a finger should take."""
+    def shape(pad):
+        return any_of(
+            capsule(0.33, 0.10, 0.33, 0.52, 0.075 + pad),   # index finger
+            capsule(0.20, 0.66, 0.08, 0.48, 0.065 + pad),   # thumb
+            disc(0.46, 0.47, 0.075 + pad), disc(0.57, 0.50, 0.07 + pad),  # folded fingers
+            capsule(0.36, 0.72, 0.50, 0.72, 0.20 + pad),    # palm
+        )
+    return [(shape(0.03), (40, 44, 60, 255)), (shape(0.0), (255, 244, 226, 255))]
+
+
 def main():
     for name, colour in SKIN_COLOURS.items():
         write_png(os.path.join(ROOT, "Skins", name + ".png"), 96, render(96, runner(colour)))
     write_png(os.path.join(ROOT, "Lock.png"), 96, render(96, lock()))
     write_png(os.path.join(ROOT, "Disc.png"), 128,
               render(128, [(disc(0.5, 0.5, 0.49), (255, 255, 255, 255))]))
+    write_png(os.path.join(ROOT, "Hand.png"), (56, 72), render((56, 72), hand()))
     for name, (width, height, alpha) in BUTTON_FACES.items():
         size = (width // 4, height // 4)
         face = rounded_box(width / height, 1.0, CORNER)

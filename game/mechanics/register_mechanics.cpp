@@ -4,6 +4,7 @@
 #include "gui/register_gui.h"
 #include "mechanics/interactables.h"
 #include "mechanics/movers.h"
+#include "mechanics/pickups.h"
 #include "mechanics/red_green.h"
 #include "mechanics/togglers.h"
 #include "mechanics/traps.h"
@@ -95,6 +96,7 @@ void RegisterInteractables(engine::TypeRegistry& registry) {
         .Field("outsideToggles", &MapButtonPZ::outsideToggles)
         .Field("insideToggles", &MapButtonPZ::insideToggles);
     registry.Component<InteractableTriggerPZ>("InteractableTriggerPZ");
+    registry.Component<ItemPickupPZ>("ItemPickupPZ").Field("item", &ItemPickupPZ::item);
     registry.Component<ChestPZ>("ChestPZ").Base<InteractableObjectPZ>();
     registry.Component<AttackableBoxPZ>("AttackableBoxPZ").Base<InteractableObjectPZ>();
     registry.Component<ChestItemPZ>("ChestItemPZ");

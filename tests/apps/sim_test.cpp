@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -247,7 +248,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0x79126b9c54b78dfeull;
+    constexpr std::uint64_t kGoldenRun = 0x909d014100da8882ull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {
@@ -356,7 +357,8 @@ TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
 }
 
 // Each world can be run from its start to its end wall: W held, with a jump before each gap
-// and hurdle (times found by running it; the run repeats exactly), never dropping into a pit.
+// and hurdle and a wait at the red-light field (times found by running it; the run repeats
+// exactly), never dropping into a pit.
 TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     struct Case {
         const char* world;
@@ -366,12 +368,16 @@ TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
         float endWall;
     };
     const Case cases[] = {
+        // Each stops before its red-light field while the doll watches and crosses it in
+        // the next safe phase.
         {"World 01", "1",
-         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n23.9 key Space\n"
-         "25.32 key Space\n",
-         30.0, 125.f},
-        {"World 02", "2", "8.5 key-down W\n11.65 key Space\n12.85 key Space\n18.9 key Space\n",
-         24.0, 85.f},
+         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n21.2 key-up W\n"
+         "26.1 key-down W\n28.8 key Space\n30.22 key Space\n",
+         35.0, 125.f},
+        {"World 02", "2",
+         "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n14.1 key-down W\n14.6 key Space\n"
+         "20.65 key Space\n",
+         26.0, 85.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.world);
@@ -481,17 +487,24 @@ TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
     expectNear(VelocityAt(velocities, 15.3), {0, 0, 0}, "the finger lifted");
 }
 
+std::vector<nlohmann::json> Trace(const std::string& output);
+const nlohmann::json* TraceAt(const std::vector<nlohmann::json>& trace, double t);
+
 // On desktop Escape presses the pause button: the settings open once, and a second Escape
 // while they cover the button opens no second popup.
 TEST(SimControls, EscapeOpensTheSettingsOnce) {
     const std::string output = RunSim({"--seconds", "14", "--trace", "30", "--input",
                                        TempFile("escape.input", "13 key Escape\n13.5 key Escape\n")});
-    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":13.5)"),
-              std::string::npos)
-        << output;
-    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":14.0)"),
-              std::string::npos)
-        << output;
+    // The world's own screens (the red-light bar) may lie under the play screen.
+    const auto trace = Trace(output);
+    for (const double t : {13.5, 14.0}) {
+        const nlohmann::json* line = TraceAt(trace, t);
+        ASSERT_NE(line, nullptr) << output;
+        const nlohmann::json& screens = (*line)["screens"];
+        EXPECT_EQ(screens.back(), "SettingGUIPZ") << line->dump();
+        EXPECT_EQ(std::count(screens.begin(), screens.end(), "SettingGUIPZ"), 1) << line->dump();
+        EXPECT_EQ(std::count(screens.begin(), screens.end(), "PlayGUIPZ"), 1) << line->dump();
+    }
 }
 
 // ---- The run's loop in World 01 ---------------------------------------------------------
@@ -670,19 +683,21 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
     EXPECT_EQ(stored()["mute_SFX"], 1);
 }
 
-// World 01 run to its end: every checkpoint is entered, the world gate shows the next world's
-// screen and restarts, and Play in the start scene then starts World 02.
+// World 01 run to its end (waiting out the doll's watch before the red-light field): every
+// checkpoint is entered, the world gate shows the next world's screen and restarts, and Play
+// in the start scene then starts World 02.
 TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
     const std::string settings = ::testing::TempDir() + "sim-gate-settings.json";
     std::remove(settings.c_str());
     const std::string script = TempFile("gate.input",
                                         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
-                                        "18.68 key Space\n23.9 key Space\n25.32 key Space\n"
-                                        "29.5 key-up W\n31 click Play\n");
+                                        "18.68 key Space\n21.2 key-up W\n26.1 key-down W\n"
+                                        "28.8 key Space\n30.22 key Space\n34.4 key-up W\n"
+                                        "35.9 click Play\n");
     const std::string out =
-        RunSim({"--seconds", "34", "--trace", "30", "--settings", settings, "--input", script});
+        RunSim({"--seconds", "39", "--trace", "30", "--settings", settings, "--input", script});
     const auto trace = Trace(out);
-    const nlohmann::json* gate = TraceAt(trace, 29.0);
+    const nlohmann::json* gate = TraceAt(trace, 33.9);
     ASSERT_NE(gate, nullptr) << out;
     EXPECT_EQ((*gate)["checkpoints"],
               nlohmann::json::array({"CheckPoint 01", "CheckPoint 02", "CheckPoint 03"}));

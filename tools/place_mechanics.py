@@ -94,7 +94,7 @@ def guard(name, ids, position, yaw):
             "components": [{"type": "ShooterModelPZ", "shootPoint": {"ref": ids + "-muzzle"},
                             "model": {"ref": ids + "-model"}, "bulletPrefab": "mechanics/Bullet"}],
             "children": [
-                {"name": "Model", "id": ids + "-model", "template": "models/characters/Character Default"},
+                {"name": "Model", "id": ids + "-model", "template": "mechanics/Guard"},
                 {"name": "Gun", "position": [0.3, 1.3, 0.35],
                  "components": [look("Box", [0.1, 0.12, 0.6], [0.15, 0.15, 0.18, 1])]},
                 {"name": "Muzzle", "id": ids + "-muzzle", "position": [0.3, 1.3, 0.7]}]}

@@ -38,6 +38,9 @@ void ItemPickupPZ::OnPlayerEnter(PlayerPZ& player) {
     picked->Data->Collect(1);
     PointStorageAtModel(player, *storage);
     if (picked->Data->Holdable) {
+        // The hand keeps an item where it hangs, so it is brought to the hand first.
+        if (const ItemHolderPZ* hand = storage->holder.Get(); hand && hand->Slot())
+            picked->GetTransform().SetPosition(hand->Slot()->Position());
         storage->ReplaceHolding(picked);
     } else {
         storage->Collect(picked);

@@ -203,6 +203,7 @@ struct PickupTest : InteractablesTest {
 TEST_F(PickupTest, AnItemGoesToTheHandOrTheBackOnceAndCountsOneMore) {
     ItemPZ& key = Lying("Key", false);
     ItemPZ& torch = Lying("Torch", true);
+    torch.GetTransform().SetPosition({2.f, 0.f, 3.f});
     torch.carryType = CarryType::Rocket;
     EXPECT_EQ(storage->CarryingType(), CarryType::Normal) << "empty hands";
     RunInto(key);
@@ -215,9 +216,11 @@ TEST_F(PickupTest, AnItemGoesToTheHandOrTheBackOnceAndCountsOneMore) {
     EXPECT_EQ(storage->holder->HoldingItem(), &torch);
     EXPECT_EQ(storage->CarryingType(), CarryType::Rocket) << "what the held item asks for";
     EXPECT_FALSE(key.GetComponent<engine::Collider>()->Enabled());
-    // Without a model the items hang on the player itself, so they follow it.
+    // Without a model the items hang on the player itself, so they follow it; the held one
+    // is brought into the hand rather than left where it lay.
     EXPECT_EQ(key.GetTransform().Parent(), &player->GetTransform());
     EXPECT_EQ(torch.GetTransform().Parent(), &player->GetTransform());
+    EXPECT_EQ(torch.GetTransform().LocalPosition(), glm::vec3(0.f));
 }
 
 TEST_F(PickupTest, AnItemWithoutDataIsLeftLying) {

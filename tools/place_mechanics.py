@@ -103,7 +103,8 @@ def guard(name, ids, position, yaw):
 def red_light_field(prefix, z0, z1, doll_x):
     """The red-light-green-light field from z0 to z1: a doll at its far end looks away for a
     few seconds, then watches; whoever moves in the field while it watches is shot by the two
-    guards. A lamp over the doll and a bar across the top of the screen show the watch."""
+    guards. A lamp over the doll shows the watch, and to a player on the field or its approach
+    so does a bar across the top of the screen."""
     ids = prefix.lower().replace(" ", "-") + "rl-"
     length = z1 - z0
     middle = (z0 + z1) / 2
@@ -121,7 +122,8 @@ def red_light_field(prefix, z0, z1, doll_x):
                 shape("Eye Right", "Sphere", [0.14, 0.14, 0.14], [0.05, 0.05, 0.05, 1], position=[0.18, 3.15, 0.45])]}
     warning = {"name": "Red Light", "id": ids + "warning", "active": False, "children": [
         shape("Lamp", "Sphere", [0.7, 0.7, 0.7], [1, 0.1, 0.08, 1], position=[doll_x, 4.3, end], unlit=True),
-        {"name": "Red Light Screen", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
+        {"name": "Near The Field", "id": ids + "near", "children": [
+         {"name": "Red Light Screen", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
             {"name": "Red Light Bar", "id": ids + "bar-image", "position": [0, -120, 0], "components": [
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [700, 26]},
@@ -131,18 +133,20 @@ def red_light_field(prefix, z0, z1, doll_x):
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [900, 60]},
                 {"type": "Text", "text": "RED LIGHT: STAND STILL", "fontSize": 40, "color": [1, 0.25, 0.2, 1],
-                 "raycastTarget": False}]}]}]}
+                 "raycastTarget": False}]}]}]}]}
     return {"name": prefix + "Red Light Field", "children": [
         {"name": "Game", "id": ids + "bar", "components": [
             {"type": "RedGreenGamePZ", "timeWait": 3.0, "bar": {"ref": ids + "bar"},
              "warning": {"ref": ids + "warning"}, "killArea": {"ref": ids + "kill-area"},
              "playArea": {"ref": ids + "play-area"}, "dollToggler": {"ref": ids + "doll-group"},
              "shooters": [{"ref": ids + "guard-left"}, {"ref": ids + "guard-right"}]},
-            {"type": "ProgressBarPZ", "bar": {"ref": ids + "bar-image"}}]},
+            {"type": "ProgressBarPZ", "bar": {"ref": ids + "bar-image"}},
+            {"type": "ShowWhilePlayerInAreaPZ", "area": {"ref": ids + "kill-area"}, "target": {"ref": ids + "near"}}]},
         {"name": "Play Area", "id": ids + "play-area", "position": [0, 0, middle],
          "components": [trigger([12, 4, length], [0, 2, 0]), {"type": "PlayerTriggerAreaPZ"}]},
-        {"name": "Kill Area", "id": ids + "kill-area", "position": [0, 0, middle],
-         "components": [trigger([12, 6, length + 2], [0, 3, 0]), {"type": "PlayerTriggerAreaPZ"}]},
+        # The field and its approach: where the red-light screen is shown.
+        {"name": "Kill Area", "id": ids + "kill-area", "position": [0, 0, (z0 - 6 + end + 1) / 2],
+         "components": [trigger([12, 6, end + 1 - (z0 - 6)], [0, 3, 0]), {"type": "PlayerTriggerAreaPZ"}]},
         {"name": "Doll Toggler", "id": ids + "doll-toggler", "components": [
             {"type": "TransformTogglerPZ", "main": {"ref": ids + "doll"}, "timeOpen": 0.5, "ease": "InOutSine",
              "closeConfig": {"Position": [doll_x, 0, end], "Angle": [0, 0, 0]},

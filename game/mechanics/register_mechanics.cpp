@@ -139,6 +139,9 @@ void RegisterRedGreen(engine::TypeRegistry& registry) {
         .Field("bulletPrefab", &ShooterModelPZ::bulletPrefab)
         .Field("shootSound", &ShooterModelPZ::shootSound);
     registry.Component<RedGreenDollPZ>("RedGreenDollPZ");
+    registry.Component<ShowWhilePlayerInAreaPZ>("ShowWhilePlayerInAreaPZ")
+        .Field("area", &ShowWhilePlayerInAreaPZ::area)
+        .Field("target", &ShowWhilePlayerInAreaPZ::target);
     registry.Component<RedGreenGamePZ>("RedGreenGamePZ")
         .Field("timeWait", &RedGreenGamePZ::timeWait)
         .Field("bar", &RedGreenGamePZ::bar)

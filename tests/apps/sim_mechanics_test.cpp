@@ -52,7 +52,7 @@ const nlohmann::json& At(const std::vector<nlohmann::json>& trace, double t) {
 
 float Z(const nlohmann::json& line) { return line["player"][2].get<float>(); }
 bool Alive(const nlohmann::json& line) { return line["alive"].get<bool>(); }
-// The doll watches while its red-light bar is on the screen.
+// The red-light bar is on the screen while the doll watches a player on its field or near it.
 bool DollWatches(const nlohmann::json& line) {
     for (const auto& screen : line["screens"])
         if (screen == "Red Light Screen") return true;
@@ -84,7 +84,7 @@ TEST(SimMechanics, InTheRedLightFieldStandingStillSurvivesTheWatchAndMovingIsSho
     }
     EXPECT_GE(watchedWhileStanding, 25) << "a whole watch, 3 s, passed over the standing player";
 
-    const nlohmann::json& moving = At(trace, 24.0);
+    const nlohmann::json& moving = At(trace, 23.9);
     ASSERT_TRUE(DollWatches(moving)) << "the step back falls in a watch: " << moving.dump();
     const nlohmann::json& shot = At(trace, 24.3);
     EXPECT_FALSE(Alive(shot)) << shot.dump();

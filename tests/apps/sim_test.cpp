@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -357,8 +356,8 @@ TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
 }
 
 // Each world can be run from its start to its end wall: W held, with a jump before each gap
-// and hurdle and a wait at the red-light field (times found by running it; the run repeats
-// exactly), never dropping into a pit.
+// and hurdle, stopping short of the red-light field while the doll watches (times found by
+// running it; the run repeats exactly), never dropping into a pit.
 TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     struct Case {
         const char* world;
@@ -368,8 +367,6 @@ TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
         float endWall;
     };
     const Case cases[] = {
-        // Each stops before its red-light field while the doll watches and crosses it in
-        // the next safe phase.
         {"World 01", "1",
          "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n21.2 key-up W\n"
          "26.1 key-down W\n28.8 key Space\n30.22 key Space\n",
@@ -487,24 +484,17 @@ TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
     expectNear(VelocityAt(velocities, 15.3), {0, 0, 0}, "the finger lifted");
 }
 
-std::vector<nlohmann::json> Trace(const std::string& output);
-const nlohmann::json* TraceAt(const std::vector<nlohmann::json>& trace, double t);
-
 // On desktop Escape presses the pause button: the settings open once, and a second Escape
 // while they cover the button opens no second popup.
 TEST(SimControls, EscapeOpensTheSettingsOnce) {
     const std::string output = RunSim({"--seconds", "14", "--trace", "30", "--input",
                                        TempFile("escape.input", "13 key Escape\n13.5 key Escape\n")});
-    // The world's own screens (the red-light bar) may lie under the play screen.
-    const auto trace = Trace(output);
-    for (const double t : {13.5, 14.0}) {
-        const nlohmann::json* line = TraceAt(trace, t);
-        ASSERT_NE(line, nullptr) << output;
-        const nlohmann::json& screens = (*line)["screens"];
-        EXPECT_EQ(screens.back(), "SettingGUIPZ") << line->dump();
-        EXPECT_EQ(std::count(screens.begin(), screens.end(), "SettingGUIPZ"), 1) << line->dump();
-        EXPECT_EQ(std::count(screens.begin(), screens.end(), "PlayGUIPZ"), 1) << line->dump();
-    }
+    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":13.5)"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":14.0)"),
+              std::string::npos)
+        << output;
 }
 
 // ---- The run's loop in World 01 ---------------------------------------------------------

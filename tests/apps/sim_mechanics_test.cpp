@@ -50,8 +50,12 @@ const nlohmann::json& At(const std::vector<nlohmann::json>& trace, double t) {
     return trace.back();
 }
 
-float Z(const nlohmann::json& line) { return line["player"][2].get<float>(); }
-bool Alive(const nlohmann::json& line) { return line["alive"].get<bool>(); }
+float Z(const nlohmann::json& line) {
+    return line["player"][2].get<float>();
+}
+bool Alive(const nlohmann::json& line) {
+    return line["alive"].get<bool>();
+}
 // The red-light bar is on the screen while the doll watches a player on its field or near it.
 bool DollWatches(const nlohmann::json& line) {
     for (const auto& screen : line["screens"])
@@ -59,7 +63,9 @@ bool DollWatches(const nlohmann::json& line) {
     return false;
 }
 
-std::string WorldTwoSettings() { return TempFile("world-2.json", R"({"map": "2"})"); }
+std::string WorldTwoSettings() {
+    return TempFile("world-2.json", R"({"map": "2"})");
+}
 
 // World 02's field runs from z = 27 to 34.5, just after the first pit. The doll looks away
 // for 3 s and watches for 3 s, from about 8 s on: the runner steps into the field in a safe
@@ -68,8 +74,8 @@ TEST(SimMechanics, InTheRedLightFieldStandingStillSurvivesTheWatchAndMovingIsSho
     const std::string script = TempFile("red-light.input",
                                         "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n"
                                         "14.1 key-down W\n14.6 key-up W\n24.0 key-down S\n");
-    const std::string out = RunSim({"--seconds", "26", "--trace", "6", "--settings",
-                                    WorldTwoSettings(), "--input", script});
+    const std::string out = RunSim(
+        {"--seconds", "26", "--trace", "6", "--settings", WorldTwoSettings(), "--input", script});
     const auto trace = PlayerTrace(out);
     ASSERT_FALSE(trace.empty()) << out;
 
@@ -114,8 +120,8 @@ TEST(SimMechanics, TheSpikesKillAndTheReviveLetsThePlayerRunOn) {
     const std::string script = TempFile("spikes.input",
                                         "8.5 key-down W\n8.5 key-down A\n11 key-up W\n11 key-up A\n"
                                         "12.5 click ReviveButton\n13.5 key-down W\n");
-    const std::string out = RunSim({"--seconds", "15.5", "--trace", "6", "--settings",
-                                    WorldTwoSettings(), "--input", script});
+    const std::string out = RunSim(
+        {"--seconds", "15.5", "--trace", "6", "--settings", WorldTwoSettings(), "--input", script});
     const auto trace = PlayerTrace(out);
     ASSERT_FALSE(trace.empty()) << out;
 
@@ -123,8 +129,9 @@ TEST(SimMechanics, TheSpikesKillAndTheReviveLetsThePlayerRunOn) {
     EXPECT_FALSE(Alive(struck)) << struck.dump();
     EXPECT_LT(struck["player"][0].get<float>(), -1.8f) << "on the spikes, left of the line";
     EXPECT_NEAR(Z(struck), 8.5f, 1.f);
-    EXPECT_NE(out.find(R"(click "ReviveButton" at (960, 330): hit "Label" on "ReviveGUIPZ", clicked)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(R"(click "ReviveButton" at (960, 330): hit "Label" on "ReviveGUIPZ", clicked)"),
+        std::string::npos)
         << out;
 
     const nlohmann::json& revived = At(trace, 12.6);
@@ -141,8 +148,8 @@ TEST(SimMechanics, TheKeyOpensTheGateAndTheGateStaysOpenInTheNextRun) {
     const std::string run = "8.5 key-down W\n12.0 key Space\n12.92 key Space\n";
     const std::string passKeyBy = run + "13.6 key-down A\n14.1 key-up A\n";
     const auto lastZ = [](const std::string& settings, const std::string& script) {
-        const auto trace = PlayerTrace(RunSim({"--seconds", "17.5", "--trace", "30",
-                                               "--settings", settings, "--input", script}));
+        const auto trace = PlayerTrace(RunSim(
+            {"--seconds", "17.5", "--trace", "30", "--settings", settings, "--input", script}));
         return trace.empty() ? 0.f : Z(trace.back());
     };
 

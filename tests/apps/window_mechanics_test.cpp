@@ -13,30 +13,38 @@ using namespace window_test;
 
 // Offline, Play at 1 s loads World 02 at once; the doll then looks away for 3 s and watches for
 // 3 s, so it watches from about 4 s to 7 s, 10 s to 13 s and so on.
-std::string WorldTwo() { return WriteScript("world-2.json", R"({"map": "2"})"); }
+std::string WorldTwo() {
+    return WriteScript("world-2.json", R"({"map": "2"})");
+}
 
 int Photograph(const std::string& name, const std::string& script, const std::string& file,
                double after, std::string& log) {
-    return RunGame({"--offline", "--fps", "30", "--settings", WorldTwo(), "--input",
-                    WriteScript(name, script), "--screenshot", file, "--after",
-                    std::to_string(after)},
-                   &log);
+    return RunGame(
+        {"--offline", "--fps", "30", "--settings", WorldTwo(), "--input", WriteScript(name, script),
+         "--screenshot", file, "--after", std::to_string(after)},
+        &log);
 }
 
-bool Red(Rgb c) { return c.r > 200 && c.g < 90 && c.b < 90; }
-bool Orange(Rgb c) { return c.r > 170 && c.g > 80 && c.g < 170 && c.b < 80; }
+bool Red(Rgb c) {
+    return c.r > 200 && c.g < 90 && c.b < 90;
+}
+bool Orange(Rgb c) {
+    return c.r > 170 && c.g > 80 && c.g < 170 && c.b < 80;
+}
 // The bridge's planks, lit by the sun, and nothing like the grass or the pit's walls.
-bool Planks(Rgb c) { return c.r > 150 && c.r > c.g + 35 && c.g > c.b + 30 && c.b < 120; }
+bool Planks(Rgb c) {
+    return c.r > 150 && c.r > c.g + 35 && c.g > c.b + 30 && c.b < 120;
+}
 
 // The runner jumps the first pit and stops short of the field; at 11 s the doll has turned
 // to the field, its lamp is lit, and the red-light bar and its words are across the top.
 TEST(MechanicsWindow, TheRedLightFieldShowsTheWatchingDollItsGuardsAndTheBar) {
     const std::string file = TempPath("red-light.png");
     std::string log;
-    ASSERT_EQ(Photograph("red-light.txt",
-                         "1 click Play\n2.5 key-down W\n5.65 key Space\n6.35 key-up W\n", file,
-                         11, log),
-              0)
+    ASSERT_EQ(
+        Photograph("red-light.txt", "1 click Play\n2.5 key-down W\n5.65 key Space\n6.35 key-up W\n",
+                   file, 11, log),
+        0)
         << log;
     EXPECT_NE(log.find("scene loaded: World 02"), std::string::npos) << log;
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
@@ -75,7 +83,8 @@ TEST(MechanicsWindow, TheMapButtonRaisesTheBridgeOverThePit) {
     ASSERT_TRUE(raised.Loaded() && lowered.Loaded());
     // The band just short of the pit's far edge, either side of the player's figure.
     const auto planks = [](const Shot& shot) {
-        return (shot.Share(470, 505, 590, 550, Planks) + shot.Share(690, 505, 800, 550, Planks)) / 2;
+        return (shot.Share(470, 505, 590, 550, Planks) + shot.Share(690, 505, 800, 550, Planks)) /
+               2;
     };
     EXPECT_GT(planks(raised), 0.6) << raised.At(530, 525);
     EXPECT_LT(planks(lowered), 0.05) << lowered.At(530, 525);

@@ -14,8 +14,8 @@
 #include "engine/resources.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
-#include "items/items.h"
 #include "engine/type_registry.h"
+#include "items/items.h"
 #include "mechanics/interactables.h"
 #include "mechanics/movers.h"
 #include "mechanics/pickups.h"
@@ -76,7 +76,8 @@ TEST(MechanicsContentTest, TheTestSceneLoadsCleanly) {
 
 template <class T>
 bool AllPresent(const std::vector<engine::Ref<T>>& refs) {
-    return std::all_of(refs.begin(), refs.end(), [](const auto& ref) { return static_cast<bool>(ref); });
+    return std::all_of(refs.begin(), refs.end(),
+                       [](const auto& ref) { return static_cast<bool>(ref); });
 }
 
 // A set piece with a missing part loads without a content error (an empty field is allowed),
@@ -90,7 +91,8 @@ TEST(MechanicsContentTest, EveryWorldsSetPiecesHaveAllTheirParts) {
         const auto games = engine.FindObjectsOfType<RedGreenGamePZ>(true);
         ASSERT_EQ(games.size(), 1u);
         for (const RedGreenGamePZ* game : games) {
-            EXPECT_TRUE(game->bar && game->bar->bar && game->warning && game->playArea && game->killArea);
+            EXPECT_TRUE(game->bar && game->bar->bar && game->warning && game->playArea &&
+                        game->killArea);
             ASSERT_TRUE(game->dollToggler);
             EXPECT_FALSE(game->dollToggler->toggles.empty());
             EXPECT_TRUE(AllPresent(game->dollToggler->toggles));

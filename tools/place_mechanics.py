@@ -160,16 +160,22 @@ def red_light_field(prefix, z0, z1, doll_x):
 
 def key_gate(prefix, key_z, gate_z, data):
     """A gate across the course, as high as the walls, and its key lying before it. Running
-    into the lock with the key on the back sinks the gate into the ground; the use is stored,
-    so the gate stands open in every later run."""
+    into the lock with the key on the back sinks the gate into the ground and uses the key up;
+    the use is stored, so the gate stands open, and the key gone, in every later run."""
     ids = prefix.lower().replace(" ", "-") + "gate-"
     return {"name": prefix + "Key Gate", "children": [
-        {"name": "Gate Key", "template": "mechanics/items/Gate Key", "position": [0, 0, key_z]},
+        {"name": "Gate Key", "id": ids + "key", "template": "mechanics/items/Gate Key",
+         "position": [0, 0, key_z]},
+        # Shows the key while the gate is shut: once it opens (now or in a later run) the key
+        # is gone, from the back it rode on or from where it lay.
+        {"name": "Key Toggler", "id": ids + "key-toggler", "components": [
+            {"type": "GroupTogglerPZ", "offGroup": {"ref": ids + "key"}}]},
         {"name": "Lock", "position": [0, 0, gate_z - 1.5], "components": [
             trigger([12, 3, 1], [0, 1.5, 0]),
             {"type": "MapButtonPZ", "ActionType": "Open", "RequireItem": "datas/items/Gate Key",
              "saveState": True, "data": data, "objectParent": {"ref": ids + "off"},
-             "outsideToggles": [{"ref": ids + "toggler"}], "interactSound": "audio/sfx/Checkpoint"}]},
+             "outsideToggles": [{"ref": ids + "toggler"}, {"ref": ids + "key-toggler"}],
+             "interactSound": "audio/sfx/Checkpoint"}]},
         {"name": "Lock Off", "id": ids + "off", "active": False},
         {"name": "Gate Toggler", "id": ids + "toggler", "position": [0, 0, gate_z], "components": [
             {"type": "TransformTogglerPZ", "main": {"ref": ids + "panel"}, "timeOpen": 0.6,

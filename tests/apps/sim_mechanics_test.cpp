@@ -143,29 +143,34 @@ TEST(SimMechanics, TheSpikesKillAndTheReviveLetsThePlayerRunOn) {
 
 // The gate of World 01 (z = 46.5) spans the course; its key lies on the line at z = 40.5.
 // A runner who passes the key by is stopped at the gate; one who carries it opens the gate,
-// and in the next run, from the same stored settings, the gate stands open with no key.
+// and in the next run, from the same stored settings, the gate stands open and the key, used
+// up, lies there no more: the same straight run goes through without picking anything up.
 TEST(SimMechanics, TheKeyOpensTheGateAndTheGateStaysOpenInTheNextRun) {
     const std::string run = "8.5 key-down W\n12.0 key Space\n12.92 key Space\n";
-    const std::string passKeyBy = run + "13.6 key-down A\n14.1 key-up A\n";
     const auto lastZ = [](const std::string& settings, const std::string& script) {
         const auto trace = PlayerTrace(RunSim(
             {"--seconds", "17.5", "--trace", "30", "--settings", settings, "--input", script}));
         return trace.empty() ? 0.f : Z(trace.back());
     };
+    const auto stored = [](const std::string& settings) {
+        std::ifstream in(settings);
+        return nlohmann::json::parse(in, nullptr, false);
+    };
 
     const std::string keyless = TempFile("keyless.json", "{}");
+    const std::string passKeyBy = run + "13.6 key-down A\n14.1 key-up A\n";
     EXPECT_NEAR(lastZ(keyless, TempFile("pass-by.input", passKeyBy)), 46.f, 0.3f)
         << "held at the closed gate";
+    EXPECT_FALSE(stored(keyless).contains("world_01_gate_INTERACTED"));
 
     const std::string settings = TempFile("gate.json", "{}");
-    EXPECT_GT(lastZ(settings, TempFile("with-key.input", run)), 50.f) << "through the gate";
-    std::ifstream stored(settings);
-    const nlohmann::json saved = nlohmann::json::parse(stored, nullptr, false);
-    EXPECT_EQ(saved.value("world_01_gate_INTERACTED", 0), 1) << saved.dump();
-    EXPECT_EQ(saved.value("item_gate_key_QTY", -1), 0) << "the key was used up";
+    const std::string straight = TempFile("straight.input", run);
+    EXPECT_GT(lastZ(settings, straight), 50.f) << "through the gate";
+    EXPECT_EQ(stored(settings).value("world_01_gate_INTERACTED", 0), 1) << stored(settings).dump();
+    EXPECT_EQ(stored(settings).value("item_gate_key_QTY", -1), 0) << "the key was used up";
 
-    EXPECT_GT(lastZ(settings, TempFile("pass-by-again.input", passKeyBy)), 50.f)
-        << "the gate stands open from the start of the next run";
+    EXPECT_GT(lastZ(settings, straight), 50.f) << "open from the start of the next run";
+    EXPECT_EQ(stored(settings).value("item_gate_key_QTY", -1), 0) << "no key to pick up again";
 }
 
 }  // namespace

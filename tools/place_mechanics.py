@@ -59,9 +59,11 @@ def spikes(prefix, z, x0, x1):
     """A bed of spikes from x0 to x1 over one metre of z: touching it kills, the revive offer
     stands."""
     width = x1 - x0
-    points = [shape("Spike %d" % (i + 1), "Box", [0.22, 0.5, 0.22], [0.85, 0.85, 0.9, 1],
-                    position=[x0 + 0.35 + i * 0.5 - (x0 + x1) / 2, 0.3, dz], rotation=[0, 45, 0])
-              for i in range(int((width - 0.3) / 0.5)) for dz in (-0.25, 0.25)]
+    # One row, spaced wide: every piece of scenery is a draw call of its own.
+    count = int((width - 0.3) / 0.7)
+    points = [shape("Spike %d" % (i + 1), "Box", [0.3, 0.55, 0.3], [0.85, 0.85, 0.9, 1],
+                    position=[(i - (count - 1) / 2) * 0.7, 0.33, 0], rotation=[0, 45, 0])
+              for i in range(count)]
     return {"name": prefix + "Spikes", "position": rounded([(x0 + x1) / 2, 0, z]),
             "components": [{"type": "BoxCollider", "center": [0, 0.35, 0], "size": rounded([width, 0.7, 1.0])},
                            {"type": "TrapPZ", "effectSound": "audio/sfx/Dead"},

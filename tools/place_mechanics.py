@@ -61,8 +61,8 @@ def spikes(prefix, z, x0, x1):
     width = x1 - x0
     # One row, spaced wide: every piece of scenery is a draw call of its own.
     count = int((width - 0.3) / 0.7)
-    points = [shape("Spike %d" % (i + 1), "Box", [0.3, 0.55, 0.3], [0.85, 0.85, 0.9, 1],
-                    position=[(i - (count - 1) / 2) * 0.7, 0.33, 0], rotation=[0, 45, 0])
+    points = [shape("Spike %d" % (i + 1), "Box", [0.4, 0.4, 0.6], [0.85, 0.85, 0.9, 1],
+                    position=[(i - (count - 1) / 2) * 0.7, 0.3, 0], rotation=[0, 0, 45])
               for i in range(count)]
     return {"name": prefix + "Spikes", "position": rounded([(x0 + x1) / 2, 0, z]),
             "components": [{"type": "BoxCollider", "center": [0, 0.35, 0], "size": rounded([width, 0.7, 1.0])},

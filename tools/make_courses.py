@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the solid geometry of the courses: the "Level" object of World 01 and World 02
-(ground, pits under the gaps, hurdles, a ramp to a platform, walls around) and the whole
+(ground, pits under the gaps, lava in the deadly ones, hurdles, a ramp to a platform, walls
+around) and the whole
 test course scene used by the tests and benchmarks (a floor, steps, a slope, a wall, a thin
 wall and a gap, in lanes side by side along +Z). Every piece is drawn as its collider, in a
 colour that tells its kind; each scene gets its light ("Lighting").
@@ -71,27 +72,27 @@ def walls(z0, z1, half, top=10.0, bottom=-4.0):
             box("Wall End", [0, y, z1 + t / 2], [2 * half + 2 * t, h, t])]
 
 
-def kill_zone(name, z0, z1, floor, depth=0.6, x0=-6.0, x1=6.0):
-    """A trigger filling the lowest `depth` metres of a pit: a player who drops in dies, one
-    who jumps across never touches it."""
+def lava(name, z0, z1, floor, depth=0.6, x0=-6.0, x1=6.0):
+    """Deadly ground filling the lowest `depth` metres of a pit: a player who drops in dies
+    on touching it, one who jumps across never touches it."""
     size = [x1 - x0, depth, z1 - z0]
     return {"name": name, "position": rounded([(x0 + x1) / 2, floor + depth / 2, (z0 + z1) / 2]),
             "components": [{"type": "BoxCollider", "size": rounded(size), "isTrigger": True},
-                           {"type": "KillZonePZ"},
+                           {"type": "TrapGroundPZ"},
                            {"type": "MeshRenderer", "mesh": "Collider",
-                            "color": [0.95, 0.25, 0.1, 0.6], "unlit": True}]}
+                            "color": [1.0, 0.38, 0.05, 0.75], "unlit": True}]}
 
 
 def world_level(gaps, hurdles, ramps, end, deadly=()):
     """Ground from z = -5 to `end`, 12 m wide, broken by 1 m deep pits at `gaps`; the pits
-    numbered in `deadly` (from 1) kill."""
+    numbered in `deadly` (from 1) are floored with lava."""
     objects = []
     z = -5.0
     for number, (g0, g1) in enumerate(gaps, start=1):
         objects.append(slab("Ground %02d" % number, z, g0, 0.0))
         objects.append(slab("Pit %02d" % number, g0, g1, -1.0))
         if number in deadly:
-            objects.append(kill_zone("Deadly Floor %02d" % number, g0, g1, -1.0))
+            objects.append(lava("Lava Floor %02d" % number, g0, g1, -1.0))
         z = g1
     objects.append(slab("Ground %02d" % (len(gaps) + 1), z, end, 0.0))
     for z0, height in hurdles:
@@ -168,7 +169,8 @@ def main():
         gaps=[(22.0, 23.5), (66.0, 67.5)],
         hurdles=[(30.0, 0.6)],
         ramps=[(50.0, 56.0, 1.2, 60.0)],
-        end=85.0), sky=[0.95, 0.72, 0.55, 1])
+        end=85.0,
+        deadly=(2,)), sky=[0.95, 0.72, 0.55, 1])
     test_course()
 
 

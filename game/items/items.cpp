@@ -372,6 +372,12 @@ bool StorageManagerPZ::HasItem(const ItemDataPZ* data) const {
     return back && back->HasItem(data);
 }
 
+CarryType StorageManagerPZ::CarryingType() const {
+    const ItemHolderPZ* hand = holder.Get();
+    const ItemPZ* item = hand ? hand->HoldingItem() : nullptr;
+    return item ? item->carryType : CarryType::Normal;
+}
+
 ItemPZ* StorageManagerPZ::PopHolding() {
     ItemHolderPZ* hand = holder.Get();
     return hand ? hand->Pop() : nullptr;

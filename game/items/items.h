@@ -18,6 +18,7 @@
 #include "engine/transform.h"
 #include "engine/tween.h"
 #include "foundation/recyclable_object.h"
+#include "items/carry_type.h"
 
 namespace parkour {
 
@@ -119,6 +120,8 @@ enum class ItemSlot { Hand = 0, Shoudler = 1 };
 /// An item's scene object.
 class ItemPZ : public WLExtension::RecyclableObject {
 public:
+    /// How the player carries it ("CarryType" in content).
+    CarryType carryType = CarryType::Normal;
     ItemSlot Slot = ItemSlot::Hand;
     std::shared_ptr<ItemDataPZ> Data;
     /// Puts the model into each pose; required for the item to change pose.
@@ -219,6 +222,8 @@ public:
     void ConsumeHoldingItem();
     void StoreAllInBackpack();
     bool HasItem(const ItemDataPZ* data) const;
+    /// The held item's carry type; `Normal` with empty hands.
+    CarryType CarryingType() const;
     ItemPZ* PopHolding();
     /// The held item's attachments act on `boss`.
     void Attack(BossPZ* boss);

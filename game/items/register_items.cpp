@@ -11,6 +11,7 @@ void RegisterItemsTypes(engine::TypeRegistry& registry) {
         .Field("Position", &TransformConfigs::Position)
         .Field("Angle", &TransformConfigs::Angle)
         .Field("Scale", &TransformConfigs::Scale);
+    registry.Enum<CarryType>({{"Normal", CarryType::Normal}, {"Rocket", CarryType::Rocket}});
     registry.Enum<ItemSlot>({{"Hand", ItemSlot::Hand}, {"Shoudler", ItemSlot::Shoudler}});
     registry.Asset<ItemDataPZ>("ItemDataPZ")
         .Base<WLExtension::BaseData>()
@@ -21,6 +22,7 @@ void RegisterItemsTypes(engine::TypeRegistry& registry) {
         .Field("graphic", &MovingCTransformPZ::graphic);
     registry.Component<ItemPZ>("ItemPZ")
         .Base<WLExtension::RecyclableObject>()
+        .Field("CarryType", &ItemPZ::carryType)
         .Field("Slot", &ItemPZ::Slot)
         .Field("Data", &ItemPZ::Data)
         .Field("Mover", &ItemPZ::Mover)

@@ -9,7 +9,24 @@
 
 namespace parkour {
 
-void MapButtonPZ::Start() { Init(IsParentOn()); }
+void MapButtonPZ::Start() {
+    // A use stored in an earlier run left every toggler open, and the button is inert now:
+    // starting it anew would close the way for good.
+    if (UsedInAnEarlierRun()) {
+        OpenAllAtOnce();
+        return;
+    }
+    Init(IsParentOn());
+}
+
+bool MapButtonPZ::UsedInAnEarlierRun() const { return saveState && data && data->IsInteracted(); }
+
+void MapButtonPZ::OpenAllAtOnce() {
+    for (const engine::Ref<TogglerPZ>& toggler : outsideToggles)
+        if (toggler) toggler->SetState(true);
+    for (const engine::Ref<TogglerPZ>& toggler : insideToggles)
+        if (toggler) toggler->SetState(true);
+}
 
 void MapButtonPZ::Init(bool startState) {
     SetState(startState);

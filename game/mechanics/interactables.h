@@ -16,7 +16,8 @@ namespace parkour {
 class WorldDataPZ;
 
 /// Opens its outside togglers and closes its inside ones while on. Whether it counts as on
-/// is `objectParent`'s own active flag, which the button never changes.
+/// is `objectParent`'s own active flag, which the button never changes. A button whose use
+/// was stored starts with every toggler open, the way that use left them.
 class MapButtonPZ : public InteractableObjectPZ {
 public:
     bool autoClose = false;
@@ -40,6 +41,8 @@ protected:
 
 private:
     bool IsParentOn() const;
+    bool UsedInAnEarlierRun() const;
+    void OpenAllAtOnce();
     bool reviveSubscribed_ = false;
 };
 

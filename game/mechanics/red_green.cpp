@@ -67,6 +67,21 @@ void ShooterModelPZ::Shoot(const glm::vec3& pos, const std::function<void()>& fi
     if (finish) finish();
 }
 
+ShowWhilePlayerInAreaPZ::ShowWhilePlayerInAreaPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+
+void ShowWhilePlayerInAreaPZ::Start() { Show(false); }
+
+void ShowWhilePlayerInAreaPZ::Update() {
+    const PlayerTriggerAreaPZ* zone = area.Get();
+    Show(zone && zone->stayingPlayer());
+}
+
+void ShowWhilePlayerInAreaPZ::Show(bool shown) {
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (engine::GameObject* object = target.Get()) object->SetActive(shown);
+}
+
 RedGreenGamePZ::RedGreenGamePZ() { UseFrameHooks(engine::FrameHooks::Update); }
 
 void RedGreenGamePZ::Start() {

@@ -65,6 +65,23 @@ private:
     glm::quat initialRotation_{1.f, 0.f, 0.f, 0.f};
 };
 
+/// Shows `target` only while the player is inside `area`: the red-light screen is for the
+/// player near the field, not for one elsewhere on the course.
+class ShowWhilePlayerInAreaPZ : public engine::Component {
+public:
+    ShowWhilePlayerInAreaPZ();
+
+    engine::Ref<PlayerTriggerAreaPZ> area;
+    engine::Ref<engine::GameObject> target;
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Show(bool shown);
+    bool shown_ = true;
+};
+
 /// The doll; its turning lives in the game's toggler group.
 class RedGreenDollPZ : public engine::Component {};
 

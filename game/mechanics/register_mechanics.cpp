@@ -4,6 +4,7 @@
 #include "gui/register_gui.h"
 #include "mechanics/interactables.h"
 #include "mechanics/movers.h"
+#include "mechanics/pickups.h"
 #include "mechanics/red_green.h"
 #include "mechanics/togglers.h"
 #include "mechanics/traps.h"
@@ -95,6 +96,7 @@ void RegisterInteractables(engine::TypeRegistry& registry) {
         .Field("outsideToggles", &MapButtonPZ::outsideToggles)
         .Field("insideToggles", &MapButtonPZ::insideToggles);
     registry.Component<InteractableTriggerPZ>("InteractableTriggerPZ");
+    registry.Component<ItemPickupPZ>("ItemPickupPZ").Field("item", &ItemPickupPZ::item);
     registry.Component<ChestPZ>("ChestPZ").Base<InteractableObjectPZ>();
     registry.Component<AttackableBoxPZ>("AttackableBoxPZ").Base<InteractableObjectPZ>();
     registry.Component<ChestItemPZ>("ChestItemPZ");
@@ -137,6 +139,9 @@ void RegisterRedGreen(engine::TypeRegistry& registry) {
         .Field("bulletPrefab", &ShooterModelPZ::bulletPrefab)
         .Field("shootSound", &ShooterModelPZ::shootSound);
     registry.Component<RedGreenDollPZ>("RedGreenDollPZ");
+    registry.Component<ShowWhilePlayerInAreaPZ>("ShowWhilePlayerInAreaPZ")
+        .Field("area", &ShowWhilePlayerInAreaPZ::area)
+        .Field("target", &ShowWhilePlayerInAreaPZ::target);
     registry.Component<RedGreenGamePZ>("RedGreenGamePZ")
         .Field("timeWait", &RedGreenGamePZ::timeWait)
         .Field("bar", &RedGreenGamePZ::bar)

@@ -356,7 +356,8 @@ TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
 }
 
 // Each world can be run from its start to its end wall: W held, with a jump before each gap
-// and hurdle (times found by running it; the run repeats exactly), never dropping into a pit.
+// and hurdle, stopping short of the red-light field while the doll watches (times found by
+// running it; the run repeats exactly), never dropping into a pit.
 TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     struct Case {
         const char* world;
@@ -367,11 +368,13 @@ TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     };
     const Case cases[] = {
         {"World 01", "1",
-         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n23.9 key Space\n"
-         "25.32 key Space\n",
-         30.0, 125.f},
-        {"World 02", "2", "8.5 key-down W\n11.65 key Space\n12.85 key Space\n18.9 key Space\n",
-         24.0, 85.f},
+         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n21.2 key-up W\n"
+         "26.1 key-down W\n28.8 key Space\n30.22 key Space\n",
+         35.0, 125.f},
+        {"World 02", "2",
+         "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n14.1 key-down W\n14.6 key Space\n"
+         "20.65 key Space\n",
+         26.0, 85.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.world);
@@ -670,19 +673,21 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
     EXPECT_EQ(stored()["mute_SFX"], 1);
 }
 
-// World 01 run to its end: every checkpoint is entered, the world gate shows the next world's
-// screen and restarts, and Play in the start scene then starts World 02.
+// World 01 run to its end (waiting out the doll's watch before the red-light field): every
+// checkpoint is entered, the world gate shows the next world's screen and restarts, and Play
+// in the start scene then starts World 02.
 TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
     const std::string settings = ::testing::TempDir() + "sim-gate-settings.json";
     std::remove(settings.c_str());
     const std::string script = TempFile("gate.input",
                                         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
-                                        "18.68 key Space\n23.9 key Space\n25.32 key Space\n"
-                                        "29.5 key-up W\n31 click Play\n");
+                                        "18.68 key Space\n21.2 key-up W\n26.1 key-down W\n"
+                                        "28.8 key Space\n30.22 key Space\n34.4 key-up W\n"
+                                        "35.9 click Play\n");
     const std::string out =
-        RunSim({"--seconds", "34", "--trace", "30", "--settings", settings, "--input", script});
+        RunSim({"--seconds", "39", "--trace", "30", "--settings", settings, "--input", script});
     const auto trace = Trace(out);
-    const nlohmann::json* gate = TraceAt(trace, 29.0);
+    const nlohmann::json* gate = TraceAt(trace, 33.9);
     ASSERT_NE(gate, nullptr) << out;
     EXPECT_EQ((*gate)["checkpoints"],
               nlohmann::json::array({"CheckPoint 01", "CheckPoint 02", "CheckPoint 03"}));

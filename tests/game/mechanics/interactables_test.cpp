@@ -2,6 +2,7 @@
 
 #include "items/items.h"
 #include "mechanics/interactables.h"
+#include "mechanics/pickups.h"
 #include "mechanics/togglers.h"
 #include "mechanics_fixture.h"
 #include "player/player.h"
@@ -116,13 +117,18 @@ struct MapButtonTest : InteractablesTest {
     engine::GameObject& bridge = Object("Bridge");  // shown by the outside toggler when open
     engine::GameObject& wall = Object("Wall");      // shown by the inside toggler when open
 
-    MapButtonPZ& Button(bool parentActive, bool autoClose) {
+    MapButtonPZ& Button(bool parentActive, bool autoClose, bool stored = false) {
         parent.SetActive(parentActive);
         auto* outside = Object("Outside").AddComponent<GroupTogglerPZ>();
         outside->onGroup = engine::Ref<engine::GameObject>(&bridge);
         auto* inside = Object("Inside").AddComponent<GroupTogglerPZ>();
         inside->onGroup = engine::Ref<engine::GameObject>(&wall);
-        auto* button = Object("Button").AddComponent<MapButtonPZ>();
+        engine::GameObject& object = Object("Button");
+        object.SetActive(false);
+        auto* button = object.AddComponent<MapButtonPZ>();
+        button->saveState = stored;
+        button->data = leverData;
+        object.SetActive(true);
         button->objectParent = engine::Ref<engine::GameObject>(&parent);
         button->outsideToggles = {engine::Ref<TogglerPZ>(outside)};
         button->insideToggles = {engine::Ref<TogglerPZ>(inside)};
@@ -157,6 +163,72 @@ TEST_F(MapButtonTest, AnOnButtonStartsOpenAndNeverClosesByItself) {
     RunSeconds(1.f);
     EXPECT_TRUE(bridge.ActiveSelf());
     EXPECT_TRUE(parent.ActiveSelf()) << "the button never changes its parent's flag";
+}
+
+// A gate opened with a key stays open in the next run: the stored button is inert, so it
+// must not put its togglers back into a closed start.
+TEST_F(MapButtonTest, AButtonUsedInAnEarlierRunStartsWithEveryTogglerOpen) {
+    MapButtonPZ& first = Button(false, false, true);
+    EXPECT_FALSE(bridge.ActiveSelf());
+    first.Interact(*player);
+    EXPECT_EQ(settings.GetInt("GateLever_INTERACTED"), 1);
+
+    for (const bool parentActive : {false, true}) {
+        SCOPED_TRACE(parentActive);
+        MapButtonPZ& reloaded = Button(parentActive, true, true);
+        EXPECT_TRUE(bridge.ActiveSelf());
+        EXPECT_TRUE(wall.ActiveSelf());
+        reloaded.Interact(*player);
+        RunSeconds(1.f);
+        EXPECT_TRUE(bridge.ActiveSelf()) << "inert: no use, so no switch back either";
+    }
+}
+
+struct PickupTest : InteractablesTest {
+    ItemPZ& Lying(const std::string& id, bool holdable) {
+        engine::GameObject& object = Object(id + " Lying");
+        object.SetActive(false);
+        object.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+        auto* item = object.AddComponent<ItemPZ>();
+        item->Data = std::make_shared<ItemDataPZ>();
+        item->Data->ID = id;
+        item->Data->Holdable = holdable;
+        object.AddComponent<ItemPickupPZ>();
+        object.SetActive(true);
+        return *item;
+    }
+    void RunInto(ItemPZ& item) { item.GetComponent<ItemPickupPZ>()->OnPlayerEnter(*player); }
+};
+
+TEST_F(PickupTest, AnItemGoesToTheHandOrTheBackOnceAndCountsOneMore) {
+    ItemPZ& key = Lying("Key", false);
+    ItemPZ& torch = Lying("Torch", true);
+    torch.GetTransform().SetPosition({2.f, 0.f, 3.f});
+    torch.carryType = CarryType::Rocket;
+    EXPECT_EQ(storage->CarryingType(), CarryType::Normal) << "empty hands";
+    RunInto(key);
+    RunInto(key);  // its trigger reports the player again: taken already
+    RunInto(torch);
+    EXPECT_EQ(key.Data->Quantity(), 1);
+    EXPECT_EQ(torch.Data->Quantity(), 1);
+    EXPECT_TRUE(storage->HasItem(key.Data.get()));
+    EXPECT_EQ(storage->backpack->collectedItems().size(), 1u);
+    EXPECT_EQ(storage->holder->HoldingItem(), &torch);
+    EXPECT_EQ(storage->CarryingType(), CarryType::Rocket) << "what the held item asks for";
+    EXPECT_FALSE(key.GetComponent<engine::Collider>()->Enabled());
+    // Without a model the items hang on the player itself, so they follow it; the held one
+    // is brought into the hand rather than left where it lay.
+    EXPECT_EQ(key.GetTransform().Parent(), &player->GetTransform());
+    EXPECT_EQ(torch.GetTransform().Parent(), &player->GetTransform());
+    EXPECT_EQ(torch.GetTransform().LocalPosition(), glm::vec3(0.f));
+}
+
+TEST_F(PickupTest, AnItemWithoutDataIsLeftLying) {
+    ItemPZ& empty = Lying("Nothing", false);
+    empty.Data = nullptr;
+    RunInto(empty);
+    EXPECT_FALSE(empty.GetComponent<ItemPickupPZ>()->IsTaken());
+    EXPECT_TRUE(storage->backpack->collectedItems().empty());
 }
 
 }  // namespace

@@ -104,5 +104,28 @@ TEST_F(RedGreenTest, BulletsFlyAtTheirSpeedAndRecycleOnTime) {
     EXPECT_TRUE(bullet->IsInPool());
 }
 
+// The red-light screen is shown to a player near the field only, whichever way it left.
+TEST_F(RedGreenTest, TheScreenShowsOnlyWhileThePlayerIsInItsArea) {
+    engine::GameObject& screen = Object("Screen");
+    auto* near = Object("Near").AddComponent<PlayerTriggerAreaPZ>();
+    auto* shower = Object("Shower").AddComponent<ShowWhilePlayerInAreaPZ>();
+    shower->area = engine::Ref<PlayerTriggerAreaPZ>(near);
+    shower->target = engine::Ref<engine::GameObject>(&screen);
+    engine.RunFrame();
+    EXPECT_FALSE(screen.ActiveSelf()) << "hidden from the start";
+    near->OnPlayerEnter(*player);
+    engine.RunFrame();
+    EXPECT_TRUE(screen.ActiveSelf());
+    near->OnPlayerExit(*player);
+    engine.RunFrame();
+    EXPECT_FALSE(screen.ActiveSelf());
+
+    near->OnPlayerEnter(*player);
+    engine.RunFrame();
+    engine.Destroy(&player->GetGameObject());
+    engine.RunFrames(2);  // destroyed at the end of the first
+    EXPECT_FALSE(screen.ActiveSelf()) << "a player gone is no longer near";
+}
+
 }  // namespace
 }  // namespace parkour

@@ -226,6 +226,8 @@ public:
     /// point is nowhere near the mesh.
     bool SetDestination(const glm::vec3& destination);
     const glm::vec3& Destination() const { return destination_; }
+    /// Drops the destination and the path; the agent stays where it stands.
+    void ResetPath();
     /// A stopped agent keeps its path but does not move.
     bool IsStopped() const { return stopped_; }
     void SetStopped(bool stopped);

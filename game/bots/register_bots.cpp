@@ -1,7 +1,9 @@
 #include "bots/register_bots.h"
 
+#include "bots/agent_controller.h"
 #include "bots/navmesh_agent_controller.h"
 #include "bots/parkour_area.h"
+#include "bots/profile_data.h"
 #include "engine/nav.h"
 #include "engine/type_registry.h"
 
@@ -45,16 +47,45 @@ void RegisterBotsTypes(engine::TypeRegistry& registry) {
     RegisterNavigationTypes(registry);
     registry.Component<NavmeshAgentControllerPZ>("NavmeshAgentControllerPZ")
         .Field("walkRadius", &NavmeshAgentControllerPZ::walkRadius);
+    registry.Enum<SuicideType>({{"Fall", SuicideType::Fall}, {"Crash", SuicideType::Crash}});
+    registry.Struct<AreaIndex>("AreaIndex")
+        .Field("Start", &AreaIndex::Start)
+        .Field("End", &AreaIndex::End);
+    registry.Struct<BotStartConfig>("BotStartConfig")
+        .Field("StageOffset", &BotStartConfig::StageOffset)
+        .Field("TotalStage", &BotStartConfig::TotalStage)
+        .Field("MinStage", &BotStartConfig::MinStage);
+    registry.Component<BotSuicidePoint>("BotSuicidePoint")
+        .Field("SuicideType", &BotSuicidePoint::suicideType)
+        .Field("CrashDistance", &BotSuicidePoint::CrashDistance);
     registry.Component<AreaPointGroup>("AreaPointGroup")
         .Field("Points", &AreaPointGroup::Points)
-        .Field("NextGroups", &AreaPointGroup::NextGroups);
+        .Field("NextGroups", &AreaPointGroup::NextGroups)
+        .Field("SuicidePoints", &AreaPointGroup::SuicidePoints);
     registry.Component<ParkourArea>("ParkourArea")
         .Field("areaPointGroupPath", &ParkourArea::areaPointGroupPath)
         .Field("alwayActive", &ParkourArea::alwayActive)
         .Field("FirstPointGroup", &ParkourArea::FirstPointGroup)
+        .Field("links", &ParkourArea::links)
+        .Field("obstacles", &ParkourArea::obstacles)
+        .Field("surfaces", &ParkourArea::surfaces)
         .Field("minFrontDistance", &ParkourArea::minFrontDistance)
         .Field("drawGizmos", &ParkourArea::drawGizmos)
         .Field("Skip", &ParkourArea::Skip);
+    registry.Component<AgentController>("AgentController")
+        .Field("baseAcceleration", &AgentController::baseAcceleration)
+        .Field("baseAngularSpeed", &AgentController::baseAngularSpeed)
+        .Field("maxBoostSpeed", &AgentController::maxBoostSpeed)
+        .Field("timeBoostSpeed", &AgentController::timeBoostSpeed)
+        .Field("baseJumpTime", &AgentController::baseJumpTime)
+        .Field("minJumpTime", &AgentController::minJumpTime)
+        .Field("jumpForce", &AgentController::jumpForce)
+        .Field("jumpLookSpeed", &AgentController::jumpLookSpeed)
+        .Field("isOnOffMeshLink", &AgentController::isOnOffMeshLink)
+        .Field("changeAccelAfterOffMeshLink", &AgentController::changeAccelAfterOffMeshLink)
+        .Field("accelAfterOffMeshLink", &AgentController::accelAfterOffMeshLink)
+        .Field("timeChangeAccel", &AgentController::timeChangeAccel);
+    registry.Asset<NameDatas>("NameDatas").Field("Names", &NameDatas::Names);
 }
 
 }  // namespace parkour

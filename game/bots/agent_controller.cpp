@@ -64,7 +64,11 @@ glm::vec3 AgentController::Velocity() const {
 
 void AgentController::SetDestination(const glm::vec3& point) {
     engine::NavAgent* agent = agent_.Get();
-    if (!agent || !agent->IsOnNavMesh()) return;
+    if (!agent) return;
+    // An agent made this frame joins the crowd at the navigation's next update; one that
+    // stands on the mesh is put on it now, so its first destination is not lost.
+    if (!agent->IsOnNavMesh() && agent->IsActiveAndEnabled()) agent->Warp(GetTransform().Position());
+    if (!agent->IsOnNavMesh()) return;
     agent->SetDestination(point);
     agent->SetStopped(false);
 }

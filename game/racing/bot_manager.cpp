@@ -14,7 +14,6 @@
 #include "flow/world_loader.h"
 #include "foundation/resources.h"
 #include "player/character_graphic.h"
-#include "player/player.h"
 #include "racing/idle_player_bot.h"
 #include "racing/jumper_bot.h"
 #include "racing/parkour_area_manager.h"
@@ -141,8 +140,10 @@ void JumperBotManagerPZ::Start() {
 
 engine::Routine JumperBotManagerPZ::WaitForWorld() {
     for (;;) {
+        // Bots need ground to stand on: the world's navigation builds must have arrived.
         const WorldLoaderPZ* loader = WorldLoaderPZ::Ins();
-        if (loader && loader->currentWorld()) break;
+        const engine::NavWorld* nav = GetEngine().Get<engine::NavWorld>();
+        if (loader && loader->currentWorld() && (!nav || nav->PendingBuildCount() == 0)) break;
         co_await engine::NextFrame{};
     }
     StartWorld();
@@ -152,13 +153,10 @@ void JumperBotManagerPZ::StartWorld() {
     playerProfile_ = std::make_shared<ProfileData>("Player", 0, true);
     checkpointManager_ = GetEngine().FindObjectOfType<CheckPointManagerPZ>();
     GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
-    if (gameplay) {
-        gameplay->InitMap(checkpointManager_.Get());
-        const CheckPointManagerPZ* rooms = gameplay->RoomManager();
-        CheckPointPZ* room = rooms ? rooms->GetCurrentRoom() : nullptr;
-        PlayerPZ* player = gameplay->Player();
-        if (room && room->StartPoint && player) player->SetPosition(room->StartPoint.Get(), true);
-    }
+    // The player is left where the gameplay manager put it, at the start of the course: a
+    // room's start point is where a revive past its checkpoint lands, so the first room's
+    // would skip the whole first room.
+    if (gameplay) gameplay->InitMap(checkpointManager_.Get());
     if (ParkourAreaManager* areas = ParkourAreaManager::Ins()) areas->LoadAreas();
     if (ParkourBotManager* bots = ParkourBotManager::Ins()) bots->Initialize(playerProfile_);
 }

@@ -159,7 +159,7 @@ void NavWorld::StartBuild(NavSurface& surface) {
     CompletionQueue::Poster poster = queue->MakePoster();
     Ref<NavSurface> target(&surface);
     NavWorld* world = this;
-    std::thread thread([input, done, poster, target, generation, world]() mutable {
+    auto build = [input, done, poster, target, generation, world]() mutable {
         std::unique_ptr<BuiltTile> tile = BuildTile(*input);
         poster.Post([tile = std::move(tile), target, generation, world]() mutable {
             --world->pendingBuilds_;
@@ -168,7 +168,12 @@ void NavWorld::StartBuild(NavSurface& surface) {
             world->Deliver(*surface, std::move(tile));
         });
         done->store(true);
-    });
+    };
+    if (deterministic_) {
+        build();
+        return;
+    }
+    std::thread thread(std::move(build));
     parts_->workers.push_back({std::move(thread), std::move(done)});
 }
 

@@ -90,6 +90,8 @@ NavWorld::NavWorld(int maxAgents) : parts_(std::make_unique<WorldParts>()) {
 
 NavWorld::~NavWorld() = default;
 
+const dtNavMesh* NavWorld::DetourMesh() const { return parts_->mesh; }
+
 PhaseMask NavWorld::Phases() const {
     return PhaseBit(FramePhase::Update);
 }

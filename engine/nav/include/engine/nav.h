@@ -31,6 +31,8 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 
+class dtNavMesh;
+
 namespace engine {
 
 class NavAgent;
@@ -96,6 +98,9 @@ public:
     int SurfaceCount() const;
     /// Builds running on worker threads or waiting for delivery.
     int PendingBuildCount() const { return pendingBuilds_; }
+    /// The Detour mesh of the query space, for tools and benchmarks that measure Detour itself
+    /// on the game's own mesh; the game goes through the types above.
+    const dtNavMesh* DetourMesh() const;
     /// With `on`, a build runs at once on the calling thread and arrives at the start of the
     /// next frame, whatever the machine's speed: for stepped runs that must repeat exactly.
     void SetDeterministic(bool on) { deterministic_ = on; }

@@ -1,6 +1,7 @@
 #include "bots/register_bots.h"
 
 #include "bots/agent_controller.h"
+#include "bots/area_authoring.h"
 #include "bots/navmesh_agent_controller.h"
 #include "bots/parkour_area.h"
 #include "bots/profile_data.h"
@@ -39,6 +40,33 @@ void RegisterNavigationTypes(engine::TypeRegistry& registry) {
         .Field("avoidancePriority", &engine::NavAgent::avoidancePriority)
         .Field("updatePosition", &engine::NavAgent::updatePosition)
         .Field("updateRotation", &engine::NavAgent::updateRotation);
+}
+
+void RegisterAuthoringTypes(engine::TypeRegistry& registry) {
+    registry.Component<AreaPath>("AreaPath");
+    registry.Component<AreaEditorObject>("AreaEditorObject");
+    registry.Component<NM_Link_Placer>("NM_Link_Placer");
+    registry.Component<OffMeshLinkExtension>("OffMeshLinkExtension")
+        .Field("BonusForce", &OffMeshLinkExtension::BonusForce);
+    registry.Component<BotMovePointPZ>("BotMovePointPZ").Field("Size", &BotMovePointPZ::Size);
+    registry.Component<PrisonParkourAreaPZ>("PrisonParkourAreaPZ")
+        .Field("areas", &PrisonParkourAreaPZ::areas);
+    registry.Component<NavmeshBakeOnlyPZ>("NavmeshBakeOnlyPZ");
+    registry.Component<BasePointCreator>("BasePointCreator")
+        .Field("pointParents", &BasePointCreator::pointParents)
+        .Field("reversePath", &BasePointCreator::reversePath)
+        .Field("pointTag", &BasePointCreator::pointTag)
+        .Field("drawGizmos", &BasePointCreator::drawGizmos)
+        .Field("gizmosSize", &BasePointCreator::gizmosSize);
+    registry.Component<SimplePointCreator>("SimplePointCreator")
+        .Base<BasePointCreator>()
+        .Field("numPoint", &SimplePointCreator::numPoint)
+        .Field("points", &SimplePointCreator::points);
+    registry.Component<BizierPointCreator>("BizierPointCreator")
+        .Base<BasePointCreator>()
+        .Field("controlPoints", &BizierPointCreator::controlPoints)
+        .Field("numOfPoint", &BizierPointCreator::numOfPoint);
+    registry.Component<DisableStaticPZ>("DisableStaticPZ");
 }
 
 }  // namespace
@@ -86,6 +114,7 @@ void RegisterBotsTypes(engine::TypeRegistry& registry) {
         .Field("accelAfterOffMeshLink", &AgentController::accelAfterOffMeshLink)
         .Field("timeChangeAccel", &AgentController::timeChangeAccel);
     registry.Asset<NameDatas>("NameDatas").Field("Names", &NameDatas::Names);
+    RegisterAuthoringTypes(registry);
 }
 
 }  // namespace parkour

@@ -12,6 +12,7 @@
 #include "player/character_model.h"
 #include "racing/bot_manager.h"
 #include "racing/idle_player_bot.h"
+#include "racing/race_ranking.h"
 #include "racing_fixture.h"
 #include "register_types.h"
 
@@ -147,6 +148,46 @@ TEST_F(BotManagerTest, WithoutSkinsNoModelChangesNotEvenToAnIdleBotsSkin) {
     for (const auto& entry : log.Snapshot())
         reported |= entry.text.find("No SkinDataPZ found in Resources/datas/skins") != std::string::npos;
     EXPECT_TRUE(reported);
+}
+
+TEST(RaceProgressTest, FurtherAlongMeansALaterAreaThenADeeperGroupThenNearerItsTarget) {
+    struct Case {
+        RaceProgress behind, ahead;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 5, 1.f, false}, {1, 0, 9.f, false}, "a later area wins over depth"},
+        {{1, 2, 1.f, false}, {1, 3, 9.f, false}, "a deeper group wins over distance"},
+        {{1, 3, 4.f, false}, {1, 3, 2.f, false}, "nearer the target group"},
+        {{2, 9, 0.f, false}, {0, 0, 9.f, true}, "a finished bot is ahead of everyone running"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.behind < c.ahead) << c.what;
+        EXPECT_FALSE(c.ahead < c.behind) << c.what;
+    }
+    const RaceProgress level{1, 1, 1.f, false};
+    EXPECT_FALSE(level < level);
+}
+
+TEST_F(BotManagerTest, TheRankingFollowsTheRouteAndAnnouncesOnlyAChangedOrder) {
+    RouteMap route;
+    route.Build({area});
+    EXPECT_EQ(route.DepthOf(area->FirstPointGroup.Get()), 0);
+    EXPECT_EQ(route.DepthOf(second), 1);
+    EXPECT_EQ(route.AreaOf(second), 0);
+    EXPECT_EQ(route.NearestGroup({3, 0, 11}), second);
+
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    RunUntilBots(2);
+    auto* ranking = engine.CreateObject("Ranking").AddComponent<RankUI>();
+    int announced = 0;
+    bots->OnUpdateRank.Add(*ranking, [&] { ++announced; });
+    ranking->UpdateRank();
+    ASSERT_EQ(ranking->Entries().size(), 2u) << "no player in this world";
+    EXPECT_FALSE(ranking->Entries()[0].progress < ranking->Entries()[1].progress);
+    EXPECT_EQ(announced, 1);
+    ranking->UpdateRank();
+    EXPECT_EQ(announced, 1) << "the same order again";
 }
 
 }  // namespace

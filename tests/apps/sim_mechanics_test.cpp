@@ -158,7 +158,8 @@ TEST(SimMechanics, TheKeyOpensTheGateAndTheGateStaysOpenInTheNextRun) {
     };
 
     const std::string keyless = TempFile("keyless.json", "{}");
-    const std::string passKeyBy = run + "13.6 key-down A\n14.1 key-up A\n";
+    // Right of the line: the bots' ladder tower stands on the left there.
+    const std::string passKeyBy = run + "13.6 key-down D\n14.1 key-up D\n";
     EXPECT_NEAR(lastZ(keyless, TempFile("pass-by.input", passKeyBy)), 46.f, 0.3f)
         << "held at the closed gate";
     EXPECT_FALSE(stored(keyless).contains("world_01_gate_INTERACTED"));

@@ -85,6 +85,12 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
     return true;
 }
 
+void NavAgent::ResetPath() {
+    hasDestination_ = false;
+    NavWorld* world = GetEngine().Get<NavWorld>();
+    if (world && crowdIndex_ >= 0) world->parts_->crowd->resetMoveTarget(crowdIndex_);
+}
+
 void NavAgent::SetStopped(bool stopped) {
     if (stopped_ == stopped) return;
     stopped_ = stopped;

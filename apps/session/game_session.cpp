@@ -8,6 +8,7 @@
 #include "engine/audio_output.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/nav.h"
 #include "engine/physics.h"
 #include "engine/platform_events.h"
 #include "engine/render.h"
@@ -99,6 +100,7 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
     engine_->AddSubsystem<engine::PhysicsWorld>();
+    engine_->AddSubsystem<engine::NavWorld>();
     engine_->Provide(std::make_unique<engine::Screen>(config_.screenSize));
     engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
     engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);

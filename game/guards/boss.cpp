@@ -1,6 +1,9 @@
 #include "guards/boss.h"
 
+#include <string>
+
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/routine.h"
 #include "engine/settings.h"
 #include "flow/gameplay_manager.h"
@@ -12,7 +15,10 @@ namespace {
 // Held by the engine rather than the boss, whose object is switched off by then.
 engine::Routine OpenAfter(engine::Ref<TogglerGroupPZ> door, float delay) {
     if (delay > 0.f) co_await engine::WaitForSeconds{delay};
-    if (TogglerGroupPZ* group = door.Get()) group->Open();
+    if (TogglerGroupPZ* group = door.Get()) {
+        engine::Log::Message(group->Name() + " opens");
+        group->Open();
+    }
 }
 
 }  // namespace
@@ -47,6 +53,7 @@ void BossPZ::OnDestroy() {
 void BossPZ::Ready() {
     PoliceBotPZ::Ready();
     SetUpFight();
+    engine::Log::Message(nameBoss + ": the fight starts");
     OnStartAttack.Invoke(nameBoss);
 }
 
@@ -75,6 +82,8 @@ void BossPZ::RequestRestart() {
 void BossPZ::TakeDamage() {
     if (!canBeAttack_ || !IsAlive()) return;
     --currentHP_;
+    engine::Log::Message(nameBoss + ": hit, " + std::to_string(currentHP_) + " of " +
+                         std::to_string(totalHP) + " hit points left");
     OnUpdateHP.Invoke(currentHP_, totalHP);
     if (currentHP_ <= 0) Die();
 }
@@ -84,6 +93,7 @@ void BossPZ::Die() {
     canBeAttack_ = false;
     StopMove();
     if (data) data->Defeat();
+    engine::Log::Message(nameBoss + " is defeated");
     if (engine::GameObject* trigger = startTrigger.Get()) trigger->SetActive(false);
     OnEndAttack.Invoke();
     if (TogglerGroupPZ* group = door.Get())

@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/log.h"
 #include "engine/time.h"
 #include "flow/gameplay_manager.h"
 
@@ -132,6 +133,7 @@ void PoliceBotPZ::Attack(PlayerPZ& player, const std::function<void()>& complete
 void PoliceBotPZ::OnAttackPlayer(PlayerPZ& player) {
     if (isDead_) return;
     isDead_ = true;
+    engine::Log::Message(Name() + " caught the player");
     player.Die(true, true);
 }
 
@@ -163,6 +165,14 @@ void PoliceBotPZ::OnReplay() {
     guardIndex_ = 0;
     isReady_ = defaultReady;
     StopMove();
+}
+
+void GuardNavSurfacePZ::Start() {
+    if (surfaces.empty())
+        for (engine::NavSurface* surface : GetGameObject().GetComponents<engine::NavSurface>())
+            surfaces.emplace_back(surface);
+    for (const engine::Ref<engine::NavSurface>& surface : surfaces)
+        if (surface) surface->BuildNavMesh();
 }
 
 }  // namespace parkour

@@ -109,6 +109,15 @@ private:
     std::int64_t lastStepFrame_ = -1;
 };
 
+/// Builds the navigation surfaces of a guarded room when the level starts, so its guards have
+/// a mesh to walk on; the surfaces on its own object when none are listed.
+class GuardNavSurfacePZ : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::NavSurface>> surfaces;
+
+    void Start() override;
+};
+
 /// A guard that shoots instead of catching: its attack plays the sound and stops it for the
 /// step, but never kills.
 class ShooterPolicePZ : public PoliceBotPZ {

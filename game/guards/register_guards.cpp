@@ -47,6 +47,8 @@ void RegisterPoliceFields(engine::TypeBuilder<PoliceBotPZ> type) {
 
 void RegisterGuards(engine::TypeRegistry& registry) {
     RegisterPoliceFields(registry.Component<PoliceBotPZ>("PoliceBotPZ"));
+    registry.Component<GuardNavSurfacePZ>("GuardNavSurfacePZ")
+        .Field("surfaces", &GuardNavSurfacePZ::surfaces);
     registry.Component<ShooterPolicePZ>("ShooterPolicePZ")
         .Base<PoliceBotPZ>()
         .Field("bulletPrefab", &ShooterPolicePZ::bulletPrefab)

@@ -79,11 +79,11 @@ TEST(GuardWindow, TheBossFightShowsTheWardenAndItsHealthBar) {
     const auto warden = [](Rgb c) { return c.r > 90 && c.g < 50 && c.b < 50; };
     EXPECT_GT(shot.Share(680, 325, 725, 370, warden), 0.5) << shot.At(702, 345);
     // Its name over the bar, and the bar filled red to two thirds of its width.
-    EXPECT_GT(shot.Share(560, 92, 720, 118, White), 0.05);
+    EXPECT_GT(shot.Share(560, 135, 720, 161, White), 0.05);
     const auto fill = [](Rgb c) { return c.r > 170 && c.g < 80 && c.b < 80; };
-    EXPECT_GT(shot.Share(395, 130, 710, 148, fill), 0.8) << shot.At(450, 139);
-    EXPECT_LT(shot.Share(740, 130, 885, 148, fill), 0.05) << shot.At(800, 139);
-    EXPECT_GT(shot.Share(610, 128, 670, 150, White), 0.05) << "the count, 2 / 3";
+    EXPECT_GT(shot.Share(395, 173, 710, 191, fill), 0.8) << shot.At(450, 182);
+    EXPECT_LT(shot.Share(740, 173, 885, 191, fill), 0.05) << shot.At(800, 182);
+    EXPECT_GT(shot.Share(610, 171, 670, 193, White), 0.05) << "the count, 2 / 3";
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include "scripted_controls.h"
 #include "player/player.h"
 #include "player/simple_character_controller.h"
+#include "racing/bot_manager.h"
+#include "racing/jumper_bot.h"
 #include "rooms/checkpoint.h"
 
 namespace parkour::app {
@@ -106,6 +108,29 @@ private:
     engine::ListenerId listener_;
 };
 
+// Each racing bot: its name, where it is, the area its next target lies in, whether it is
+// crossing a link, and whether it is alive, still racing and done with the route.
+nlohmann::json BotsTrace() {
+    nlohmann::json bots = nlohmann::json::array();
+    const ParkourBotManager* manager = ParkourBotManager::Ins();
+    if (!manager) return bots;
+    for (const auto& ref : manager->CreatedBots()) {
+        const ParkourBot* bot = ref.Get();
+        if (!bot) continue;
+        const AgentController* controller = bot->controller.Get();
+        const auto* jumper = dynamic_cast<const JumperBotPZ*>(bot);
+        bots.push_back({{"name", bot->DisplayName},
+                        {"position", Vector(bot->GetTransform().Position())},
+                        {"area", bot->RouteAreaIndex()},
+                        {"link", (jumper && jumper->IsDoingOffMeshLink()) ||
+                                     (controller && controller->isDoingOffMeshLink())},
+                        {"alive", bot->IsAlive()},
+                        {"connected", bot->IsConnected()},
+                        {"finished", bot->HasFinished()}});
+    }
+    return bots;
+}
+
 nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reached) {
     nlohmann::json line;
     line["t"] = std::round(engine.GetTime().time * 1000.0) / 1000.0;
@@ -117,7 +142,8 @@ nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reach
     // The open screens: the root canvases, top-most last.
     nlohmann::json screens = nlohmann::json::array();
     for (const auto* canvas : engine::ui::RootCanvasesInOrder(engine))
-        screens.push_back(canvas->Name());
+        if (canvas->renderMode != engine::ui::RenderMode::WorldSpace)  // not the name tags
+            screens.push_back(canvas->Name());
     line["screens"] = screens;
 
     PlayerPZ* player = PlayerPZ::Instance();
@@ -146,7 +172,7 @@ nlohmann::json TraceLine(engine::Engine& engine, const ReachedCheckpoints& reach
     line["last_checkpoint"] = Vector(CheckPointPZ::LastCheckpointPosition);
     line["checkpoints"] = reached.Names();
     line["play_time"] = std::round(playTime * 1000.0) / 1000.0;
-    line["bots"] = 0;  // racing bots arrive with the bot population
+    line["bots"] = BotsTrace();
     return line;
 }
 

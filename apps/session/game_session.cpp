@@ -100,7 +100,9 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     engine_->AddSubsystem<engine::tween::TweenManager>(*engine_);
     engine_->AddSubsystem<engine::audio::AudioSystem>(*engine_, MakeAudioDevice(config_));
     engine_->AddSubsystem<engine::PhysicsWorld>();
-    engine_->AddSubsystem<engine::NavWorld>();
+    // A stepped run repeats exactly, so its navigation builds arrive on a fixed frame.
+    engine_->AddSubsystem<engine::NavWorld>().SetDeterministic(config_.clock ==
+                                                               SessionClock::Stepped);
     engine_->Provide(std::make_unique<engine::Screen>(config_.screenSize));
     engine_->Provide(std::make_unique<engine::ui::SpriteLibrary>(config_.contentDir));
     engine_->AddSubsystem<engine::ui::LayoutSystem>(*engine_);

@@ -15,6 +15,7 @@
 #include "gui/register_gui.h"
 #include "player/register_character.h"
 #include "player/register_player.h"
+#include "racing/register_racing.h"
 #include "rooms/register_rooms.h"
 #include "screens/register_screens.h"
 #include "shop/register_shop.h"
@@ -41,6 +42,7 @@ void RegisterAllTypes(engine::TypeRegistry& registry) {
     parkour::RegisterFlowTypes(registry);
     parkour::RegisterMechanicsTypes(registry);
     parkour::RegisterScreensTypes(registry);
+    parkour::RegisterRacingTypes(registry);
 }
 
 }  // namespace parkour::app

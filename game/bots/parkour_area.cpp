@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <glm/geometric.hpp>
+
 #include "engine/game_object.h"
 #include "engine/random.h"
 
@@ -21,6 +23,50 @@ engine::Transform* AreaPointGroup::GetRandomPoint() const {
         .Get();
 }
 
+namespace {
+
+glm::vec3 NormalisedOrZero(const glm::vec3& v, float length) {
+    return length > 0.00001f ? v / length : glm::vec3(0.f);
+}
+
+}  // namespace
+
+bool AreaPointGroup::IsFrontOf(const glm::vec3& position, const glm::vec3& target,
+                               const glm::vec3& direction, float minFrontDistance) {
+    const glm::vec3 offset = position - target;
+    const float distance = glm::length(offset);
+    const float dot = glm::dot(NormalisedOrZero(offset, distance),
+                               NormalisedOrZero(direction, glm::length(direction)));
+    return dot > 0.5f && distance >= minFrontDistance;
+}
+
+std::vector<BotSuicidePoint*> AreaPointGroup::GetValidSuicidePoints(
+    const glm::vec3& target, const glm::vec3& direction, float minFrontDistance) const {
+    std::vector<BotSuicidePoint*> valid;
+    for (const auto& ref : SuicidePoints) {
+        BotSuicidePoint* point = ref.Get();
+        if (point && IsFrontOf(point->GetTransform().Position(), target, direction, minFrontDistance))
+            valid.push_back(point);
+    }
+    return valid;
+}
+
+void ParkourArea::EnableNavmesh(bool enable) {
+    // Links and obstacles first: a build reads the links and obstacles present when it starts.
+    for (const auto& ref : obstacles)
+        if (engine::NavObstacle* obstacle = ref.Get()) obstacle->SetEnabled(enable);
+    for (const auto& ref : links)
+        if (engine::NavLink* link = ref.Get()) link->GetGameObject().SetActive(enable);
+    for (const auto& ref : surfaces) {
+        engine::NavSurface* surface = ref.Get();
+        if (!surface) continue;
+        if (enable)
+            surface->BuildNavMesh();
+        else
+            surface->RemoveData();
+    }
+}
+
 void ParkourArea::Connect(ParkourBot* bot) {
     if (std::find(connectedBots_.begin(), connectedBots_.end(), bot) == connectedBots_.end()) {
         connectedBots_.push_back(bot);
@@ -32,6 +78,7 @@ void ParkourArea::Disconnect(ParkourBot* bot) {
 }
 
 void ParkourArea::Start() {
+    EnableNavmesh(true);
     if (FirstPointGroup) return;
     const std::string& path =
         areaPointGroupPath.empty() ? std::string(AreaPointGroupName) : areaPointGroupPath;

@@ -90,6 +90,8 @@ NavWorld::NavWorld(int maxAgents) : parts_(std::make_unique<WorldParts>()) {
 
 NavWorld::~NavWorld() = default;
 
+const dtNavMesh* NavWorld::DetourMesh() const { return parts_->mesh; }
+
 PhaseMask NavWorld::Phases() const {
     return PhaseBit(FramePhase::Update);
 }
@@ -159,7 +161,7 @@ void NavWorld::StartBuild(NavSurface& surface) {
     CompletionQueue::Poster poster = queue->MakePoster();
     Ref<NavSurface> target(&surface);
     NavWorld* world = this;
-    std::thread thread([input, done, poster, target, generation, world]() mutable {
+    auto build = [input, done, poster, target, generation, world]() mutable {
         std::unique_ptr<BuiltTile> tile = BuildTile(*input);
         poster.Post([tile = std::move(tile), target, generation, world]() mutable {
             --world->pendingBuilds_;
@@ -168,7 +170,12 @@ void NavWorld::StartBuild(NavSurface& surface) {
             world->Deliver(*surface, std::move(tile));
         });
         done->store(true);
-    });
+    };
+    if (deterministic_) {
+        build();
+        return;
+    }
+    std::thread thread(std::move(build));
     parts_->workers.push_back({std::move(thread), std::move(done)});
 }
 

@@ -201,11 +201,8 @@ TEST_F(GameplayTest, TeleportsAtTheEndsOfTheCourseDoNothing) {
     RunSeconds(0.2);
     PlayerPZ* player = Manager().Player();
     const glm::vec3 before = player->GetTransform().Position();
-    Manager().NextRoom();
-    EXPECT_EQ(player->GetTransform().Position(), before) << "no room manager registered yet";
-
+    // The bots' start-up registered the world's room manager once the world had loaded.
     auto* rooms = Engine().FindObjectOfType<CheckPointManagerPZ>();
-    Manager().InitMap(rooms);
     ASSERT_EQ(Manager().RoomManager(), rooms);
     Manager().GoToLastRoom();
     EXPECT_EQ(player->GetTransform().Position(), before) << "no room before the first";

@@ -31,6 +31,8 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 
+class dtNavMesh;
+
 namespace engine {
 
 class NavAgent;
@@ -96,6 +98,12 @@ public:
     int SurfaceCount() const;
     /// Builds running on worker threads or waiting for delivery.
     int PendingBuildCount() const { return pendingBuilds_; }
+    /// The Detour mesh of the query space, for tools and benchmarks that measure Detour itself
+    /// on the game's own mesh; the game goes through the types above.
+    const dtNavMesh* DetourMesh() const;
+    /// With `on`, a build runs at once on the calling thread and arrives at the start of the
+    /// next frame, whatever the machine's speed: for stepped runs that must repeat exactly.
+    void SetDeterministic(bool on) { deterministic_ = on; }
     /// The links left unattached by the last check (after each build and each removal;
     /// only builds log them).
     const std::vector<Ref<NavLink>>& UnattachedLinks() const { return unattached_; }
@@ -123,6 +131,7 @@ private:
     std::unique_ptr<nav_detail::WorldParts> parts_;
     std::vector<Ref<NavLink>> unattached_;
     int pendingBuilds_ = 0;
+    bool deterministic_ = false;
 };
 
 /// Settings of the agents a surface is built for.

@@ -1,0 +1,218 @@
+#include "racing/race_ranking.h"
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <limits>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "bots/parkour_area.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/time.h"
+#include "flow/gameplay_manager.h"
+#include "player/player.h"
+#include "racing/bot_manager.h"
+#include "racing/parkour_area_manager.h"
+#include "racing/parkour_bot.h"
+
+namespace parkour {
+
+bool RaceProgress::operator<(const RaceProgress& other) const {
+    if (finished != other.finished) return other.finished;
+    if (area != other.area) return area < other.area;
+    if (depth != other.depth) return depth < other.depth;
+    return distance > other.distance;
+}
+
+void RouteMap::Build(const std::vector<ParkourArea*>& areas) {
+    depth_.clear();
+    area_.clear();
+    groups_.clear();
+    // Each group lies in the area it hangs under; the areas' own first groups mark theirs.
+    auto areaOf = [](const AreaPointGroup& group) {
+        for (const engine::Transform* t = &group.GetTransform(); t; t = t->Parent())
+            if (const auto* area = t->GetGameObject().GetComponent<ParkourArea>()) return area->Index();
+        return -1;
+    };
+    if (areas.empty() || !areas.front() || !areas.front()->FirstPointGroup) return;
+    std::deque<const AreaPointGroup*> open{areas.front()->FirstPointGroup.Get()};
+    depth_[open.front()] = 0;
+    while (!open.empty()) {
+        const AreaPointGroup* group = open.front();
+        open.pop_front();
+        groups_.push_back(group);
+        area_[group] = areaOf(*group);
+        for (const auto& next : group->NextGroups) {
+            const AreaPointGroup* n = next.Get();
+            if (!n || depth_.contains(n)) continue;
+            depth_[n] = depth_[group] + 1;
+            open.push_back(n);
+        }
+    }
+}
+
+int RouteMap::DepthOf(const AreaPointGroup* group) const {
+    const auto found = depth_.find(group);
+    return found == depth_.end() ? -1 : found->second;
+}
+
+int RouteMap::AreaOf(const AreaPointGroup* group) const {
+    const auto found = area_.find(group);
+    return found == area_.end() ? -1 : found->second;
+}
+
+namespace {
+
+float DistanceToGroup(const AreaPointGroup& group, const glm::vec3& position) {
+    float best = std::numeric_limits<float>::max();
+    for (const auto& point : group.Points)
+        if (point) best = std::min(best, glm::distance(point->Position(), position));
+    return best == std::numeric_limits<float>::max()
+               ? glm::distance(group.GetTransform().Position(), position)
+               : best;
+}
+
+}  // namespace
+
+RaceProgress RouteMap::Progress(const AreaPointGroup* group, const glm::vec3& position) const {
+    RaceProgress progress;
+    if (!group) return progress;
+    progress.area = AreaOf(group);
+    progress.depth = DepthOf(group);
+    progress.distance = DistanceToGroup(*group, position);
+    return progress;
+}
+
+const AreaPointGroup* RouteMap::NearestGroup(const glm::vec3& position) const {
+    const AreaPointGroup* nearest = nullptr;
+    float best = std::numeric_limits<float>::max();
+    for (const AreaPointGroup* group : groups_) {
+        const float distance = DistanceToGroup(*group, position);
+        if (distance < best) {
+            best = distance;
+            nearest = group;
+        }
+    }
+    return nearest;
+}
+
+ConnectText::ConnectText() { UseFrameHooks(engine::FrameHooks::Update); }
+
+void ConnectText::Awake() {
+    if (engine::ui::Text* label = text.Get()) label->text.clear();
+}
+
+void ConnectText::Show(const std::string& name, bool isConnect) {
+    engine::ui::Text* label = text.Get();
+    if (!label) return;
+    std::string line = name + (isConnect ? " joined the race" : " left the race");
+    if (showUpperCase)
+        std::transform(line.begin(), line.end(), line.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    label->text = line;
+    label->color = isConnect ? connectColor : disconnectColor;
+    shownFor_ = 0.f;
+}
+
+void ConnectText::Update() {
+    engine::ui::Text* label = text.Get();
+    if (!label || shownFor_ < 0.f) return;
+    shownFor_ += GetTime().deltaTime;
+    const float fading = shownFor_ - timeShow;
+    if (fading <= 0.f) return;
+    if (timeFade <= 0.f || fading >= timeFade) {
+        label->text.clear();
+        shownFor_ = -1.f;
+        return;
+    }
+    label->SetAlpha(1.f - fading / timeFade);
+}
+
+RankUI::RankUI() { UseFrameHooks(engine::FrameHooks::Update); }
+
+void RankUI::Start() {
+    ParkourBotManager::OnConnectNotify.Add(*this, [this](const std::string& name, bool connect) {
+        PushNotification(name, connect);
+    });
+}
+
+void RankUI::PushNotification(const std::string& name, bool connect) {
+    if (ConnectText* notice = connectText.Get()) notice->Show(name, connect);
+}
+
+void RankUI::Update() {
+    if (delayUpdate.Call()) UpdateRank();
+}
+
+void RankUI::UpdateRank() {
+    const ParkourAreaManager* areas = ParkourAreaManager::Ins();
+    ParkourBotManager* bots = ParkourBotManager::Ins();
+    if (!areas || !bots) return;
+    if (route_.Empty()) {
+        std::vector<ParkourArea*> list;
+        for (const auto& area : areas->Areas()) list.push_back(area.Get());
+        route_.Build(list);
+        if (route_.Empty()) return;
+    }
+    std::vector<RankEntry> entries;
+    const GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
+    if (const PlayerPZ* player = gameplay ? gameplay->Player() : nullptr) {
+        const glm::vec3 position = player->GetTransform().Position();
+        entries.push_back({"You", true, route_.Progress(route_.NearestGroup(position), position)});
+    }
+    for (const auto& ref : bots->CreatedBots()) {
+        const ParkourBot* bot = ref.Get();
+        if (!bot) continue;
+        RankEntry entry{bot->DisplayName, false,
+                        route_.Progress(bot->CurrentPointGroup(), bot->GetTransform().Position())};
+        entry.progress.finished = bot->HasFinished();
+        entries.push_back(entry);
+    }
+    // Best first; racers level on every count keep their order (the player first).
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const RankEntry& a, const RankEntry& b) { return b.progress < a.progress; });
+    const bool changed =
+        entries.size() != entries_.size() ||
+        !std::equal(entries.begin(), entries.end(), entries_.begin(),
+                    [](const RankEntry& a, const RankEntry& b) { return a.name == b.name; });
+    entries_ = std::move(entries);
+    Draw();
+    if (changed) bots->OnUpdateRank.Invoke();
+}
+
+void RankUI::Draw() const {
+    engine::ui::Text* label = rankText.Get();
+    if (!label) return;
+    std::string lines;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const bool shown = static_cast<int>(i) < maxLines || entries_[i].isPlayer;
+        if (!shown) continue;
+        if (!lines.empty()) lines += '\n';
+        lines += std::to_string(i + 1) + ". " + entries_[i].name;
+    }
+    label->text = lines;
+}
+
+BotNameTagPZ::BotNameTagPZ() { UseFrameHooks(engine::FrameHooks::LateUpdate); }
+
+void BotNameTagPZ::LateUpdate() {
+    if (!looked_) {
+        looked_ = true;
+        for (engine::Transform* t = GetTransform().Parent(); t && !bot_; t = t->Parent())
+            bot_ = t->GetGameObject().GetComponent<ParkourBot>();
+    }
+    if (engine::ui::Text* label = text.Get(); label && bot_ && label->text != bot_->DisplayName)
+        label->text = bot_->DisplayName;
+    // Face the camera: the tag's forward axis points away from it, so the text reads right.
+    if (engine::Camera* camera = engine::Camera::Main(GetEngine())) {
+        const glm::vec3 away = GetTransform().Position() - camera->GetTransform().Position();
+        if (glm::length(away) > 1e-4f)
+            GetTransform().SetRotation(glm::quatLookAtLH(glm::normalize(away), glm::vec3(0, 1, 0)));
+    }
+}
+
+}  // namespace parkour

@@ -1,0 +1,124 @@
+#pragma once
+/// Following the race: every racer's progress along the route (area, then how deep into the
+/// route graph its next group lies, then how near it is to that group), the ranking on the
+/// play screen, the notice when a bot joins, and the name tags above the bots.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/ui/graphic.h"
+#include "foundation/caller.h"
+
+namespace parkour {
+
+class AreaPointGroup;
+class ParkourArea;
+class ParkourBot;
+
+/// How far a racer has come; larger is further along.
+struct RaceProgress {
+    int area = -1;
+    int depth = -1;
+    /// Metres to the group it heads for (nearer is further along).
+    float distance = 0.f;
+    /// True for a bot that has run the whole route.
+    bool finished = false;
+    /// Strictly behind `other`.
+    bool operator<(const RaceProgress& other) const;
+};
+
+/// The route graph's depths: each group's number of steps from area 0's first group, and
+/// the area each group lies in.
+class RouteMap {
+public:
+    /// Walks the route from the first group of `areas[0]`.
+    void Build(const std::vector<ParkourArea*>& areas);
+    bool Empty() const { return depth_.empty(); }
+    int DepthOf(const AreaPointGroup* group) const;
+    int AreaOf(const AreaPointGroup* group) const;
+    /// Progress of someone at `position` heading for `group`.
+    RaceProgress Progress(const AreaPointGroup* group, const glm::vec3& position) const;
+    /// The group nearest to `position` (by its nearest point), or null.
+    const AreaPointGroup* NearestGroup(const glm::vec3& position) const;
+
+private:
+    std::unordered_map<const AreaPointGroup*, int> depth_;
+    std::unordered_map<const AreaPointGroup*, int> area_;
+    std::vector<const AreaPointGroup*> groups_;
+};
+
+/// One line of the ranking.
+struct RankEntry {
+    std::string name;
+    bool isPlayer = false;
+    RaceProgress progress;
+};
+
+/// A short notice on the play screen: "<name> joined the race".
+class ConnectText : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> text;
+    /// Seconds the notice stays, then fades out over `timeFade` (game time).
+    float timeShow = 2.f;
+    float timeFade = 0.5f;
+    glm::vec4 connectColor{0.55f, 1.f, 0.55f, 1.f};
+    glm::vec4 disconnectColor{1.f, 0.6f, 0.5f, 1.f};
+    bool showUpperCase = false;
+
+    ConnectText();
+    void Show(const std::string& name, bool isConnect);
+    bool IsShowing() const { return shownFor_ >= 0.f; }
+    void Awake() override;
+    void Update() override;
+
+private:
+    float shownFor_ = -1.f;
+};
+
+/// The ranking of the player and the bots, on the play screen.
+class RankUI : public engine::Component {
+public:
+    /// One line per racer, best first.
+    engine::Ref<engine::ui::Text> rankText;
+    engine::Ref<ConnectText> connectText;
+    /// How often the ranking is worked out again.
+    WLExtension::DelayCaller delayUpdate{0.25f};
+    /// Lines shown at most (the player's line is always shown).
+    int maxLines = 5;
+
+    RankUI();
+    /// Works the ranking out now; raises the bot manager's `OnUpdateRank` when the order
+    /// changed.
+    void UpdateRank();
+    void PushNotification(const std::string& name, bool connect);
+    const std::vector<RankEntry>& Entries() const { return entries_; }
+
+    void Start() override;
+    void Update() override;
+
+private:
+    void Draw() const;
+
+    RouteMap route_;
+    std::vector<RankEntry> entries_;
+};
+
+/// The name above a bot: fills its text with the bot's name and faces the camera.
+class BotNameTagPZ : public engine::Component {
+public:
+    engine::Ref<engine::ui::Text> text;
+    BotNameTagPZ();
+    void LateUpdate() override;
+
+private:
+    engine::Ref<ParkourBot> bot_;
+    bool looked_ = false;
+};
+
+}  // namespace parkour

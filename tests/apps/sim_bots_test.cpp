@@ -1,0 +1,95 @@
+// Ten minutes of World 01 with the racing bots: they join one by one up to the maximum, run
+// the route to its end over the pits, hurdles, the ladder tower and the ledge, never stand
+// still for long on the way and never drop below the course.
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "flow/data_loader.h"
+#include "game_app.h"
+
+namespace parkour::app {
+namespace {
+
+struct BotSample {
+    double t = 0;
+    glm::vec3 position{0.f};
+    bool link = false;
+    bool finished = false;
+    bool alive = false;
+};
+
+// Each bot's samples by name, and the number of bots at each trace line.
+struct BotsRun {
+    std::map<std::string, std::vector<BotSample>> bots;
+    std::vector<std::size_t> counts;
+};
+
+BotsRun RunWorld01(double seconds, int traceEvery) {
+    DataLoader::ResetStaticsForTests();
+    std::string error;
+    auto options = ParseOptions({"--seconds", std::to_string(seconds), "--trace",
+                                 std::to_string(traceEvery)},
+                                error);
+    EXPECT_TRUE(options) << error;
+    std::ostringstream out;
+    if (options) RunHeadless(*options, out);
+    BotsRun run;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] != '{') continue;
+        const auto trace = nlohmann::json::parse(line);
+        if (trace.value("scene", "") != "World 01") continue;
+        run.counts.push_back(trace["bots"].size());
+        for (const auto& bot : trace["bots"]) {
+            const auto& p = bot["position"];
+            run.bots[bot["name"]].push_back({trace["t"], {p[0], p[1], p[2]}, bot["link"],
+                                             bot["finished"], bot["alive"]});
+        }
+    }
+    return run;
+}
+
+TEST(SimBots, TenMinutesOfWorld01BotsJoinOneByOneAndRunTheRouteToItsEnd) {
+    constexpr double kSeconds = 608;
+    const BotsRun run = RunWorld01(kSeconds, 15);  // a line every quarter of a second
+    ASSERT_GT(run.counts.size(), 2000u);
+
+    // One at a time, up to World 01's eight, never more.
+    for (std::size_t i = 1; i < run.counts.size(); ++i)
+        EXPECT_LE(run.counts[i], run.counts[i - 1] + 1) << "at line " << i;
+    EXPECT_EQ(run.counts.back(), 8u);
+    EXPECT_EQ(run.bots.size(), 8u) << "each bot has a name of its own";
+
+    bool climbedTower = false, climbedLedge = false;
+    for (const auto& [name, samples] : run.bots) {
+        bool crossed = false;
+        const BotSample* anchor = &samples.front();
+        for (const BotSample& s : samples) {
+            EXPECT_GT(s.position.y, -0.3f) << name << " fell below the course at t " << s.t;
+            EXPECT_TRUE(s.alive) << name;
+            crossed |= s.link;
+            climbedTower |= s.position.y > 2.8f;
+            climbedLedge |= s.position.y > 1.4f && s.position.y < 1.6f && s.position.z > 83.f;
+            if (glm::distance(s.position, anchor->position) > 0.5f) anchor = &s;
+            if (!s.finished && s.t - anchor->t > 5.0) {
+                ADD_FAILURE() << name << " stood still for 5 s near " << s.position.x << ", "
+                              << s.position.y << ", " << s.position.z << " at t " << s.t;
+                break;  // one report is enough
+            }
+        }
+        EXPECT_TRUE(crossed) << name << " never crossed a link";
+        EXPECT_TRUE(samples.back().finished) << name << " did not finish the route";
+        EXPECT_GT(samples.back().position.z, 110.f) << name;
+    }
+    EXPECT_TRUE(climbedTower) << "no bot went up the ladder tower";
+    EXPECT_TRUE(climbedLedge) << "no bot climbed the ledge";
+}
+
+}  // namespace
+}  // namespace parkour::app

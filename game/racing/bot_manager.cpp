@@ -117,6 +117,7 @@ void ParkourBotManager::TryCreateBot() {
         jumper->graphic->ChangeModel(skin.get());
     }
     createdBots_.emplace_back(bot);
+    bot->OnDisconnect = [](ParkourBot* gone) { OnConnectNotify.Invoke(gone->DisplayName, false); };
     OnConnectNotify.Invoke(bot->DisplayName, true);
 }
 

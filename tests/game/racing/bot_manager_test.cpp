@@ -20,7 +20,7 @@ namespace parkour {
 namespace {
 
 // The game's own bot template on the flat course: three areas in a row, the first with a
-// route of two groups.
+// route of three groups.
 class BotManagerTest : public racing_test::RacingFixture {
 protected:
     BotManagerTest() : resources(PARKOUR_CONTENT_DIR, Registry()) {
@@ -28,6 +28,7 @@ protected:
         AreaPointGroup* first = Group("First", 2, {-2, 0, 2});
         second = Group("Second", 12, {-3, 3});
         Link(first, second);
+        Link(second, Group("Third", 50));
         area->FirstPointGroup = first;
         engine::GameObject& managers = engine.CreateObject("Managers");
         areas = managers.AddComponent<ParkourAreaManager>();
@@ -91,10 +92,17 @@ TEST_F(BotManagerTest, BotsComeOneByOneUpToTheMaximumEachConfigurationOnceFromTh
     ASSERT_EQ(notices.size(), 3u);
     EXPECT_NE(notices[0].first, notices[1].first) << "names are not repeated while others are free";
     EXPECT_TRUE(notices[0].second);
+    // A bot that leaves the race is announced too, once its wait is over.
+    ParkourBot* leaving = bots->CreatedBots()[0].Get();
+    ASSERT_TRUE(leaving->GetGameObject().ActiveSelf());
+    leaving->maxDie = 1;
+    leaving->Die();
+    engine.RunFrames(70);
+    EXPECT_EQ(notices.back(), std::make_pair(leaving->DisplayName, false));
     RunUntilBots(8);
     engine.RunFrames(200);
     EXPECT_EQ(bots->CreatedBots().size(), 8u);
-    EXPECT_EQ(area->ConnectedBots().size(), 8u);
+    EXPECT_EQ(area->ConnectedBots().size(), 7u) << "all but the one that left";
 }
 
 TEST_F(BotManagerTest, NoBotWithAMaximumOfZeroOrASkippedFirstArea) {

@@ -1,16 +1,21 @@
 #pragma once
-/// Bosses: guards with hit points that the player's attack takes one at a time. A defeat is
-/// stored, so a beaten boss does not come back in later runs. The chase and attack of a guard
-/// arrive with the guards; this holds the hit points and the defeat.
+/// Bosses: guards with hit points that the player's attack takes one at a time. A boss waits
+/// for a level event, then closes its arena door and fights. Its defeat is stored, so a
+/// beaten boss does not come back in later runs; the door opens a while after the defeat and
+/// the camera plays the end view.
 
 #include <memory>
 #include <string>
 
+#include "camera/camera_view.h"
 #include "data/base_data.h"
-#include "engine/component.h"
 #include "engine/event.h"
 #include "engine/game_object.h"
 #include "engine/object.h"
+#include "engine/transform.h"
+#include "guards/police_bot.h"
+#include "items/items.h"
+#include "mechanics/togglers.h"
 #include "player/attack_target.h"
 
 namespace parkour {
@@ -26,9 +31,11 @@ public:
     std::string DefeatedKey() const { return ID + "_DEFEATED"; }
 };
 
-class BossPZ : public engine::Component, public AttackTargetPZ {
+class BossPZ : public PoliceBotPZ, public AttackTargetPZ {
 public:
+    /// The fight started; carries the boss's name.
     static inline engine::Event<const std::string&> OnStartAttack;
+    /// The boss was defeated.
     static inline engine::Event<> OnEndAttack;
     /// Hit points left and at the start of a fight.
     static inline engine::Event<int, int> OnUpdateHP;
@@ -37,29 +44,55 @@ public:
     int totalHP = 3;
     /// The name announced when the fight starts.
     std::string nameBoss;
+    /// Authored; nothing reads it.
+    std::shared_ptr<ItemDataPZ> requireItem;
     /// Where the defeat is stored; optional.
     std::shared_ptr<BossDataPZ> data;
-    /// Switched off at the defeat; optional.
+    /// The arena door: closed for the fight, opened `timeWaitOpenDoor` after the defeat.
+    engine::Ref<TogglerGroupPZ> door;
+    /// Views the camera plays at the defeat; optional.
+    engine::Ref<CameraViewGroupPZ> dieViewGroup;
+    /// Seconds of game time between the defeat and the door opening.
+    float timeWaitOpenDoor = 1.f;
+    /// Switched on for the fight and off at the defeat; optional.
     engine::Ref<engine::GameObject> startTrigger;
+    /// Authored; nothing reads it.
+    engine::Ref<engine::Transform> AttackPoint;
 
     int CurrentHP() const { return currentHP_; }
     /// Takes damage (and fights) only while true.
     bool CanBeAttack() const { return canBeAttack_; }
-    bool IsAlive() const { return isAlive_; }
 
+    /// Ready, the fight set-up, then `OnStartAttack`.
+    void Ready() override;
     /// One hit: a hit point less; the last one defeats the boss. Ignored while it cannot be
     /// attacked or is dead.
     void TakeDamage() override;
-    /// The defeat: stored, announced, the start trigger and the boss switched off.
+    /// The defeat: stored, announced, the door opening later and the end view, the start
+    /// trigger and the boss switched off.
     void Die();
 
-    /// Full hit points; a boss beaten in an earlier run switches itself off.
-    void Start() override;
+    void OnDestroy() override;
+
+protected:
+    void Init() override;
+    /// The guard's step, then a second attack on a player still within reach.
+    void Calculating() override;
+    /// Once per fight: the second catch of a step, or any later one, asks for nothing more.
+    void RequestRestart() override;
 
 private:
+    /// Full hit points, start trigger on, door closed, hit points announced.
+    void SetUpFight();
+    /// Waits `delay` seconds of game time, then opens `door`; tied to no object, so it runs on
+    /// after the boss is switched off.
+    void OpenDoorLater(TogglerGroupPZ& door, float delay);
+
     int currentHP_ = 0;
     bool canBeAttack_ = false;
-    bool isAlive_ = true;
+    // A fight ends the run at most once, however many catches its last step makes.
+    bool restartRequested_ = false;
+    engine::ListenerId fightReplayId_ = 0;
 };
 
 }  // namespace parkour

@@ -32,7 +32,7 @@ TEST(GameWindow, BotsRunAheadWithTheirNamesAndTheRankingAndJoinNoticeShow) {
     const std::string script = WriteScript("bots.txt", "1 click Play\n");
     std::string log;
     ASSERT_EQ(RunGame({"--offline", "--fps", "30", "--input", script, "--screenshot", file,
-                       "--after", "7.8"},
+                       "--after", "5.6"},
                       &log),
               0)
         << log;
@@ -43,8 +43,8 @@ TEST(GameWindow, BotsRunAheadWithTheirNamesAndTheRankingAndJoinNoticeShow) {
     EXPECT_LT(shot.Share(10, 250, 200, 320, White), 0.005) << "only three lines";
     EXPECT_GT(shot.Share(400, 88, 880, 125, NoticeGreen), 0.02) << "the join notice";
     // Ahead on the course: the runners' figures and the names floating above them.
-    EXPECT_GT(shot.Share(480, 270, 800, 420, RunnerShirt), 0.005) << shot.At(700, 360);
-    EXPECT_GT(shot.Share(480, 260, 800, 320, White), 0.004) << "the name tags";
+    EXPECT_GT(shot.Share(480, 270, 900, 420, RunnerShirt), 0.005) << shot.At(700, 360);
+    EXPECT_GT(shot.Share(480, 260, 900, 320, White), 0.004) << "the name tags";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -303,6 +304,29 @@ std::string Usage(const std::string& program) {
     return text;
 }
 
+namespace {
+
+// Most frames a run may be asked for: far beyond any real run, and small enough that the
+// frame count and game time stay exact (a double counts whole numbers exactly up to 2^53).
+constexpr double kMostFrames = 1e15;
+
+// A run whose length in frames overflows would end at once and look like a success.
+bool CheckRunLength(const Options& options, std::string& error) {
+    const double longest = kMostFrames / options.fps;
+    for (const auto& [flag, seconds] :
+         {std::pair{"--seconds", options.seconds}, std::pair{"--after", options.screenshotAfter}}) {
+        if (seconds * options.fps <= kMostFrames) continue;
+        std::ostringstream text;
+        text << flag << " " << seconds << " is too long a run at " << options.fps
+             << " frames a second: give at most " << longest << " seconds";
+        error = text.str();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
     bool afterGiven = false;
@@ -391,6 +415,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
     }
     if (!CheckAddressOptions(options, error)) return std::nullopt;
+    if (!CheckRunLength(options, error)) return std::nullopt;
     if (afterGiven && options.screenshotFile.empty())
         return error = "--after says when to take a --screenshot, and none was asked for",
                std::nullopt;

@@ -29,7 +29,7 @@ public:
     std::string ApplicationURL;
     std::string ApplicationImageURL;
     /// The promoted application's picture, filled by the image download.
-    std::shared_ptr<engine::net::Picture> yourImage;
+    std::shared_ptr<const engine::net::Picture> yourImage;
     bool isApplicationReady = false;
 
     // The advertisement identifiers of the remote document, each named like its key.

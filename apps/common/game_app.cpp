@@ -556,7 +556,8 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
         controls.BeforeFrame(engine);
         session.RunFrame();
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
-            out << TraceLine(engine, reached).dump() << "\n";
+            // Flushed, so a long run can be followed while it goes (scripts/soak.sh does).
+            out << TraceLine(engine, reached).dump() << "\n" << std::flush;
         }
     }
     return frame;

@@ -18,7 +18,9 @@ if [ ! -x "$sim" ]; then
   cmake --build "$build" -j "${SOAK_JOBS:-3}" --target parkour-sim
 fi
 mkdir -p "$out"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# AddressSanitizer holds freed memory back (256 MB by default) to catch late uses; a smaller
+# hold keeps that from looking like growth, and still catches a use soon after a free.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=${SOAK_QUARANTINE_MB:-16}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # Random play: run in a random direction, jump (sometimes twice), crouch, turn the camera.

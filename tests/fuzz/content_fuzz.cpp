@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +61,10 @@ std::string_view TakePart(std::string_view& input) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
     ContentRoot();
+    std::atexit([] {
+        std::error_code ignored;  // the links go, the game's own files they point at stay
+        fs::remove_all(ContentRoot(), ignored);
+    });
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -47,6 +48,11 @@ bool SameValues(const engine::SettingsStore& a, const engine::SettingsStore& b) 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetSink([](engine::LogLevel, std::string_view) {});  // quiet: millions of runs
+    Folder();  // made first, so that it is still there when the handler below runs
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+    });
     return 0;
 }
 

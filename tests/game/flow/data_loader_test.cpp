@@ -119,6 +119,10 @@ TEST_F(FlowTest, HostileConfigurationEndsTheSequenceWithinItsTimeout) {
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"({"version": "1", )"); }},
         {"not an object",
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"(["version"])"); }},
+        {"invalid UTF-8",
+         [](engine::net::LocalServer& s) {
+             s.Serve(kConfigPath, 200, "{\"version\": \"2.\xff\xfe\", \"admobrunads\": \"true\"}");
+         }},
         {"deeply nested",
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, std::string(100000, '[')); }},
         {"not found", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 404, "{}"); }},

@@ -220,7 +220,8 @@ bool DecodePicture(const std::string& body, const HttpOptions& options, Picture&
                             static_cast<std::uint64_t>(std::max(height, 0)), maxSide);
         return false;
     }
-    const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     if (bytes > options.maxPictureBytes) {
         error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
                 " pixels would take " + std::to_string(bytes) + " bytes, more than " +

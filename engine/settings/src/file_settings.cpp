@@ -418,9 +418,9 @@ bool FileSettings::Save() {
         // next start: keep the file and go back to the values it holds.
         ReplaceValues(stored_);
         lastSave_ = SaveStatus::TooLarge;
-        ReportSaveProblem(false, "Did not save settings to " + Quoted(path_) + ": they would take " +
-                                     std::to_string(text.size()) + " bytes, more than the " +
-                                     std::to_string(kMaxFileBytes) +
+        ReportSaveProblem(false, "Did not save settings to " + Quoted(path_) +
+                                     ": they would take " + std::to_string(text.size()) +
+                                     " bytes, more than the " + std::to_string(kMaxFileBytes) +
                                      " a settings file may hold; kept the settings saved before");
         return false;
     }

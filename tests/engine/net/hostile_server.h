@@ -36,7 +36,8 @@ struct HostileConnection {
     }
     /// Waits `seconds` of real time; false when the server is stopping instead.
     bool Pause(double seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < until) {
             if (stopping->load()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -102,9 +102,9 @@ TEST_F(HostileServerTest, EachMisbehaviourFailsWithItsReasonByTheTimeout) {
          "HTTP status 503"},
         {"/huge-headers",
          [](auto& c) {
-             c.Send(Head(200, "X-Padding: " + std::string(300000, 'h') +
-                                  "\r\nContent-Length: 2\r\n") +
-                    "{}");
+             c.Send(
+                 Head(200, "X-Padding: " + std::string(300000, 'h') + "\r\nContent-Length: 2\r\n") +
+                 "{}");
          },
          false, "response headers too large"},
     };

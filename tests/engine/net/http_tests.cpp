@@ -49,7 +49,7 @@ std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
         for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(side >> shift);
     }
     png += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, no interlace
-    png += std::string(4, '\0');                  // the checksum, which the decoder skips
+    png += std::string(4, '\0');              // the checksum, which the decoder skips
     return png + std::string(64, '\0');
 }
 

@@ -606,14 +606,14 @@ TEST_F(FileSettingsTest, SavingKeepsPermissionsAndWritesThroughLinks) {
         EXPECT_EQ(fs::is_symlink(file_), !c.linkTarget.empty());
         EXPECT_EQ(FileSettings(file_).GetInt("coins"), 2);
         EXPECT_EQ(ReadText(written), "{\n  \"coins\": 2\n}\n");
-        const fs::perms expected =
-            c.targetExists ? fs::perms::owner_read | fs::perms::owner_write |
-                                 fs::perms::group_read | fs::perms::others_read
-                           : fs::perms::owner_read | fs::perms::owner_write;
+        const fs::perms expected = c.targetExists
+                                       ? fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read | fs::perms::others_read
+                                       : fs::perms::owner_read | fs::perms::owner_write;
         EXPECT_EQ(fs::status(written).permissions(), expected);
-        EXPECT_EQ(FilesIn(real.parent_path()),
-                  written == real ? std::vector<std::string>{"store.json"}
-                                  : std::vector<std::string>{});
+        EXPECT_EQ(FilesIn(real.parent_path()), written == real
+                                                   ? std::vector<std::string>{"store.json"}
+                                                   : std::vector<std::string>{});
     }
 }
 

@@ -8,7 +8,8 @@ PACKAGES=(
   libglm-dev libbullet-dev librecast-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
+  clang libclang-rt-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
 )
 

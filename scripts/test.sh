@@ -17,3 +17,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build"
 ctest --output-on-failure -j "$jobs"
+
+# The fuzz targets, about 30 s each on their corpora, when clang is there.
+"$root/scripts/fuzz.sh"

@@ -11,6 +11,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -335,6 +336,29 @@ std::string Usage(const std::string& program) {
     return text;
 }
 
+namespace {
+
+// Most frames a run may be asked for: far beyond any real run, and small enough that the
+// frame count and game time stay exact (a double counts whole numbers exactly up to 2^53).
+constexpr double kMostFrames = 1e15;
+
+// A run whose length in frames overflows would end at once and look like a success.
+bool CheckRunLength(const Options& options, std::string& error) {
+    const double longest = kMostFrames / options.fps;
+    for (const auto& [flag, seconds] :
+         {std::pair{"--seconds", options.seconds}, std::pair{"--after", options.screenshotAfter}}) {
+        if (seconds * options.fps <= kMostFrames) continue;
+        std::ostringstream text;
+        text << flag << " " << seconds << " is too long a run at " << options.fps
+             << " frames a second: give at most " << longest << " seconds";
+        error = text.str();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options options;
     bool afterGiven = false;
@@ -423,6 +447,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         }
     }
     if (!CheckAddressOptions(options, error)) return std::nullopt;
+    if (!CheckRunLength(options, error)) return std::nullopt;
     if (afterGiven && options.screenshotFile.empty())
         return error = "--after says when to take a --screenshot, and none was asked for",
                std::nullopt;
@@ -563,7 +588,8 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
         controls.BeforeFrame(engine);
         session.RunFrame();
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
-            out << TraceLine(engine, reached).dump() << "\n";
+            // Flushed, so a long run can be followed while it goes (scripts/soak.sh does).
+            out << TraceLine(engine, reached).dump() << "\n" << std::flush;
         }
     }
     return frame;

@@ -18,6 +18,9 @@ constexpr std::size_t kConnectivityReadSize = 80;
 constexpr float kFirstWaitSeconds = 4.f;
 constexpr float kSceneChangeWaitSeconds = 4.f;
 constexpr const char* kAdsUnreachable = "Ads URL empty or unreachable.";
+// Longest "version" kept from the document (bytes). It is shown on the start screen and
+// stored in the settings, whose file must stay small enough to load again.
+constexpr std::size_t kMaxVersionBytes = 256;
 
 struct AdGroup {
     const char* switchKey;
@@ -63,6 +66,15 @@ const std::vector<AdGroup>& AdGroups() {
           {"ApplicationImageURL", &DataLoader::ApplicationImageURL}}},
     };
     return groups;
+}
+
+// `text` cut to at most `limit` bytes without splitting a UTF-8 character.
+std::string CutToLength(std::string text, std::size_t limit) {
+    if (text.size() <= limit) return text;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
 }
 
 const StartupSettings& Startup(const engine::Engine& engine) {
@@ -154,7 +166,13 @@ bool DataLoader::ReadDocument(const std::string& text) {
             engine::Log::Warning("Remote configuration is not a JSON object: " + error);
         return false;
     }
-    const std::string versionText = engine::json::ValueAsText(*document, "version");
+    std::string versionText = engine::json::ValueAsText(*document, "version");
+    if (versionText.size() > kMaxVersionBytes) {
+        engine::Log::Warning("Remote configuration: its \"version\" of " +
+                             std::to_string(versionText.size()) + " bytes is cut to " +
+                             std::to_string(kMaxVersionBytes));
+        versionText = CutToLength(std::move(versionText), kMaxVersionBytes);
+    }
     if (auto* settings = WLExtension::StoredSettings(&GetEngine()))
         settings->SetString("version", versionText);
     if (auto* label = version.Get()) label->text = versionText;
@@ -175,7 +193,7 @@ engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
     auto request = http->GetPictureAsync(Startup(GetEngine()).placeholderPictureUrl);
     co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
     if (request->Succeeded()) {
-        yourImage = std::make_shared<engine::net::Picture>(request->GetPicture());
+        yourImage = request->SharedPicture();
         isApplicationReady = true;
     } else {
         engine::Log::Error(request->Error());

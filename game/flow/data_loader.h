@@ -29,7 +29,7 @@ public:
     std::string ApplicationURL;
     std::string ApplicationImageURL;
     /// The promoted application's picture, filled by the image download.
-    std::shared_ptr<engine::net::Picture> yourImage;
+    std::shared_ptr<const engine::net::Picture> yourImage;
     bool isApplicationReady = false;
 
     // The advertisement identifiers of the remote document, each named like its key.
@@ -58,9 +58,12 @@ public:
     /// Forgets the process-wide state, as a fresh process would start (tests only).
     static void ResetStaticsForTests();
 
+    /// Reads the remote document's keys into the fields, the stored "version" and its label;
+    /// false (nothing changed) when the text is not a JSON object.
+    bool ReadDocument(const std::string& text);
+
 private:
     engine::Routine ConfigurationSequence();
-    bool ReadDocument(const std::string& text);
 
     static inline engine::Ref<DataLoader> instance_;
     static inline bool loaded_ = false;

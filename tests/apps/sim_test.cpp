@@ -135,6 +135,26 @@ TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
     }
 }
 
+TEST(SimOptions, RunsTooLongToCountAreRefusedWithTheLongestAllowed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--seconds", "1e300"}, "--seconds 1e+300 is too long a run at 60 frames a second"},
+        {{"--seconds", "1e13", "--fps", "1000"}, "give at most 1e+12 seconds"},
+        {{"--screenshot", "a.png", "--after", "1e300"}, "--after 1e+300 is too long"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, error)) << c.args[1];
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(ParseOptions({"--seconds", "1e12", "--fps", "1000"}, error)) << error;
+    EXPECT_TRUE(ParseOptions({"--seconds", "7200"}, error)) << error;
+}
+
 TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
     int code = 0;
     const std::string out =

@@ -84,6 +84,13 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
+// Counts the header bytes that arrived: a transfer that ran out of room while reading them
+// failed on the server's headers, not on this machine's memory.
+std::size_t CountHeader(char*, std::size_t size, std::size_t count, void* user) {
+    *static_cast<std::size_t*>(user) += size * count;
+    return size * count;
+}
+
 int CheckCancelled(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
@@ -125,6 +132,9 @@ HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::s
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    std::size_t headerBytes = 0;
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, CountHeader);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, &headerBytes);
     if (cancelled) {
         curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, CheckCancelled);
@@ -140,6 +150,9 @@ HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::s
         response.transportOk = true;
     } else if (code == CURLE_WRITE_ERROR && sink.overflowed) {
         response.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
+    } else if (code == CURLE_OUT_OF_MEMORY && (headerBytes > 0 || status != 0)) {
+        // libcurl refuses a header line or header block past its own limit this way.
+        response.error = "response headers too large";
     } else if (code == CURLE_ABORTED_BY_CALLBACK) {
         response.error = "cancelled";
     } else {
@@ -148,8 +161,30 @@ HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::s
     return response;
 }
 
-// Decodes a PNG or JPEG body to RGBA; on failure returns false with the reason in `error`.
-bool DecodePicture(const std::string& body, int maxSide, Picture& picture, std::string& error) {
+std::string SideMessage(std::uint64_t width, std::uint64_t height, int maxSide) {
+    return "picture of " + std::to_string(width) + "x" + std::to_string(height) +
+           " pixels is larger than " + std::to_string(maxSide) + " a side";
+}
+
+// The size a PNG's header announces, read without the decoder, which refuses to describe a
+// picture beyond its own limit and then only calls it unknown. Zero when there is no header.
+std::pair<std::uint32_t, std::uint32_t> PngHeaderSize(const std::string& body) {
+    constexpr std::size_t kWidthAt = 16;  // signature (8), chunk length (4), "IHDR" (4)
+    if (body.size() < kWidthAt + 8 || body.compare(12, 4, "IHDR") != 0) return {0, 0};
+    const auto bigEndian = [&body](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = (value << 8) | static_cast<unsigned char>(body[at + i]);
+        return value;
+    };
+    return {bigEndian(kWidthAt), bigEndian(kWidthAt + 4)};
+}
+
+// Decodes a PNG or JPEG body to RGBA, once, keeping the decoder's pixels; on failure returns
+// false with the reason in `error`.
+bool DecodePicture(const std::string& body, const HttpOptions& options, Picture& picture,
+                   std::string& error) {
+    const int maxSide = options.maxPictureSide;
     static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     static constexpr unsigned char kJpeg[] = {0xff, 0xd8, 0xff};
     const auto startsWith = [&body](const unsigned char* magic, std::size_t size) {
@@ -169,14 +204,28 @@ bool DecodePicture(const std::string& body, int maxSide, Picture& picture, std::
     int width = 0;
     int height = 0;
     int channels = 0;
+    if (const auto [pngWidth, pngHeight] = PngHeaderSize(body);
+        pngWidth > static_cast<std::uint32_t>(maxSide) ||
+        pngHeight > static_cast<std::uint32_t>(maxSide)) {
+        error = SideMessage(pngWidth, pngHeight, maxSide);
+        return false;
+    }
     if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
         error = "broken picture";
         return false;
     }
     // Checked before decoding: a tiny file can claim a size that would need gigabytes.
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        error = SideMessage(static_cast<std::uint64_t>(std::max(width, 0)),
+                            static_cast<std::uint64_t>(std::max(height, 0)), maxSide);
+        return false;
+    }
+    const std::size_t bytes =
+        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    if (bytes > options.maxPictureBytes) {
         error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels is larger than " + std::to_string(maxSide) + " a side";
+                " pixels would take " + std::to_string(bytes) + " bytes, more than " +
+                std::to_string(options.maxPictureBytes);
         return false;
     }
     stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
@@ -186,8 +235,7 @@ bool DecodePicture(const std::string& body, int maxSide, Picture& picture, std::
     }
     picture.width = width;
     picture.height = height;
-    picture.rgba.assign(pixels, pixels + static_cast<std::size_t>(width) * height * 4);
-    stbi_image_free(pixels);
+    picture.rgba = PixelBytes(pixels, bytes, stbi_image_free);
     return true;
 }
 
@@ -211,8 +259,7 @@ Outcome Download(const std::string& url, bool picture, const HttpOptions& option
     } else if (!IsSuccessStatus(response.status)) {
         outcome.error = "HTTP status " + std::to_string(response.status);
     } else if (picture) {
-        outcome.succeeded =
-            DecodePicture(outcome.text, options.maxPictureSide, outcome.picture, outcome.error);
+        outcome.succeeded = DecodePicture(outcome.text, options, outcome.picture, outcome.error);
     } else {
         outcome.succeeded = true;
     }
@@ -338,12 +385,10 @@ void HttpClient::Pump() {
         request->status_ = outcome.status;
         request->text_ = std::move(outcome.text);
         request->error_ = std::move(outcome.error);
-        request->picture_ = std::move(outcome.picture);
+        request->picture_ = std::make_shared<const Picture>(std::move(outcome.picture));
         request->succeeded_ = outcome.succeeded;
         request->done_ = true;
-        if (!request->succeeded_) {
-            Log::Warning("HTTP: GET " + ForLog(request->url_) + " failed: " + request->error_);
-        }
+        // A failure is not logged here: whoever asked logs it once, with what it meant to them.
     }
 }
 

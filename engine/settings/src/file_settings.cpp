@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -89,7 +90,25 @@ void RemoveStaleTempFiles(const fs::path& file) {
     }
 }
 
-enum class ReadStatus { Absent, Read, Failed };
+// Where a save really writes: a symbolic link at `file` is followed to the file it names, so
+// saving replaces that file and leaves the link in place. A loop of links (or one too long)
+// stays unresolved; opening it then fails and the store does not save over it.
+fs::path FollowLinks(const fs::path& file) {
+    constexpr int kMostLinks = 40;  // as many as the kernel follows
+    fs::path path = file;
+    for (int hop = 0; hop < kMostLinks; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) return path;
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return file;
+}
+
+// Unreadable: the file is there but could not be opened or read (permissions, an I/O error),
+// which says nothing about its content.
+enum class ReadStatus { Absent, Read, Damaged, Unreadable };
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Absent;
@@ -103,15 +122,16 @@ ReadResult ReadWholeFile(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) return result;
-        result.status = ReadStatus::Failed;
+        result.status = ReadStatus::Unreadable;
         result.error = "cannot open it: " + ErrorText(errno);
         return result;
     }
-    result.status = ReadStatus::Failed;
+    result.status = ReadStatus::Unreadable;
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         result.error = "cannot inspect it: " + ErrorText(errno);
     } else if (!S_ISREG(info.st_mode)) {
+        result.status = ReadStatus::Damaged;
         result.error = "it is not a regular file";
     } else {
         char buffer[16 * 1024];
@@ -127,6 +147,7 @@ ReadResult ReadWholeFile(const fs::path& path) {
                 break;
             }
             if (result.text.size() + static_cast<std::size_t>(got) > FileSettings::kMaxFileBytes) {
+                result.status = ReadStatus::Damaged;
                 result.error =
                     "it is larger than " + std::to_string(FileSettings::kMaxFileBytes) + " bytes";
                 break;
@@ -258,6 +279,13 @@ std::string SyncFolder(const fs::path& folder) {
     return {};
 }
 
+// The permission bits of the file a save replaces, or none for a file not there yet.
+std::optional<mode_t> ExistingPermissions(const fs::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return info.st_mode & 07777;
+}
+
 struct WriteResult {
     FileSettings::SaveStatus status = FileSettings::SaveStatus::Failed;
     std::string error;  // why it failed or is not flushed; empty when saved
@@ -267,8 +295,8 @@ WriteResult WriteFailed(std::string error) {
     return {FileSettings::SaveStatus::Failed, std::move(error)};
 }
 
-// Replaces `file` with `text` so that a crash at any moment leaves either the old or the new
-// file, never a mix.
+// Replaces `file` (a regular file, links already followed) with `text` so that a crash at any
+// moment leaves either the old or the new file, never a mix.
 WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
@@ -280,12 +308,20 @@ WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
         }
     }
     // A unique name, so two saves can never write into one temporary file. mkstemp makes it
-    // readable by the owner only, which suits the player's own settings.
+    // readable by the owner only, which suits a new file of the player's own settings; a file
+    // already there keeps the permissions it was given.
+    const std::optional<mode_t> permissions = ExistingPermissions(file);
     std::string temp = TempFilePattern(file);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return WriteFailed("cannot create a temporary file next to it: " + ErrorText(errno));
-    std::string error = WriteSyncAndClose(fd, text);
+    std::string error;
+    if (permissions && ::fchmod(fd, *permissions) != 0) {
+        error = "cannot give the temporary file the file's permissions: " + ErrorText(errno);
+        ::close(fd);
+    } else {
+        error = WriteSyncAndClose(fd, text);
+    }
     if (error.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
         error = "cannot replace it with the temporary file: " + ErrorText(errno);
     }
@@ -301,7 +337,7 @@ WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
 }  // namespace
 
 FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) {
-    RemoveStaleTempFiles(path_);
+    RemoveStaleTempFiles(FollowLinks(path_));
     Load();
 }
 
@@ -311,10 +347,19 @@ void FileSettings::Load() {
         loadStatus_ = LoadStatus::Absent;
         return;
     }
+    if (read.status == ReadStatus::Unreadable) {
+        // The content may be fine: moving it aside would make the player's progress look lost.
+        loadStatus_ = LoadStatus::Unreadable;
+        Log::Error("Settings file " + Quoted(path_) + " could not be read (" + read.error +
+                   "); left it as it is and running on settings in memory for this session, "
+                   "saving nothing over it");
+        return;
+    }
     ValueMap values;
     const std::string problem =
-        read.status == ReadStatus::Failed ? read.error : ParseSettings(read.text, values);
+        read.status == ReadStatus::Damaged ? read.error : ParseSettings(read.text, values);
     if (problem.empty()) {
+        stored_ = values;
         ReplaceValues(std::move(values));
         loadStatus_ = LoadStatus::Loaded;
         return;
@@ -345,24 +390,55 @@ void FileSettings::MoveDamagedFileAside(const std::string& problem) {
                "); started with empty settings and will not save over it");
 }
 
+void FileSettings::ReportSaveProblem(bool error, const std::string& text) {
+    // A game saves after every change: one read-only folder would fill the log otherwise.
+    if (text == lastReported_) return;
+    lastReported_ = text;
+    error ? Log::Error(text) : Log::Warning(text);
+}
+
+bool FileSettings::Refuse(SaveStatus status, const std::string& reason) {
+    lastSave_ = status;
+    ReportSaveProblem(true, "Could not save settings to " + Quoted(path_) + ": " + reason);
+    return false;
+}
+
 bool FileSettings::Save() {
     if (loadStatus_ == LoadStatus::KeptDamaged) {
-        lastSave_ = SaveStatus::Refused;
-        Log::Error("Could not save settings to " + Quoted(path_) +
-                   ": the damaged file there could not be moved aside and would be lost");
+        return Refuse(SaveStatus::Refused,
+                      "the damaged file there could not be moved aside and would be lost");
+    }
+    if (loadStatus_ == LoadStatus::Unreadable) {
+        return Refuse(SaveStatus::Refused,
+                      "the file there could not be read, and saving would replace it");
+    }
+    const std::string text = Serialize(Values());
+    if (text.size() > kMaxFileBytes) {
+        // Loading refuses such a file whole, so writing it would lose every setting at the
+        // next start: keep the file and go back to the values it holds.
+        ReplaceValues(stored_);
+        lastSave_ = SaveStatus::TooLarge;
+        ReportSaveProblem(false, "Did not save settings to " + Quoted(path_) +
+                                     ": they would take " + std::to_string(text.size()) +
+                                     " bytes, more than the " + std::to_string(kMaxFileBytes) +
+                                     " a settings file may hold; kept the settings saved before");
         return false;
     }
-    const WriteResult result = WriteFileAtomically(path_, Serialize(Values()));
+    const WriteResult result = WriteFileAtomically(FollowLinks(path_), text);
     lastSave_ = result.status;
     switch (result.status) {
         case SaveStatus::Saved:
+            stored_ = Values();
+            lastReported_.clear();
             return true;
         case SaveStatus::NotFlushed:
-            Log::Warning("Saved settings to " + Quoted(path_) +
-                         ", but a power cut may still undo it: " + result.error);
+            stored_ = Values();
+            ReportSaveProblem(false, "Saved settings to " + Quoted(path_) +
+                                         ", but a power cut may still undo it: " + result.error);
             return false;
         default:
-            Log::Error("Could not save settings to " + Quoted(path_) + ": " + result.error);
+            ReportSaveProblem(true,
+                              "Could not save settings to " + Quoted(path_) + ": " + result.error);
             return false;
     }
 }

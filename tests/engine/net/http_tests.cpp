@@ -41,6 +41,18 @@ std::string MakeJpeg(int width, int height) {
     return jpeg;
 }
 
+// The start of a PNG whose header announces `width` × `height` pixels; nothing follows it.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+    std::string png = "\x89PNG\r\n\x1a\n";
+    png += std::string("\0\0\0\x0dIHDR", 8);
+    for (const std::uint32_t side : {width, height}) {
+        for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>(side >> shift);
+    }
+    png += std::string("\x08\x06\0\0\0", 5);  // 8-bit RGBA, no interlace
+    png += std::string(4, '\0');              // the checksum, which the decoder skips
+    return png + std::string(64, '\0');
+}
+
 class HttpTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(server_.Start()); }
@@ -224,7 +236,7 @@ TEST_F(HttpTest, PicturesDecodeToRgba) {
     ASSERT_TRUE(png->Succeeded()) << png->Error();
     EXPECT_EQ(png->GetPicture().width, 3);
     EXPECT_EQ(png->GetPicture().height, 2);
-    EXPECT_EQ(png->GetPicture().rgba, kPixels);
+    EXPECT_EQ(png->GetPicture().rgba.ToVector(), kPixels);
 
     ASSERT_TRUE(jpeg->Succeeded()) << jpeg->Error();
     EXPECT_EQ(jpeg->GetPicture().width, 16);
@@ -243,6 +255,9 @@ TEST_F(HttpTest, BadPicturesFailWithAReason) {
     server_.Serve("/picture.bmp", 200, bmp);
     server_.Serve("/missing.png", 404, png);
     server_.Serve("/tiny.png", 200, png);
+    // 64 MiB decoded from a file of a few bytes, and a side beyond what the decoder describes.
+    server_.Serve("/huge.png", 200, PngHeaderOnly(4096, 4096));
+    server_.Serve("/endless-row.png", 200, PngHeaderOnly(20000000, 1));
     HttpOptions smallPictures;
     smallPictures.maxPictureSide = 2;
     HttpClient client;
@@ -260,6 +275,9 @@ TEST_F(HttpTest, BadPicturesFailWithAReason) {
         {&client, "/truncated.png", "broken picture"},
         {&client, "/missing.png", "HTTP status 404"},
         {&smallClient, "/tiny.png", "picture of 3x2 pixels is larger than 2 a side"},
+        {&client, "/huge.png",
+         "picture of 4096x4096 pixels would take 67108864 bytes, more than 16777216"},
+        {&client, "/endless-row.png", "picture of 20000000x1 pixels is larger than 4096 a side"},
     };
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (const Case& c : cases) requests.push_back(c.client->GetPictureAsync(server_.Url(c.path)));
@@ -318,7 +336,7 @@ TEST_F(HttpTest, DeterministicPumpDeliversEveryEarlierRequestInIssueOrder) {
     LogCapture log;
     HttpClient client(ShortTimeouts());
     client.SetDeterministic(true);
-    // The silent one finishes last (by its timeout) but is logged in the order it was issued.
+    // The silent one finishes last (by its timeout) but is delivered in the order it was issued.
     const std::vector<std::shared_ptr<HttpRequest>> requests = {
         client.GetTextAsync(server_.Url("/a")), client.GetTextAsync(server_.Url("/slow")),
         client.GetTextAsync(server_.Url("/c")), client.GetPictureAsync(server_.Url("/d.png"))};
@@ -331,10 +349,9 @@ TEST_F(HttpTest, DeterministicPumpDeliversEveryEarlierRequestInIssueOrder) {
     EXPECT_FALSE(requests[1]->Succeeded());
     EXPECT_FALSE(requests[2]->Succeeded());
     EXPECT_TRUE(requests[3]->Succeeded());
-    ASSERT_EQ(log.Entries().size(), 2u);
-    EXPECT_NE(log.Entries()[0].text.find("/slow"), std::string::npos) << log.Entries()[0].text;
-    EXPECT_NE(log.Entries()[1].text.find("/c failed: HTTP status 500"), std::string::npos)
-        << log.Entries()[1].text;
+    EXPECT_EQ(requests[2]->Error(), "HTTP status 500");
+    // Failures are the asker's to log, once: Pump says nothing of them.
+    EXPECT_TRUE(log.Entries().empty());
 
     // A Pump with nothing in flight returns at once and changes nothing.
     client.Pump();
@@ -351,7 +368,7 @@ TEST_F(HttpTest, LoggedAddressesLeaveOutPasswordsAndQueries) {
     const auto request = client.GetTextAsync(url);
     PumpOnce(client);
     EXPECT_EQ(request->Url(), url);
-    ASSERT_EQ(log.Entries().size(), 2u);
+    ASSERT_EQ(log.Entries().size(), 1u) << "only the blocking GET logs its own failure";
     for (const auto& entry : log.Entries()) {
         EXPECT_NE(entry.text.find("http://127.0.0.1:" + std::to_string(server_.Port()) + "/score"),
                   std::string::npos)

@@ -496,3 +496,148 @@ TEST_F(FileSettingsTest, SavesKilledPartWayLoseNothingAndTheirLeftoversGoAtTheNe
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(FileSettingsTest, SaveThatLoadingWouldRefuseIsNotWrittenAndTheOldValuesStay) {
+    FileSettings settings(file_);
+    settings.SetString("version", "1.0");
+    settings.SetString("map", "2");
+    ASSERT_TRUE(settings.Save());
+    const std::string saved = ReadText(file_);
+
+    LogCapture log;
+    settings.SetString("version", std::string(FileSettings::kMaxFileBytes + 1, 'v'));
+    EXPECT_FALSE(settings.Save());
+    EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::TooLarge);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "more than the 16777216"));
+    EXPECT_EQ(settings.GetString("version"), "1.0") << "memory goes back to what the file holds";
+    EXPECT_EQ(ReadText(file_), saved);
+    EXPECT_EQ(FilesIn(folder_), std::vector<std::string>{"settings.json"});
+
+    settings.SetString("map", "1");
+    ASSERT_TRUE(settings.Save());
+    const FileSettings loaded(file_);
+    EXPECT_EQ(loaded.GetLoadStatus(), FileSettings::LoadStatus::Loaded);
+    EXPECT_EQ(loaded.GetString("version"), "1.0");
+    EXPECT_EQ(loaded.GetString("map"), "1");
+}
+
+TEST_F(FileSettingsTest, FileThatCannotBeOpenedIsLeftAloneAndNeverSavedOver) {
+    struct Case {
+        const char* what;
+        bool (*make)(const fs::path& file, const fs::path& folder);
+    };
+    const Case cases[] = {
+        {"loop of links",
+         [](const fs::path& file, const fs::path& folder) {
+             fs::create_symlink(folder / "other.json", file);
+             fs::create_symlink(file, folder / "other.json");
+             return true;
+         }},
+        // Permissions do not stop the superuser, so this case only runs for other users.
+        {"no read permission",
+         [](const fs::path& file, const fs::path&) {
+             WriteText(file, "{\"map\": \"2\"}\n");
+             fs::permissions(file, fs::perms::none);
+             return ::geteuid() != 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        if (!c.make(file_, folder_)) continue;
+        const std::vector<std::string> before = FilesIn(folder_);
+
+        LogCapture log;
+        FileSettings settings(file_);
+        EXPECT_EQ(settings.GetLoadStatus(), FileSettings::LoadStatus::Unreadable);
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "could not be read"));
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "in memory"));
+        EXPECT_FALSE(log.Contains("damaged"));
+
+        // The session goes on in memory; every save is refused, and said so once.
+        settings.SetString("map", "1");
+        EXPECT_EQ(settings.GetString("map"), "1");
+        for (int save = 0; save < 4; ++save) EXPECT_FALSE(settings.Save());
+        EXPECT_EQ(settings.LastSaveStatus(), FileSettings::SaveStatus::Refused);
+        EXPECT_EQ(log.Count("Could not save settings"), 1);
+        EXPECT_EQ(FilesIn(folder_), before);
+        std::error_code ignored;  // a loop of links has no file to give permissions back to
+        fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write, ignored);
+    }
+}
+
+TEST_F(FileSettingsTest, SavingKeepsPermissionsAndWritesThroughLinks) {
+    const fs::path real = folder_ / "real" / "store.json";
+    fs::create_directories(real.parent_path());
+    struct Case {
+        const char* what;
+        fs::path linkTarget;  // empty: no link, the file itself
+        bool targetExists;
+    };
+    const Case cases[] = {
+        {"plain file", {}, true},
+        {"absolute link", real, true},
+        {"relative link", fs::path("real") / "store.json", true},
+        {"link to a file not there yet", real, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file_);
+        fs::remove(real);
+        const fs::path written = c.linkTarget.empty() ? file_ : real;
+        if (!c.linkTarget.empty()) fs::create_symlink(c.linkTarget, file_);
+        if (c.targetExists) {
+            WriteText(written, "{\"coins\": 1}\n");
+            fs::permissions(written, fs::perms::owner_read | fs::perms::owner_write |
+                                         fs::perms::group_read | fs::perms::others_read);
+        }
+
+        LogCapture log;
+        FileSettings settings(file_);
+        EXPECT_EQ(settings.GetInt("coins"), c.targetExists ? 1 : 0);
+        settings.SetInt("coins", 2);
+        ASSERT_TRUE(settings.Save());
+        EXPECT_TRUE(log.Entries().empty());
+
+        EXPECT_EQ(fs::is_symlink(file_), !c.linkTarget.empty());
+        EXPECT_EQ(FileSettings(file_).GetInt("coins"), 2);
+        EXPECT_EQ(ReadText(written), "{\n  \"coins\": 2\n}\n");
+        const fs::perms expected = c.targetExists
+                                       ? fs::perms::owner_read | fs::perms::owner_write |
+                                             fs::perms::group_read | fs::perms::others_read
+                                       : fs::perms::owner_read | fs::perms::owner_write;
+        EXPECT_EQ(fs::status(written).permissions(), expected);
+        EXPECT_EQ(FilesIn(real.parent_path()), written == real
+                                                   ? std::vector<std::string>{"store.json"}
+                                                   : std::vector<std::string>{});
+    }
+}
+
+TEST_F(FileSettingsTest, SaveFailureThatRepeatsIsLoggedOnceUntilASaveWorks) {
+    FileSettings settings(file_);
+    settings.SetInt("coins", 1);
+    ASSERT_TRUE(settings.Save());
+    LogCapture log;
+    {
+        ScopedFileSizeLimit limit(16);
+        for (int coins = 2; coins < 6; ++coins) {
+            settings.SetInt("coins", coins);
+            settings.SetString("name", std::string(100, 'x'));
+            EXPECT_FALSE(settings.Save());
+        }
+    }
+    EXPECT_EQ(log.Count("Could not save settings"), 1);
+    ASSERT_TRUE(settings.Save());
+    {
+        ScopedFileSizeLimit limit(16);
+        EXPECT_FALSE(settings.Save());
+    }
+    EXPECT_EQ(log.Count("Could not save settings"), 2) << "a new failure after a good save";
+}
+
+}  // namespace
+}  // namespace engine

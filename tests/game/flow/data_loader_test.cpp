@@ -119,6 +119,10 @@ TEST_F(FlowTest, HostileConfigurationEndsTheSequenceWithinItsTimeout) {
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"({"version": "1", )"); }},
         {"not an object",
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, R"(["version"])"); }},
+        {"invalid UTF-8",
+         [](engine::net::LocalServer& s) {
+             s.Serve(kConfigPath, 200, "{\"version\": \"2.\xff\xfe\", \"admobrunads\": \"true\"}");
+         }},
         {"deeply nested",
          [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 200, std::string(100000, '[')); }},
         {"not found", [](engine::net::LocalServer& s) { s.Serve(kConfigPath, 404, "{}"); }},
@@ -137,6 +141,41 @@ TEST_F(FlowTest, HostileConfigurationEndsTheSequenceWithinItsTimeout) {
         EXPECT_TRUE(IsLoaded("StartScene"));
         session.reset();
     }
+}
+
+TEST_F(FlowTest, OverlongVersionIsCutBeforeItIsShownOrStored) {
+    // Cut inside a three-byte character: the text must stay valid UTF-8, or nothing is stored.
+    const std::string version = std::string(255, '1') + "\xe6\x97\xa5" + std::string(4096, '9');
+    server.Serve(kConfigPath, 200, DocumentWithSwitches("false", version), "application/json");
+    StartGame();
+    RunUntil(1.0);
+    EXPECT_EQ(settings.GetString("version"), std::string(255, '1'));
+    EXPECT_EQ(Loader().version->text, std::string(255, '1'));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is cut to 256"));
+}
+
+TEST_F(FlowTest, FailedDownloadsAreLoggedOnceWithTheirReason) {
+    server.Serve(kConfigPath, 404, "gone");
+    StartGame();
+    RunUntil(1.0);
+    EXPECT_EQ(log.Count("HTTP status 404"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Remote configuration: HTTP status 404"));
+
+    DataLoader::ResetStaticsForTests();
+    session.reset();
+    log.Clear();
+    std::string document = DocumentWithSwitches("false");
+    document.replace(document.find(R"("HasApplicationURL": "false")"),
+                     std::string(R"("HasApplicationURL": "false")").size(),
+                     R"("HasApplicationURL": "true")");
+    server.Serve(kConfigPath, 200, document, "application/json");
+    server.Serve("/picture.png", 200, "not a picture");
+    config.startup.placeholderPictureUrl = server.Url("/picture.png");
+    StartGame();
+    RunUntil(5.0);
+    EXPECT_EQ(log.Count("not a PNG or JPEG picture"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a PNG or JPEG picture"));
+    EXPECT_FALSE(Loader().isApplicationReady);
 }
 
 TEST_F(FlowTest, RefusedOrSilentConnectivityPageMeansOffline) {

@@ -21,6 +21,8 @@ struct HttpOptions {
     std::size_t maxBodyBytes = 1 << 20;
     /// Widest and tallest picture decoded, in pixels; larger ones fail before decoding.
     int maxPictureSide = 4096;
+    /// Most bytes a decoded picture may take (4 a pixel); larger ones fail before decoding.
+    std::size_t maxPictureBytes = 16 * 1024 * 1024;
 };
 
 /// What a blocking GET got back.
@@ -36,6 +38,40 @@ struct HttpResponse {
     bool transportOk = false;
 };
 
+namespace detail {
+/// Hands a block of pixels back to whoever made it.
+struct ReleasePixels {
+    void (*release)(void*) = nullptr;
+    void operator()(std::uint8_t* data) const {
+        if (release) release(data);
+    }
+};
+}  // namespace detail
+
+/// Bytes in one block that is only ever moved: a decoded picture keeps the block the decoder
+/// made, so its pixels are never copied.
+class PixelBytes {
+public:
+    /// No bytes.
+    PixelBytes() = default;
+    /// Takes `size` bytes at `data`, handed back to `release` at the end.
+    PixelBytes(std::uint8_t* data, std::size_t size, void (*release)(void*))
+        : data_(data, detail::ReleasePixels{release}), size_(size) {}
+
+    const std::uint8_t* data() const { return data_.get(); }
+    std::size_t size() const { return data_ ? size_ : 0; }
+    bool empty() const { return size() == 0; }
+    const std::uint8_t* begin() const { return data(); }
+    const std::uint8_t* end() const { return data() + size(); }
+    std::uint8_t operator[](std::size_t index) const { return data_.get()[index]; }
+    /// The bytes as a vector, for comparisons in tests and tools.
+    std::vector<std::uint8_t> ToVector() const { return {begin(), end()}; }
+
+private:
+    std::unique_ptr<std::uint8_t, detail::ReleasePixels> data_;
+    std::size_t size_ = 0;
+};
+
 /// A decoded picture: `width` × `height` pixels, 4 bytes (RGBA) each, rows top to bottom.
 struct Picture {
     /// Pixels across; 0 when there is no picture.
@@ -43,7 +79,7 @@ struct Picture {
     /// Pixels down; 0 when there is no picture.
     int height = 0;
     /// width × height × 4 bytes.
-    std::vector<std::uint8_t> rgba;
+    PixelBytes rgba;
 };
 
 /// One asynchronous download. Its results may be read once IsDone is true; until then they are
@@ -60,7 +96,9 @@ public:
     /// The body as received (also for pictures and failed statuses).
     const std::string& Text() const { return text_; }
     /// The decoded picture; empty unless a picture request succeeded.
-    const Picture& GetPicture() const { return picture_; }
+    const Picture& GetPicture() const { return *picture_; }
+    /// The same picture, to keep beyond the request without copying its pixels.
+    std::shared_ptr<const Picture> SharedPicture() const { return picture_; }
     /// HTTP status, 0 while pending or when no response arrived.
     int Status() const { return status_; }
     /// The address that was requested.
@@ -75,7 +113,7 @@ private:
     std::string url_;
     std::string text_;
     std::string error_;
-    Picture picture_;
+    std::shared_ptr<const Picture> picture_ = std::make_shared<const Picture>();
     int status_ = 0;
     bool succeeded_ = false;
     bool done_ = false;
@@ -103,8 +141,9 @@ public:
     /// Starts downloading `url` as a PNG or JPEG picture, decoded to RGBA off the main thread.
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 
-    /// Delivers finished requests (in the order they were issued) and logs a warning for each
-    /// failure. Call once a frame on the main thread; with nothing in flight it takes no lock.
+    /// Delivers finished requests (in the order they were issued); a failure is for the one who
+    /// asked to log, once. Call once a frame on the main thread; with nothing in flight it takes
+    /// no lock.
     void Pump();
     /// When on, Pump first waits (real time, at most the total timeout plus a second) for every
     /// request issued before it, so each one completes on the first Pump after it was issued

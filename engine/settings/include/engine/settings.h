@@ -84,9 +84,11 @@ private:
 };
 
 /// A store kept in one JSON file; a damaged file is moved aside as "<name>.damaged-<n>".
+/// A file that cannot be opened or read is left alone and the session runs on a copy in memory.
 class FileSettings : public SettingsStore {
 public:
-    /// Largest settings file that is read (bytes); a bigger one is treated as damaged.
+    /// Largest settings file that is read (bytes); a bigger one is treated as damaged, so a
+    /// save that would write more is refused.
     static constexpr std::size_t kMaxFileBytes = 16 * 1024 * 1024;
     /// Deepest JSON nesting accepted while reading (levels); deeper is treated as damaged.
     static constexpr int kMaxDepth = 64;
@@ -97,6 +99,7 @@ public:
         Absent,       ///< no file yet (a first run): the store starts empty
         MovedAside,   ///< damaged, moved aside as "<name>.damaged-<n>": the store starts empty
         KeptDamaged,  ///< damaged and could not be moved aside: empty, and saves are refused
+        Unreadable,   ///< could not be opened or read: left alone, empty, and saves are refused
     };
     /// How the last `Save` went.
     enum class SaveStatus {
@@ -104,7 +107,9 @@ public:
         Saved,       ///< the file holds the values and is flushed to the disk
         NotFlushed,  ///< the file holds the values, but a power cut may bring back the last one
         Failed,      ///< nothing was written; the file holds the last save that worked
-        Refused,     ///< not tried: it would have destroyed the damaged file (`KeptDamaged`)
+        Refused,     ///< not tried: it would have destroyed the damaged or unreadable file
+        TooLarge,    ///< not tried: the file would pass `kMaxFileBytes`; the values went back
+                     ///< to the last ones loaded or saved
     };
 
     /// Loads `file` now: absent gives empty quietly; damaged is moved aside, logged, left empty.
@@ -112,7 +117,9 @@ public:
     explicit FileSettings(std::filesystem::path file);
 
     /// Writes the file atomically (temp, fsync, rename, folder fsync); a failure keeps the old one.
-    /// True only when `Saved`; `LastSaveStatus` tells the other outcomes apart.
+    /// The file keeps its permissions, and a symbolic link is saved through to its target.
+    /// True only when `Saved`; `LastSaveStatus` tells the other outcomes apart. A failure that
+    /// repeats the last one is not logged again.
     bool Save() override;
     /// The file this store loads from and saves to.
     const std::filesystem::path& Path() const { return path_; }
@@ -124,8 +131,14 @@ public:
 private:
     void Load();
     void MoveDamagedFileAside(const std::string& problem);
+    bool Refuse(SaveStatus status, const std::string& reason);
+    void ReportSaveProblem(bool error, const std::string& text);
 
     std::filesystem::path path_;
+    // The values as the file holds them, so a save that cannot be written can give them back.
+    ValueMap stored_;
+    // The last save problem logged; the same one again stays quiet until a save works.
+    std::string lastReported_;
     // KeptDamaged also stops every save: it would destroy the damaged file.
     LoadStatus loadStatus_ = LoadStatus::Absent;
     SaveStatus lastSave_ = SaveStatus::NotSaved;

@@ -10,18 +10,6 @@
 #include "foundation/stored_settings.h"
 
 namespace parkour {
-namespace {
-
-// Held by the engine rather than the boss, whose object is switched off by then.
-engine::Routine OpenAfter(engine::Ref<TogglerGroupPZ> door, float delay) {
-    if (delay > 0.f) co_await engine::WaitForSeconds{delay};
-    if (TogglerGroupPZ* group = door.Get()) {
-        engine::Log::Message(group->Name() + " opens");
-        group->Open();
-    }
-}
-
-}  // namespace
 
 bool BossDataPZ::IsDefeated() const {
     const engine::SettingsStore* store = WLExtension::RunningStoredSettings();
@@ -97,9 +85,19 @@ void BossPZ::Die() {
     if (engine::GameObject* trigger = startTrigger.Get()) trigger->SetActive(false);
     OnEndAttack.Invoke();
     if (TogglerGroupPZ* group = door.Get())
-        GetEngine().StartRoutine(OpenAfter(engine::Ref<TogglerGroupPZ>(group), timeWaitOpenDoor));
+        GetEngine().StartRoutine(OpenDoorAfter(engine::Ref<TogglerGroupPZ>(group), timeWaitOpenDoor));
     if (CameraViewGroupPZ* views = dieViewGroup.Get()) views->View();
     GetGameObject().SetActive(false);
+}
+
+// A member rather than a free function, though it reads nothing of the boss: the fuzz build's
+// compiler cannot lay out a free coroutine under its function-type sanitizer.
+engine::Routine BossPZ::OpenDoorAfter(engine::Ref<TogglerGroupPZ> door, float delay) const {
+    if (delay > 0.f) co_await engine::WaitForSeconds{delay};
+    if (TogglerGroupPZ* group = door.Get()) {
+        engine::Log::Message(group->Name() + " opens");
+        group->Open();
+    }
 }
 
 }  // namespace parkour

@@ -84,9 +84,9 @@ protected:
 private:
     /// Full hit points, start trigger on, door closed, hit points announced.
     void SetUpFight();
-    /// Waits `delay` seconds of game time, then opens `door`; tied to no object, so it runs on
-    /// after the boss is switched off.
-    void OpenDoorLater(TogglerGroupPZ& door, float delay);
+    /// Waits `delay` seconds of game time, then opens `door`; held by the engine rather than
+    /// the boss, so it runs on after the boss is switched off.
+    engine::Routine OpenDoorAfter(engine::Ref<TogglerGroupPZ> door, float delay) const;
 
     int currentHP_ = 0;
     bool canBeAttack_ = false;

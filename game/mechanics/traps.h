@@ -67,7 +67,7 @@ public:
     void Start() override;
     void OnDestroy() override;
 
-    void Init(bool startState);
+    void Init(bool startState) override;
     void SetState(bool open);
     /// Swings open away from `agent`; nothing when already open.
     void Open(const engine::Transform& agent);

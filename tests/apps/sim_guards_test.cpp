@@ -9,27 +9,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "flow/data_loader.h"
-#include "game_app.h"
+#include "sim_harness.h"
 
 namespace parkour::app {
 namespace {
-
-std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string RunSim(const std::vector<std::string>& args) {
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
-    std::string error;
-    auto options = ParseOptions(args, error);
-    EXPECT_TRUE(options) << error;
-    std::ostringstream out;
-    EXPECT_EQ(options ? RunHeadless(*options, out) : -1, 0);
-    return out.str();
-}
+using namespace sim_test;
 
 // The game time of the first log line containing `text`, or -1.
 double LoggedAt(const std::string& output, const std::string& text) {
@@ -39,16 +23,6 @@ double LoggedAt(const std::string& output, const std::string& text) {
             return std::stod(line.substr(1));
     }
     return -1;
-}
-
-// The trace lines as JSON, in order.
-std::vector<nlohmann::json> Trace(const std::string& output) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line[0] == '{') lines.push_back(nlohmann::json::parse(line));
-    }
-    return lines;
 }
 
 std::string ReadFile(const std::string& path) {

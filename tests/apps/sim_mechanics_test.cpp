@@ -10,37 +10,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "flow/data_loader.h"
-#include "game_app.h"
+#include "sim_harness.h"
 
 namespace parkour::app {
 namespace {
-
-std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + "mechanics-" + name;
-    std::ofstream(path) << text;
-    return path;
-}
-
-std::string RunSim(const std::vector<std::string>& args) {
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
-    std::string error;
-    auto options = ParseOptions(args, error);
-    EXPECT_TRUE(options) << error;
-    std::ostringstream out;
-    if (options) RunHeadless(*options, out);
-    return out.str();
-}
+using namespace sim_test;
 
 // The trace lines of a run once the player is in the world.
 std::vector<nlohmann::json> PlayerTrace(const std::string& output) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] != '{') continue;
-        nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
-        if (!json.is_discarded() && json["player"].is_array()) lines.push_back(std::move(json));
-    }
+    std::vector<nlohmann::json> lines = Trace(output);
+    std::erase_if(lines, [](const nlohmann::json& line) { return !line["player"].is_array(); });
     return lines;
 }
 
@@ -64,14 +43,14 @@ bool DollWatches(const nlohmann::json& line) {
 }
 
 std::string WorldTwoSettings() {
-    return TempFile("world-2.json", R"({"map": "2"})");
+    return TempFile("mechanics-world-2.json", R"({"map": "2"})");
 }
 
 // World 02's field runs from z = 27 to 34.5, just after the first pit. The doll looks away
 // for 3 s and watches for 3 s, from about 8 s on: the runner steps into the field in a safe
 // phase and stands there through a whole watch, then moves in the next one.
 TEST(SimMechanics, InTheRedLightFieldStandingStillSurvivesTheWatchAndMovingIsShot) {
-    const std::string script = TempFile("red-light.input",
+    const std::string script = TempFile("mechanics-red-light.input",
                                         "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n"
                                         "14.1 key-down W\n14.6 key-up W\n24.0 key-down S\n");
     const std::string out = RunSim(
@@ -100,7 +79,7 @@ TEST(SimMechanics, InTheRedLightFieldStandingStillSurvivesTheWatchAndMovingIsSho
 
 // A runner outside the field is free to move while the doll watches.
 TEST(SimMechanics, MovingBeforeTheRedLightFieldIsSafe) {
-    const std::string script = TempFile("before-field.input",
+    const std::string script = TempFile("mechanics-before-field.input",
                                         "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n"
                                         "12.8 key-down A\n13.3 key-up A\n13.4 key-down D\n"
                                         "13.7 key-up D\n");
@@ -117,7 +96,7 @@ TEST(SimMechanics, MovingBeforeTheRedLightFieldIsSafe) {
 // World 02's first spikes lie left of the running line at z = 9. Running half left
 // meets them; the revive puts the player back at the start, able to run again.
 TEST(SimMechanics, TheSpikesKillAndTheReviveLetsThePlayerRunOn) {
-    const std::string script = TempFile("spikes.input",
+    const std::string script = TempFile("mechanics-spikes.input",
                                         "8.5 key-down W\n8.5 key-down A\n11 key-up W\n11 key-up A\n"
                                         "12.5 click ReviveButton\n13.5 key-down W\n");
     const std::string out = RunSim(
@@ -157,15 +136,15 @@ TEST(SimMechanics, TheKeyOpensTheGateAndTheGateStaysOpenInTheNextRun) {
         return nlohmann::json::parse(in, nullptr, false);
     };
 
-    const std::string keyless = TempFile("keyless.json", "{}");
+    const std::string keyless = TempFile("mechanics-keyless.json", "{}");
     // Right of the line: the bots' ladder tower stands on the left there.
     const std::string passKeyBy = run + "13.6 key-down D\n14.1 key-up D\n";
-    EXPECT_NEAR(lastZ(keyless, TempFile("pass-by.input", passKeyBy)), 46.f, 0.3f)
+    EXPECT_NEAR(lastZ(keyless, TempFile("mechanics-pass-by.input", passKeyBy)), 46.f, 0.3f)
         << "held at the closed gate";
     EXPECT_FALSE(stored(keyless).contains("world_01_gate_INTERACTED"));
 
-    const std::string settings = TempFile("gate.json", "{}");
-    const std::string straight = TempFile("straight.input", run);
+    const std::string settings = TempFile("mechanics-gate.json", "{}");
+    const std::string straight = TempFile("mechanics-straight.input", run);
     EXPECT_GT(lastZ(settings, straight), 50.f) << "through the gate";
     EXPECT_EQ(stored(settings).value("world_01_gate_INTERACTED", 0), 1) << stored(settings).dump();
     EXPECT_EQ(stored(settings).value("item_gate_key_QTY", -1), 0) << "the key was used up";

@@ -126,12 +126,12 @@ def red_light_field(prefix, z0, z1, doll_x):
         shape("Lamp", "Sphere", [0.7, 0.7, 0.7], [1, 0.1, 0.08, 1], position=[doll_x, 4.3, end], unlit=True),
         {"name": "Near The Field", "id": ids + "near", "children": [
          {"name": "Red Light Screen", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
-            {"name": "Red Light Bar", "id": ids + "bar-image", "position": [0, -120, 0], "components": [
+            {"name": "Red Light Bar", "id": ids + "bar-image", "position": [0, -210, 0], "components": [
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [700, 26]},
                 {"type": "Image", "color": [1, 0.15, 0.12, 0.9], "filled": True, "fillMethod": "Horizontal",
                  "raycastTarget": False}]},
-            {"name": "Red Light Text", "position": [0, -150, 0], "components": [
+            {"name": "Red Light Text", "position": [0, -240, 0], "components": [
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [900, 60]},
                 {"type": "Text", "text": "RED LIGHT: STAND STILL", "fontSize": 40, "color": [1, 0.25, 0.2, 1],

@@ -115,7 +115,7 @@ private:
 class BotNameTagPZ : public engine::Component {
 public:
     engine::Ref<engine::ui::Text> text;
-    float fullSizeDistance = 6.f;
+    float fullSizeDistance = 10.f;
     BotNameTagPZ();
     void LateUpdate() override;
 

@@ -3,6 +3,7 @@
 #include "engine/type_registry.h"
 #include "player/character_graphic.h"
 #include "racing/bot_manager.h"
+#include "racing/hide_near_camera.h"
 #include "racing/idle_player_bot.h"
 #include "racing/jumper_bot.h"
 #include "racing/parkour_area_manager.h"
@@ -94,6 +95,9 @@ void RegisterRanking(engine::TypeRegistry& registry) {
         .Field("connectText", &RankUI::connectText)
         .Field("delayUpdate", &RankUI::delayUpdate)
         .Field("maxLines", &RankUI::maxLines);
+    registry.Component<HideNearCameraPZ>("HideNearCameraPZ")
+        .Field("distance", &HideNearCameraPZ::distance)
+        .Field("height", &HideNearCameraPZ::height);
     registry.Component<BotNameTagPZ>("BotNameTagPZ")
         .Field("text", &BotNameTagPZ::text)
         .Field("fullSizeDistance", &BotNameTagPZ::fullSizeDistance);

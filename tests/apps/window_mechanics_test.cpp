@@ -50,7 +50,8 @@ TEST(MechanicsWindow, TheRedLightFieldShowsTheWatchingDollItsGuardsAndTheBar) {
     EXPECT_EQ(log.find("error:"), std::string::npos) << log;
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
-    EXPECT_GT(shot.Share(420, 82, 860, 95, Red), 0.9) << "the full bar " << shot.At(640, 88);
+    // Below the play screen's top notices, so a bot joining the race does not hide it.
+    EXPECT_GT(shot.Share(420, 142, 860, 155, Red), 0.9) << "the full bar " << shot.At(640, 148);
     EXPECT_GT(shot.Share(490, 205, 520, 235, Red), 0.5) << "the lamp " << shot.At(505, 220);
     EXPECT_GT(shot.Share(485, 330, 530, 395, Orange), 0.7) << "the dress " << shot.At(505, 360);
     // The guards wear their own colour, one on each side of the field's end.

@@ -29,8 +29,8 @@ using namespace nav_detail;
 
 namespace {
 
-// Low and Medium: fewer sample directions and rings, and fewer refinement passes, than the
-// default the crowd starts with (kept as High).
+// Low and Medium: fewer sampled directions and fewer refinement passes than the default the
+// crowd starts with (kept as High).
 void SetUpAvoidance(dtCrowd& crowd) {
     dtObstacleAvoidanceParams params = *crowd.getObstacleAvoidanceParams(kAvoidHigh);
     params.adaptiveDivs = 5;

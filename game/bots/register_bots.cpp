@@ -30,6 +30,10 @@ void RegisterNavigationTypes(engine::TypeRegistry& registry) {
     registry.Component<engine::NavObstacle>("NavObstacle")
         .Field("center", &engine::NavObstacle::center)
         .Field("size", &engine::NavObstacle::size);
+    registry.Enum<engine::NavAvoidance>({{"None", engine::NavAvoidance::None},
+                                         {"Low", engine::NavAvoidance::Low},
+                                         {"Medium", engine::NavAvoidance::Medium},
+                                         {"High", engine::NavAvoidance::High}});
     registry.Component<engine::NavAgent>("NavAgent")
         .Field("speed", &engine::NavAgent::speed)
         .Field("acceleration", &engine::NavAgent::acceleration)
@@ -38,6 +42,7 @@ void RegisterNavigationTypes(engine::TypeRegistry& registry) {
         .Field("radius", &engine::NavAgent::radius)
         .Field("height", &engine::NavAgent::height)
         .Field("avoidancePriority", &engine::NavAgent::avoidancePriority)
+        .Field("avoidance", &engine::NavAgent::avoidance)
         .Field("updatePosition", &engine::NavAgent::updatePosition)
         .Field("updateRotation", &engine::NavAgent::updateRotation);
 }

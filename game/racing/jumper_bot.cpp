@@ -109,8 +109,9 @@ void JumperBotPZ::OnConnected() {
 void JumperBotPZ::Calculation() {
     AgentController* agentController = controller.Get();
     engine::Transform* target = moveTarget();
-    if (agentController && agentController->IsReachTarget() && target &&
-        IsReachTarget(target->Position()))
+    // The distance first: the agent's check measures the whole path left.
+    if (target && IsReachTarget(target->Position()) && agentController &&
+        agentController->IsReachTarget())
         CompleteTarget();
     if (CharacterAnimatorPZ* animator = AnimatorOf(graphic.Get()))
         animator->targetMoveSpeed = agentController ? glm::length(agentController->Velocity()) : 0.f;

@@ -27,8 +27,9 @@ void ParkourBot::Update() {
     Calculation();
     AgentController* agentController = controller.Get();
     engine::Transform* target = moveTarget_.Get();
-    if (agentController && agentController->IsReachTarget() && target &&
-        IsReachTarget(target->Position())) {
+    // The distance first: the agent's check measures the whole path left.
+    if (target && IsReachTarget(target->Position()) && agentController &&
+        agentController->IsReachTarget()) {
         OnCompleteTarget();
         SetUpNextGroup();
     }

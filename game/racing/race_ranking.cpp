@@ -140,6 +140,8 @@ void RankUI::Start() {
     });
 }
 
+void RankItem::SetData(const std::shared_ptr<ProfileData>& /*data*/, int /*index*/) {}
+
 void RankUI::PushNotification(const std::string& name, bool connect) {
     if (ConnectText* notice = connectText.Get()) notice->Show(name, connect);
 }

@@ -3,6 +3,7 @@
 /// route graph its next group lies, then how near it is to that group), the ranking on the
 /// play screen, the notice when a bot joins, and the name tags above the bots.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -10,10 +11,12 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "bots/profile_data.h"
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/ui/graphic.h"
 #include "foundation/caller.h"
+#include "gui/list_item_view.h"
 
 namespace parkour {
 
@@ -81,9 +84,33 @@ private:
     float shownFor_ = -1.f;
 };
 
+/// One racer's line of a ranking list made of items. It shows nothing: the play screen
+/// draws its ranking as text (see `RankUI`).
+class RankItem : public WLExtension::ItemView<std::shared_ptr<ProfileData>> {
+public:
+    engine::Ref<engine::ui::Text> orderText;
+    engine::Ref<engine::ui::Text> nameText;
+    engine::Ref<engine::ui::Text> stageText;
+    engine::Ref<engine::ui::Image> topImage;
+    engine::Ref<engine::ui::Image> bgImage;
+    /// Sprite assets: the line's background for the player and for a bot, and the marks of
+    /// the first places.
+    std::string playerBgSprite;
+    std::string botBgSprite;
+    std::vector<std::string> topSprites;
+    bool UpperCase = false;
+
+    void SetData(const std::shared_ptr<ProfileData>& data, int index) override;
+};
+
+/// A ranking list of `RankItem`s; nothing displays it.
+class ListRankItem : public WLExtension::ListItemView<RankItem, std::shared_ptr<ProfileData>> {};
+
 /// The ranking of the player and the bots, on the play screen.
 class RankUI : public engine::Component {
 public:
+    /// A list view for the ranking; the ranking is drawn into `rankText` instead.
+    engine::Ref<ListRankItem> rankItems;
     /// One line per racer, best first.
     engine::Ref<engine::ui::Text> rankText;
     engine::Ref<ConnectText> connectText;

@@ -90,7 +90,21 @@ void RegisterRanking(engine::TypeRegistry& registry) {
         .Field("connectColor", &ConnectText::connectColor)
         .Field("disconnectColor", &ConnectText::disconnectColor)
         .Field("showUpperCase", &ConnectText::showUpperCase);
+    registry.Component<RankItem>("RankItem")
+        .Field("orderText", &RankItem::orderText)
+        .Field("nameText", &RankItem::nameText)
+        .Field("stageText", &RankItem::stageText)
+        .Field("topImage", &RankItem::topImage)
+        .Field("bgImage", &RankItem::bgImage)
+        .Field("playerBgSprite", &RankItem::playerBgSprite)
+        .Field("botBgSprite", &RankItem::botBgSprite)
+        .Field("topSprites", &RankItem::topSprites)
+        .Field("UpperCase", &RankItem::UpperCase);
+    registry.Component<ListRankItem>("ListRankItem")
+        .Field("itemTemplate", &ListRankItem::itemTemplate)
+        .Field("itemParent", &ListRankItem::itemParent);
     registry.Component<RankUI>("RankUI")
+        .Field("rankItems", &RankUI::rankItems)
         .Field("rankText", &RankUI::rankText)
         .Field("connectText", &RankUI::connectText)
         .Field("delayUpdate", &RankUI::delayUpdate)

@@ -26,20 +26,30 @@ float Distance2D(const glm::vec3& a, const glm::vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
 }
 
+unsigned char AvoidanceSlot(NavAvoidance avoidance) {
+    switch (avoidance) {
+        case NavAvoidance::Low: return kAvoidLow;
+        case NavAvoidance::Medium: return kAvoidMedium;
+        default: return kAvoidHigh;
+    }
+}
+
 dtCrowdAgentParams ParamsOf(const NavAgent& agent) {
     dtCrowdAgentParams p{};
     p.radius = std::max(0.01f, agent.radius);
     p.height = std::max(0.01f, agent.height);
     p.maxAcceleration = std::max(0.f, agent.acceleration);
     p.maxSpeed = std::max(0.f, agent.speed);
-    p.collisionQueryRange = p.radius * 12.f;
+    // Others and walls within this range are steered round: fewer with a lower quality.
+    p.collisionQueryRange = p.radius * (agent.avoidance == NavAvoidance::High ? 12.f : 6.f);
     p.pathOptimizationRange = p.radius * 30.f;
     // Less important agents (higher numbers) keep further out of the others' way.
     const int priority = std::clamp(agent.avoidancePriority, 0, 99);
     p.separationWeight = 0.5f + 2.5f * static_cast<float>(priority) / 99.f;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                    DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-    p.obstacleAvoidanceType = 3;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_SEPARATION | DT_CROWD_OPTIMIZE_VIS |
+                    DT_CROWD_OPTIMIZE_TOPO;
+    if (agent.avoidance != NavAvoidance::None) p.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+    p.obstacleAvoidanceType = AvoidanceSlot(agent.avoidance);
     p.queryFilterType = 0;
     return p;
 }

@@ -21,6 +21,12 @@ inline constexpr unsigned char kGroundArea = 0;
 inline constexpr float kWorldHalfSize = 50000.f;
 inline constexpr int kMaxSurfaces = 64;
 inline constexpr int kMaxPolysPerSurface = 1 << 14;
+/// The crowd's avoidance settings by quality. High is Detour's own default; the others
+/// sample fewer velocities in fewer refinement passes.
+inline constexpr unsigned char kAvoidLow = 0;
+inline constexpr unsigned char kAvoidMedium = 1;
+inline constexpr unsigned char kAvoidHigh = 3;
+
 /// How far beyond its surface's mesh a link may end, metres.
 inline constexpr float kLinkReach = 200.f;
 

@@ -29,6 +29,18 @@ using namespace nav_detail;
 
 namespace {
 
+// Low and Medium: fewer sampled directions and fewer refinement passes than the default the
+// crowd starts with (kept as High).
+void SetUpAvoidance(dtCrowd& crowd) {
+    dtObstacleAvoidanceParams params = *crowd.getObstacleAvoidanceParams(kAvoidHigh);
+    params.adaptiveDivs = 5;
+    params.adaptiveRings = 2;
+    params.adaptiveDepth = 1;
+    crowd.setObstacleAvoidanceParams(kAvoidLow, &params);
+    params.adaptiveDepth = 2;
+    crowd.setObstacleAvoidanceParams(kAvoidMedium, &params);
+}
+
 // Recast and Detour keep their asserts compiled in; route them to ours.
 void LibraryAssertFailed(const char* expression, const char* file, int line) {
     AssertFailed(expression, "navigation library assert", file, line);
@@ -84,6 +96,7 @@ NavWorld::NavWorld(int maxAgents) : parts_(std::make_unique<WorldParts>()) {
                        dtStatusSucceed(parts_->query->init(parts_->mesh, 2048)) &&
                        parts_->crowd->init(parts_->maxAgents, 2.f, parts_->mesh);
     ENGINE_ASSERT(ready, "navigation world could not be set up (out of memory)");
+    SetUpAvoidance(*parts_->crowd);
     parts_->layers.resize(kMaxSurfaces);
     parts_->filter.setIncludeFlags(kWalkFlag);
 }

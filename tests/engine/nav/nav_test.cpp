@@ -193,6 +193,44 @@ TEST_F(NavTest, AgentWalksToItsDestination) {
     EXPECT_FALSE(agent->SetDestination({500, 0, 0})) << "nowhere near the mesh";
 }
 
+// Two agents walking head-on along one line get past each other at every avoidance
+// quality that steers, and never walk through each other.
+TEST_F(NavTest, AgentsMeetingHeadOnPassEachOtherWhenTheySteerAround) {
+    AddBothFloors(*level, *level);
+    BuildLevel();
+    for (NavAvoidance quality :
+         {NavAvoidance::None, NavAvoidance::Low, NavAvoidance::Medium, NavAvoidance::High}) {
+        SCOPED_TRACE(static_cast<int>(quality));
+        NavAgent* agents[2];
+        const float startX[2] = {-8.f, 8.f};
+        for (int i = 0; i < 2; ++i) {
+            GameObject& bot = engine.CreateObject("Bot");
+            bot.GetTransform().SetPosition({startX[i], 0, 0});
+            agents[i] = bot.AddComponent<NavAgent>();
+            agents[i]->avoidance = quality;
+            agents[i]->speed = 4.f;
+            ASSERT_TRUE(agents[i]->SetDestination({-startX[i], 0, 0}));
+        }
+        float closest = 1e9f;
+        auto arrived = [&](const NavAgent* agent, float x) {
+            return std::abs(agent->GetTransform().Position().x - x) < 0.5f;
+        };
+        RunUntil([&] {
+            closest = std::min(closest, glm::distance(agents[0]->GetTransform().Position(),
+                                                      agents[1]->GetTransform().Position()));
+            return arrived(agents[0], 8.f) && arrived(agents[1], -8.f);
+        });
+        // Without avoidance, two agents meeting exactly head-on only push against each other.
+        if (quality != NavAvoidance::None) {
+            EXPECT_TRUE(arrived(agents[0], 8.f));
+            EXPECT_TRUE(arrived(agents[1], -8.f));
+        }
+        EXPECT_GT(closest, agents[0]->radius) << "they walked through each other";
+        for (NavAgent* agent : agents) engine.Destroy(&agent->GetGameObject());
+        engine.RunFrame();
+    }
+}
+
 TEST_F(NavTest, AgentHaltsAtItsStoppingDistance) {
     AddBothFloors(*level, *level);
     BuildLevel();

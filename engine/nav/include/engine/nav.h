@@ -225,6 +225,11 @@ private:
     RegistryEntry<NavObstacle> entry_;
 };
 
+/// How hard an agent looks for a way round the others each frame. High samples many
+/// velocities (its cost grows fast with the number of agents near each other); Low a few;
+/// None steers straight for its corners and only keeps apart from the others.
+enum class NavAvoidance { None, Low, Medium, High };
+
 /// An agent that walks the mesh in the world's crowd and writes its object's position.
 class NavAgent : public Component {
 public:
@@ -251,6 +256,7 @@ public:
     float height = 2.f;
     /// 0 (most important) to 99: lower-priority agents give way more.
     int avoidancePriority = 50;
+    NavAvoidance avoidance = NavAvoidance::High;
     /// Whether the agent writes its object's position and rotation.
     bool updatePosition = true;
     bool updateRotation = true;

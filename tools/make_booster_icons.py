@@ -6,24 +6,12 @@ in-use one with a bright rim; the countdown's ring is white, for its image to ti
 every run."""
 
 import math
-import struct
-import zlib
 from pathlib import Path
+
+from make_icons import write_png
 
 OUT = Path(__file__).resolve().parent.parent / "content" / "Icons" / "Booster"
 SIZE = 128
-
-
-def write_png(path, pixels):
-    """Writes SIZE x SIZE RGBA `pixels` (rows of (r, g, b, a) tuples, top row first)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
-    raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in pixels)
-    png = (b"\x89PNG\r\n\x1a\n"
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    path.write_bytes(png)
 
 
 def render(inside_symbol, disc_colour):
@@ -128,10 +116,10 @@ ICONS = {
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, (symbol, colour) in ICONS.items():
-        write_png(OUT / (name + ".png"), render(symbol, colour))
-    write_png(OUT / "Button.png", rounded_square((200, 205, 215, 255), (60, 64, 76, 220)))
-    write_png(OUT / "ButtonInUse.png", rounded_square((255, 220, 80, 255), (90, 80, 40, 230)))
-    write_png(OUT / "Ring.png", ring())
+        write_png(OUT / (name + ".png"), SIZE, render(symbol, colour))
+    write_png(OUT / "Button.png", SIZE, rounded_square((200, 205, 215, 255), (60, 64, 76, 220)))
+    write_png(OUT / "ButtonInUse.png", SIZE, rounded_square((255, 220, 80, 255), (90, 80, 40, 230)))
+    write_png(OUT / "Ring.png", SIZE, ring())
 
 
 if __name__ == "__main__":

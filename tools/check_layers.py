@@ -7,8 +7,9 @@ target_include_directories) is a module. A file belongs to the module that lists
 its sources; a header belongs to the module of its folder (by the source of the same name
 when a folder declares several). A file may include the headers of its own module and of the
 modules its module links, directly or through what those pass on PUBLIC, as CMake itself
-would let the compiler see them. Anything else, an upward include that would make a cycle
-included, fails the check, as does a cycle in the links themselves.
+would let the compiler see them; a header on its module's public include folder only what
+the module passes on PUBLIC, since its users include it too. Anything else, an upward include
+that would make a cycle included, fails the check, as does a cycle in the links themselves.
 
 The README's table of modules (between the two layer-table markers) is made from the same
 declarations: `--write-readme` rewrites it, keeping the descriptions written there, and the
@@ -73,11 +74,15 @@ def strip_comments(text: str) -> str:
 def commands(text: str):
     """Yields (command name, argument list) for every command call of a CMake file."""
     text = strip_comments(text)
+    end = 0
     for match in re.finditer(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(", text):
+        if match.start() < end:
+            continue  # inside the arguments of the command before
         depth, at = 1, match.end()
         while at < len(text) and depth:
             depth += {"(": 1, ")": -1}.get(text[at], 0)
             at += 1
+        end = at
         body = text[match.end() : at - 1]
         yield match.group(1).lower(), re.findall(r'"[^"]*"|[^\s"]+', body)
 
@@ -352,6 +357,12 @@ def includes(root: Path, file: Path):
             yield number, match.group(1)
 
 
+def is_public_header(file: Path, module: Module) -> bool:
+    return file.suffix in HEADER_SUFFIXES and any(
+        d in file.parents for d in module.include_dirs
+    )
+
+
 def layer_faults(root: Path, modules: dict[str, Module]) -> list[str]:
     ownership = Ownership(root, modules)
     include_dirs = sorted({d for m in ownership.all for d in m.include_dirs})
@@ -360,16 +371,23 @@ def layer_faults(root: Path, modules: dict[str, Module]) -> list[str]:
     for file in code_files(root):
         for module in ownership.owners(file):
             allowed = visible(module, modules, memo)
+            # What a public header includes, everyone who includes it includes too.
+            public = is_public_header(file, module) and passed_on(module, modules, memo)
             for number, include in includes(root, file):
                 header = resolve(include, file, root, include_dirs)
                 if header is None:
                     continue  # a library's header or a generated one
                 for owner in ownership.owners(header):
+                    where = f'{file}:{number}: includes "{include}" of {owner.name}, which '
                     if owner.target not in allowed:
                         faults.append(
-                            f'{file}:{number}: includes "{include}" of {owner.name}, which '
-                            f"{module.name} does not link (directly or through what its links "
-                            "pass on PUBLIC)"
+                            where + f"{module.name} does not link (directly or through what "
+                            "its links pass on PUBLIC)"
+                        )
+                    elif public and owner.target not in public:
+                        faults.append(
+                            where + f"{module.name} links only PRIVATE, so the users of this "
+                            "public header would not see it"
                         )
     cycle = find_cycle(modules)
     if cycle:

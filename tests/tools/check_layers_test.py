@@ -106,6 +106,8 @@ class CheckLayersTest(unittest.TestCase):
              "engine/base/src/log.cpp:2: includes \"low/low.h\" of game::low, which engine::base does not link"),
             ("game/low/low.h", '#include "app.h"\n',
              'game/low/low.h:2: includes "app.h" of tool_app, which game::low does not link'),
+            ("game/low/low.h", '#include "engine/log.h"\n',
+             'game/low/low.h:2: includes "engine/log.h" of engine::base, which game::low links only PRIVATE'),
             ("apps/main/main.cpp", '#include "engine/log.h"\n',
              'apps/main/main.cpp:3: includes "engine/log.h" of engine::base, which tool does not link'),
         ]

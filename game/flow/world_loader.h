@@ -10,11 +10,11 @@
 
 namespace parkour {
 
-class WorldLoaderPZ : public WLExtension::Singleton<WorldLoaderPZ> {
+class WorldLoaderPZ : public WLExtension::Singleton<WorldLoaderPZ>, public WorldLoadEventPZ {
 public:
     static inline engine::Event<> OnLoadWorldStart;
     static inline engine::Event<> OnLoadedNewWorld;
-    static inline engine::Event<WorldDataPZ*> OnLoadWorldComplete;
+    // OnLoadWorldComplete comes from WorldLoadEventPZ.
 
     /// True once a world has finished loading.
     bool IsInitialized() const { return isInitialized_; }

@@ -11,15 +11,16 @@
 #include "data/skin_data.h"
 #include "engine/engine.h"
 #include "engine/input.h"
-#include "engine/ui.h"
 #include "engine/resources.h"
 #include "engine/settings.h"
+#include "engine/ui.h"
 #include "foundation/resources.h"
 #include "foundation/stored_settings.h"
 #include "gui/screen_loader.h"
 #include "items/items.h"
 #include "player/simple_character_controller.h"
 #include "rooms/checkpoint.h"
+#include "rooms/player_body.h"
 
 namespace parkour {
 namespace {
@@ -50,6 +51,8 @@ void PlaySfx(const PlayerSoundConfigPZ::ClipPtr& clip) {
 
 void PlayerPZ::Awake() {
     instance_ = this;
+    // The rooms tell the player's colliders by this tag (they sit below the player).
+    GetGameObject().SetTag(kPlayerTag);
     UITouchPanelPZ::OnChangeInput.Add(*this, [this](glm::vec2 delta) { OnLookInput(delta); });
 }
 

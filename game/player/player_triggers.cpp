@@ -6,9 +6,7 @@
 #include "engine/game_object.h"
 #include "player/interactable_object.h"
 #include "player/player.h"
-// Only the world loader's event is used here. It is an inline static of the header, so the
-// player does not link against the game flow, which itself stands on the player.
-#include "flow/world_loader.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 
@@ -27,7 +25,7 @@ void PlayerTriggerManagerPZ::Start() {
     stayingTriggers_.clear();
     tempOverlape.clear();
     // A new world's colliders are all new: the entries of the old one would only linger.
-    WorldLoaderPZ::OnLoadWorldComplete.Add(*this, [this](WorldDataPZ*) { Clear(); });
+    WorldLoadEventPZ::OnLoadWorldComplete.Add(*this, [this](WorldDataPZ*) { Clear(); });
 }
 
 void PlayerTriggerManagerPZ::Update() {

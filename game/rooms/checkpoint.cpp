@@ -8,26 +8,9 @@
 #include "engine/tween.h"
 #include "foundation/stored_settings.h"
 #include "gui/screen_loader.h"
-// Only the player's inline accessor is used, so the rooms do not link against the player,
-// which itself stands on the rooms.
-#include "player/player.h"
+#include "rooms/player_body.h"
 
 namespace parkour {
-
-namespace {
-
-// The player when `other` is one of its colliders (on its object or below it).
-PlayerPZ* PlayerOf(const engine::Collider& other) {
-    PlayerPZ* player = PlayerPZ::Instance();
-    if (!player) return nullptr;
-    const engine::Transform& playerRoot = player->GetTransform();
-    for (const engine::Transform* at = &other.GetTransform(); at; at = at->Parent()) {
-        if (at == &playerRoot) return player;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool CheckPointPZ::IsMine(const RoomDataPZ* data) const {
     return Data && data && Data->ID == data->ID;
@@ -58,10 +41,14 @@ void CheckPointPZ::Start() {
 }
 
 void CheckPointPZ::OnTriggerEnter(engine::Collider& other) {
-    if (PlayerPZ* player = PlayerOf(other)) OnPlayerEnter(*player);
+    if (IsPlayerCollider(other)) Enter();
 }
 
 void CheckPointPZ::OnPlayerEnter(PlayerPZ& /*player*/) {
+    Enter();
+}
+
+void CheckPointPZ::Enter() {
     if (const engine::Transform* start = StartPoint.Get()) {
         LastCheckpointPosition = start->Position();
     }

@@ -70,10 +70,13 @@ public:
 
     /// Starts on when it was reached in an earlier run.
     void Start() override;
-    /// A collider of the player entered the volume: `OnPlayerEnter`.
+    /// A collider of the player (see `IsPlayerCollider`) entered the volume: as
+    /// `OnPlayerEnter`.
     void OnTriggerEnter(engine::Collider& other) override;
 
 private:
+    /// The steps of an entry (see the class comment); the player itself is not needed.
+    void Enter();
     void PlayEffect();
     /// Opens the checkpoint screen after `kScreenDelaySeconds` of real time, unless this
     /// checkpoint is gone by then (its world unloaded).

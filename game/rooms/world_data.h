@@ -7,6 +7,7 @@
 #include <glm/vec3.hpp>
 
 #include "data/base_data.h"
+#include "engine/event.h"
 
 namespace parkour {
 
@@ -24,6 +25,15 @@ public:
     std::vector<engine::AssetRef<ObstacleDataPZ>> Obstacles;
     bool DefaultUnlock = false;
     bool IsUnlocked = false;
+};
+
+/// Holds the announcement of a loaded world, so that the player (below the world loader) can
+/// hear it without standing on the game flow; the world loader derives from it, so it reads
+/// as `WorldLoaderPZ::OnLoadWorldComplete` too.
+class WorldLoadEventPZ {
+public:
+    /// Raised when a world's scene finished loading, with its world (may be null).
+    static inline engine::Event<WorldDataPZ*> OnLoadWorldComplete;
 };
 
 /// One room of a world, closed by a checkpoint.

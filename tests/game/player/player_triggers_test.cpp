@@ -8,11 +8,11 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "engine/settings.h"
-#include "flow/world_loader.h"
 #include "player/interactable_object.h"
 #include "player/kill_zone.h"
 #include "player/player.h"
 #include "player/player_triggers.h"
+#include "rooms/world_data.h"
 
 namespace parkour {
 namespace {
@@ -167,7 +167,7 @@ TEST_F(PlayerTriggersTest, AStayReceiverIsKeptOnceHoweverItIsFound) {
     MoveTo(runner, {0, 0, 5});
     EXPECT_EQ(runner.triggers->StayingTriggers().size(), 1u);
 
-    WorldLoaderPZ::OnLoadWorldComplete.Invoke(nullptr);
+    WorldLoadEventPZ::OnLoadWorldComplete.Invoke(nullptr);
     EXPECT_TRUE(runner.triggers->StayingTriggers().empty()) << "a new world starts afresh";
 }
 

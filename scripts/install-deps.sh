@@ -4,7 +4,8 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config python3
+  build-essential cmake pkg-config
+  python3  # the content generators in tools/ (standard library only), run by the content check
   libglm-dev libbullet-dev librecast-dev
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev

@@ -3,14 +3,16 @@
 content/Icons/Booster/ as PNG files (standard library only): each booster's icon is named by
 its ID, a white symbol on a coloured disc; the two backgrounds are rounded squares, the
 in-use one with a bright rim; the countdown's ring is white, for its image to tint. Run it again after changing a shape; the output is the same on
-every run."""
+every run.
+
+Usage: tools/make_booster_icons.py [content folder]   (default: the project's content/)
+"""
 
 import math
 from pathlib import Path
 
+from content_files import content_folder
 from make_icons import write_png
-
-OUT = Path(__file__).resolve().parent.parent / "content" / "Icons" / "Booster"
 SIZE = 128
 
 
@@ -113,14 +115,15 @@ ICONS = {
 }
 
 
-def main():
-    OUT.mkdir(parents=True, exist_ok=True)
+def main(content):
+    out = Path(content) / "Icons" / "Booster"
+    out.mkdir(parents=True, exist_ok=True)
     for name, (symbol, colour) in ICONS.items():
-        write_png(OUT / (name + ".png"), SIZE, render(symbol, colour))
-    write_png(OUT / "Button.png", SIZE, rounded_square((200, 205, 215, 255), (60, 64, 76, 220)))
-    write_png(OUT / "ButtonInUse.png", SIZE, rounded_square((255, 220, 80, 255), (90, 80, 40, 230)))
-    write_png(OUT / "Ring.png", SIZE, ring())
+        write_png(out / (name + ".png"), SIZE, render(symbol, colour))
+    write_png(out / "Button.png", SIZE, rounded_square((200, 205, 215, 255), (60, 64, 76, 220)))
+    write_png(out / "ButtonInUse.png", SIZE, rounded_square((255, 220, 80, 255), (90, 80, 40, 230)))
+    write_png(out / "Ring.png", SIZE, ring())
 
 
 if __name__ == "__main__":
-    main()
+    main(content_folder())

@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
-"""Writes the solid geometry of the courses: the "Level" object of World 01 and World 02
-(ground, pits under the gaps, lava in the deadly ones, hurdles, a ramp to a platform, walls
-around) and the whole
-test course scene used by the tests and benchmarks (a floor, steps, a slope, a wall, a thin
-wall and a gap, in lanes side by side along +Z). Every piece is drawn as its collider, in a
-colour that tells its kind; each scene gets its light ("Lighting").
+"""Writes the courses of World 01 and World 02 and the whole test course scene.
 
-Usage: tools/make_courses.py   (from anywhere; rewrites the files under content/scenes)
+In each world it owns these roots:
+- "Course": the checkpoint manager with the rooms' checkpoints in course order (each a
+  trigger across the course at the end of its room, with its respawn point 2 m beyond);
+- "WorldGate" (World 01): the trigger at the end that sends the next run to World 02;
+- "Level": the solid geometry (ground, pits under the gaps, lava in the deadly ones,
+  hurdles, a ramp to a platform, walls around), which is also the runners' main navigation
+  surface (the parkour areas of tools/place_bots.py name it by its id);
+- "Lighting": the scene's light.
+The test course, used by the tests and benchmarks, is a floor, steps, a slope, a wall, a thin
+wall and a gap, in lanes side by side along +Z. Every piece is drawn as its collider, in a
+colour that tells its kind.
 
-The worlds' other objects (rooms, checkpoints, parkour areas) are kept as they are; only the
-"Level" object (and an old collider-less "Ground") is replaced.
+Usage: tools/make_courses.py [content folder]   (default: the project's content/)
+
+The worlds' other roots belong to the other generators and are left as they are (see
+tools/build_content.py, which runs them all).
 """
-import json
 import math
-import pathlib
 
-SCENES = pathlib.Path(__file__).resolve().parent.parent / "content" / "scenes"
+from content_files import content_folder, place_roots, write
+
+# Navigation of the runners (the racing and idle bots): agents 0.35 m wide, 1.8 m tall,
+# stepping 0.4 m.
+RUNNER_NAV = {"agentRadius": 0.35, "agentHeight": 1.8, "maxClimb": 0.4, "maxSlope": 40,
+              "cellSize": 0.25}
 
 
 def rounded(values):
@@ -83,9 +93,10 @@ def lava(name, z0, z1, floor, depth=0.6, x0=-6.0, x1=6.0):
                             "color": [1.0, 0.38, 0.05, 0.75], "unlit": True}]}
 
 
-def world_level(gaps, hurdles, ramps, end, deadly=()):
+def world_level(surface_id, gaps, hurdles, ramps, end, deadly=()):
     """Ground from z = -5 to `end`, 12 m wide, broken by 1 m deep pits at `gaps`; the pits
-    numbered in `deadly` (from 1) are floored with lava."""
+    numbered in `deadly` (from 1) are floored with lava. Its colliders are the runners'
+    navigation surface `surface_id`."""
     objects = []
     z = -5.0
     for number, (g0, g1) in enumerate(gaps, start=1):
@@ -101,7 +112,8 @@ def world_level(gaps, hurdles, ramps, end, deadly=()):
         objects.append(ramp("Ramp at %g" % z0, z0, z1, rise))
         objects.append(slab("Platform at %g" % z1, z1, z2, rise, bottom=0.0))
     objects += walls(-5.0, end, 6.0)
-    return {"name": "Level", "children": objects}
+    return {"name": "Level", "id": surface_id,
+            "components": [{"type": "NavSurface", "settings": RUNNER_NAV}], "children": objects}
 
 
 def lighting(sky):
@@ -111,30 +123,62 @@ def lighting(sky):
         "skyColor": sky, "fogStart": 45, "fogEnd": 170}]}
 
 
-def write(path, document):
-    path.write_text(json.dumps(document, indent=2) + "\n")
+def pad(name, pid, colour, unlit, active=True):
+    """A flat disc on the floor: the checkpoint's look while on or off."""
+    o = {"name": name, "id": pid}
+    if not active:
+        o["active"] = False
+    o["components"] = [{"type": "MeshRenderer", "mesh": "Cylinder", "center": [0, 0.03, 0],
+                        "size": [2.5, 0.06, 2.5], "color": colour, "unlit": unlit}]
+    return o
 
 
-def replace_or_append(objects, name, replacement):
-    """Puts `replacement` where the object called `name` stands, or at the end."""
-    for i, o in enumerate(objects):
-        if o["name"] == name:
-            objects[i] = replacement
-            return
-    objects.append(replacement)
+def checkpoint(world, number, z):
+    """The checkpoint that closes room `number`: a trigger across the whole course, its
+    respawn point 2 m beyond, a pad that lights up once it is reached, and its sound."""
+    n = str(number)
+    return {"name": "CheckPoint %02d" % number, "id": "checkpoint-" + n, "position": [0, 0, z],
+            "components": [
+                {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [12, 3, 1],
+                 "isTrigger": True},
+                {"type": "CheckPointPZ", "Data": "datas/rooms/%s/Room %02d" % (world, number),
+                 "StartPoint": {"ref": "start-" + n}, "onGroup": {"ref": "on-" + n},
+                 "offGroup": {"ref": "off-" + n}, "effect": {"ref": "effect-" + n},
+                 "sound": "audio/sfx/Checkpoint"}],
+            "children": [
+                {"name": "StartPoint", "id": "start-" + n, "position": [0, 0.1, 2],
+                 "components": []},
+                pad("On", "on-" + n, [0.3, 0.95, 0.45, 1], True, active=False),
+                pad("Off", "off-" + n, [0.55, 0.55, 0.6, 1], False),
+                {"name": "Effect", "id": "effect-" + n, "active": False, "position": [0, 1.5, 0],
+                 "components": []}]}
 
 
-def update_world(name, level, sky):
-    path = SCENES / (name + ".json")
-    document = json.loads(path.read_text())
-    objects = [o for o in document["objects"] if o["name"] != "Ground"]
-    replace_or_append(objects, "Level", level)
-    replace_or_append(objects, "Lighting", lighting(sky))
-    document["objects"] = objects
-    write(path, document)
+def course(world, checkpoint_zs):
+    """The checkpoint manager: the rooms' checkpoints and the bots' parkour areas (one per
+    room, "area-1"... written by tools/place_bots.py), both in course order."""
+    numbers = range(1, len(checkpoint_zs) + 1)
+    return {"name": "Course", "components": [{
+        "type": "CheckPointManagerPZ",
+        "rooms": [{"ref": "checkpoint-%d" % n} for n in numbers],
+        "areas": [{"ref": "area-%d" % n} for n in numbers]}],
+        "children": [checkpoint(world, n, z) for n, z in zip(numbers, checkpoint_zs)]}
 
 
-def test_course():
+def world_gate(z, target):
+    """A see-through wall across the course: walking into it sends the next run to `target`."""
+    return {"name": "WorldGate", "position": [0, 0, z], "components": [
+        {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [12, 3, 1], "isTrigger": True},
+        {"type": "WorldGatePZ", "worldData": target},
+        {"type": "MeshRenderer", "mesh": "Collider", "color": [0.6, 0.35, 0.95, 0.35],
+         "unlit": True}]}
+
+
+def update_world(content, name, roots):
+    place_roots(content / "scenes" / (name + ".json"), roots, "make_courses")
+
+
+def test_course(content):
     # The floors reach down to the pit's floor, so the gap is a hole with walls.
     objects = [slab("Floor", -5.0, 25.0, 0.0, -12, 12, bottom=-4.0),
                slab("Gap Pit", 25.0, 27.0, -3.0, -12, 12),
@@ -154,25 +198,34 @@ def test_course():
     objects.append(box("Thin Wall", [7.0, 1.25, 5.01], [3.0, 2.5, 0.02]))
     objects += walls(-5.0, 40.0, 12.0)
     start = {"name": "Start", "id": "start", "position": [0, 0.01, 0]}
-    write(SCENES / "TestCourse.json", {"objects": [{"name": "Course", "children": objects}, start,
+    write(content / "scenes" / "TestCourse.json", {"objects": [{"name": "Course", "children": objects}, start,
                                                    lighting([0.6, 0.72, 0.86, 1])]})
 
 
-def main():
-    update_world("World 01", world_level(
-        gaps=[(24.0, 25.5), (64.0, 65.5), (104.0, 105.5)],
-        hurdles=[(30.0, 0.6), (96.0, 0.6)],
-        ramps=[(48.0, 54.0, 1.2, 58.0)],
-        end=125.0,
-        deadly=(2,)), sky=[0.56, 0.74, 0.92, 1])
-    update_world("World 02", world_level(
-        gaps=[(22.0, 23.5), (66.0, 67.5)],
-        hurdles=[(30.0, 0.6)],
-        ramps=[(50.0, 56.0, 1.2, 60.0)],
-        end=85.0,
-        deadly=(2,)), sky=[0.95, 0.72, 0.55, 1])
-    test_course()
+def main(content):
+    # World 01: three rooms, closed by checkpoints at z 36, 76 and 116; the gate at 122.
+    update_world(content, "World 01", [
+        course("World 01", [36.0, 76.0, 116.0]),
+        world_gate(122.0, "datas/worlds/World 02"),
+        world_level("w1-level-nav",
+                    gaps=[(24.0, 25.5), (64.0, 65.5), (104.0, 105.5)],
+                    hurdles=[(30.0, 0.6), (96.0, 0.6)],
+                    ramps=[(48.0, 54.0, 1.2, 58.0)],
+                    end=125.0,
+                    deadly=(2,)),
+        lighting([0.56, 0.74, 0.92, 1])])
+    # World 02: two rooms, closed by checkpoints at z 36 and 76.
+    update_world(content, "World 02", [
+        course("World 02", [36.0, 76.0]),
+        world_level("w2-level-nav",
+                    gaps=[(22.0, 23.5), (66.0, 67.5)],
+                    hurdles=[(30.0, 0.6)],
+                    ramps=[(50.0, 56.0, 1.2, 60.0)],
+                    end=85.0,
+                    deadly=(2,)),
+        lighting([0.95, 0.72, 0.55, 1])])
+    test_course(content)
 
 
 if __name__ == "__main__":
-    main()
+    main(content_folder())

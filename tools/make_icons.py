@@ -5,14 +5,15 @@ use, and the buttons' rounded faces (tinted by each button's colour, drawn at it
 corners stay round; a switch that is off shows a faint face). Plain Python: shapes are
 sampled 4x4 per pixel for smooth edges.
 
-Usage: tools/make_icons.py   (from anywhere; rewrites the files, the same bytes every run)
+Usage: tools/make_icons.py [content folder]   (default: the project's content/; the same bytes
+every run)
 """
 import math
 import os
 import struct
 import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "Icons")
+from content_files import content_folder
 SAMPLES = 4
 
 SKIN_COLOURS = {
@@ -175,19 +176,20 @@ def hand():
     return [(shape(0.03), (40, 44, 60, 255)), (shape(0.0), (255, 244, 226, 255))]
 
 
-def main():
+def main(content):
+    root = os.path.join(str(content), "Icons")
     for name, colour in SKIN_COLOURS.items():
-        write_png(os.path.join(ROOT, "Skins", name + ".png"), 96, render(96, runner(colour)))
-    write_png(os.path.join(ROOT, "Lock.png"), 96, render(96, lock()))
-    write_png(os.path.join(ROOT, "Disc.png"), 128,
+        write_png(os.path.join(root, "Skins", name + ".png"), 96, render(96, runner(colour)))
+    write_png(os.path.join(root, "Lock.png"), 96, render(96, lock()))
+    write_png(os.path.join(root, "Disc.png"), 128,
               render(128, [(disc(0.5, 0.5, 0.49), (255, 255, 255, 255))]))
-    write_png(os.path.join(ROOT, "Hand.png"), (56, 72), render((56, 72), hand()))
+    write_png(os.path.join(root, "Hand.png"), (56, 72), render((56, 72), hand()))
     for name, (width, height, alpha) in BUTTON_FACES.items():
         size = (width // 4, height // 4)
         face = rounded_box(width / height, 1.0, CORNER)
-        write_png(os.path.join(ROOT, name + ".png"), size,
+        write_png(os.path.join(root, name + ".png"), size,
                   render(size, [(face, (255, 255, 255, alpha))]))
 
 
 if __name__ == "__main__":
-    main()
+    main(content_folder())

@@ -157,9 +157,8 @@ def music(rng):
     return out
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "content")
+def main(content):
+    content = str(content)
     rng = random.Random(20240611)
     for name, samples in effects(rng).items():
         write_wav(os.path.join(content, "audio", "sfx", name + ".wav"), EFFECT_RATE, samples)
@@ -167,4 +166,5 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    main(sys.argv[1] if len(sys.argv) > 1 else
+         os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content"))

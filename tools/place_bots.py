@@ -4,19 +4,17 @@ groups room by room along the course, the navigation (a surface on the level, to
 ledges with their own surfaces, and links over the pits, up ladders and climbs and down from
 heights), the idle look-alikes at the start, and the bot managers.
 
-Usage: tools/place_bots.py   (after tools/make_courses.py; rewrites the world scenes)
+Usage: tools/place_bots.py [content folder]   (default: the project's content/)
 
-Run again at any time: every object it writes is replaced, never duplicated. The areas keep
-the ids the checkpoint manager's list refers to ("area-1", ...).
+Run again at any time: it owns the roots it writes ("Parkour Areas", "Bot Heights", "Bot
+Links", "Idle Bots", "Bot Managers") and replaces them, never duplicates them, and leaves the
+other roots alone. The areas keep the ids the checkpoint manager's list refers to ("area-1",
+...); the ground the runners run on is the level's own navigation surface, made by
+tools/make_courses.py, which the first area names by its id.
 """
-import json
-import pathlib
-
-from make_courses import SCENES, box, replace_or_append, write
-
-# Navigation of the runners: agents 0.35 m wide, 1.8 m tall, stepping 0.4 m.
-NAV_SETTINGS = {"agentRadius": 0.35, "agentHeight": 1.8, "maxClimb": 0.4, "maxSlope": 40,
-                "cellSize": 0.25}
+from content_files import content_folder, place_roots
+from make_courses import RUNNER_NAV as NAV_SETTINGS
+from make_courses import box
 LANES = (-3.0, 0.0, 3.0)
 
 
@@ -171,7 +169,7 @@ def world01():
                surface_object("Bot Ledge", "w1-ledge-nav",
                               [tower("High Ledge", 2.0, 6.0, 84.0, 88.0, 1.5)])]
     return {"areas": areas, "links": links1 + links2 + links3, "heights": heights,
-            "level_surface": "w1-level-nav", "max_bots": 8,
+            "max_bots": 8,
             "idle": [(-4.0, 6.0), (4.0, 7.0), (0.0, 9.0)]}
 
 
@@ -200,38 +198,23 @@ def world02():
     heights = [surface_object("Bot Tower", "w2-tower-nav",
                               [tower("High Tower", -6.0, -2.0, 40.0, 44.0, 3.0)])]
     return {"areas": areas, "links": links1 + links2, "heights": heights,
-            "level_surface": "w2-level-nav", "max_bots": 5, "idle": [(-3.0, 6.0), (3.0, 7.0)]}
+            "max_bots": 5, "idle": [(-3.0, 6.0), (3.0, 7.0)]}
 
 
-def place(name, world):
-    path = SCENES / (name + ".json")
-    document = json.loads(path.read_text())
-    objects = document["objects"]
-    # The areas live in a root of their own; the room manager's list still finds them by id.
-    for o in objects:
-        if o["name"] == "Course":
-            o["children"] = [c for c in o.get("children", [])
-                             if not c["name"].startswith("Area ")]
-    # The level's colliders are what the runners' main surface is built from.
-    for o in objects:
-        if o["name"] == "Level":
-            o["id"] = world["level_surface"]
-            o["components"] = [c for c in o.get("components", []) if c["type"] != "NavSurface"]
-            o["components"].append({"type": "NavSurface", "settings": NAV_SETTINGS})
-    replace_or_append(objects, "Parkour Areas", {"name": "Parkour Areas",
-                                                 "children": world["areas"]})
-    replace_or_append(objects, "Bot Heights", {"name": "Bot Heights",
-                                               "children": world["heights"]})
-    replace_or_append(objects, "Bot Links", {"name": "Bot Links", "children": world["links"]})
-    replace_or_append(objects, "Idle Bots", idle_bots(world["idle"]))
-    replace_or_append(objects, "Bot Managers", managers(world["max_bots"]))
-    write(path, document)
+def place(content, name, world):
+    # The areas live in a root of their own; the room manager's list finds them by id.
+    place_roots(content / "scenes" / (name + ".json"), [
+        {"name": "Parkour Areas", "children": world["areas"]},
+        {"name": "Bot Heights", "children": world["heights"]},
+        {"name": "Bot Links", "children": world["links"]},
+        idle_bots(world["idle"]),
+        managers(world["max_bots"])], "place_bots")
 
 
-def main():
-    place("World 01", world01())
-    place("World 02", world02())
+def main(content):
+    place(content, "World 01", world01())
+    place(content, "World 02", world02())
 
 
 if __name__ == "__main__":
-    main()
+    main(content_folder())

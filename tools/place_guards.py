@@ -11,19 +11,19 @@ chases, and three glowing attack items on the arena floor each take one of its t
 points when the player runs through them. At the defeat the camera looks at the door, which
 opens two seconds later. The course's own path, right of the arena, stays free.
 
-Usage: tools/place_guards.py   (after tools/make_courses.py; rewrites the files it owns)
+Usage: tools/place_guards.py [content folder]   (default: the project's content/)
 
-It replaces its own root objects in the world files (by name) and leaves the others alone,
-so running it again changes nothing.
+It replaces its own root objects in the world files ("Guard NavSurface", "Guard Post 01" and
+"02"; "Boss NavSurface", "Boss Arena"), by name, and leaves the others alone, so running it
+again changes nothing.
 """
 import json
-import pathlib
 import random
 
-from make_courses import SCENES, box, replace_or_append, rounded, write
+from content_files import content_folder, place_roots, write
+from make_courses import box, rounded
 from make_sounds import EFFECT_RATE, fade_out, mix, noise, sweep, write_wav
 
-CONTENT = SCENES.parent
 BOSS_DATA = "datas/bosses/Warden"
 SOUNDS = {
     # A short two-tone whistle: the guards' voice line.
@@ -38,19 +38,17 @@ SOUNDS = {
 }
 
 
-def write_sounds():
+def write_sounds(content):
     rng = random.Random(1406)
     for name, make in SOUNDS.items():
         samples = fade_out(make(rng), EFFECT_RATE)
-        write_wav(str(CONTENT / "audio" / "sfx" / (name + ".wav")), EFFECT_RATE, samples)
+        write_wav(str(content / "audio" / "sfx" / (name + ".wav")), EFFECT_RATE, samples)
         clip = {"type": "AudioClip", "file": "audio/sfx/%s.wav" % name}
-        (CONTENT / "audio" / "sfx" / (name + ".json")).write_text(json.dumps(clip) + "\n")
+        (content / "audio" / "sfx" / (name + ".json")).write_text(json.dumps(clip) + "\n")
 
 
-def write_boss_data():
-    path = CONTENT / "datas" / "bosses" / "Warden.json"
-    path.parent.mkdir(parents=True, exist_ok=True)
-    write(path, {"type": "BossDataPZ", "ID": "BOSS_WARDEN"})
+def write_boss_data(content):
+    write(content / "datas" / "bosses" / "Warden.json", {"type": "BossDataPZ", "ID": "BOSS_WARDEN"})
 
 
 def trigger(name, center, size, components, oid=None):
@@ -122,17 +120,12 @@ def guard(number, start, points, watch_z, reset):
         {"name": "Guard Points", "children": point_objects}]}
 
 
-def world01():
-    path = SCENES / "World 01.json"
-    document = json.loads(path.read_text())
-    objects = document["objects"]
-    replace_or_append(objects, "Guard NavSurface",
-                      nav_surface("Guard NavSurface", [0, -0.05, 90], [12, 0.1, 20]))
-    replace_or_append(objects, "Guard Post 01", guard(1, [-4, 0, 84], [[-4.5, 0, 89], [-3, 0, 83]],
-                                                 (82.0, 89.0), reset=False))
-    replace_or_append(objects, "Guard Post 02", guard(2, [-3, 0, 95], [[-4.5, 0, 90], [-3, 0, 95.5]],
-                                                 (89.0, 96.0), reset=True))
-    write(path, document)
+def world01(content):
+    place_roots(content / "scenes" / "World 01.json", [
+        nav_surface("Guard NavSurface", [0, -0.05, 90], [12, 0.1, 20]),
+        guard(1, [-4, 0, 84], [[-4.5, 0, 89], [-3, 0, 83]], (82.0, 89.0), reset=False),
+        guard(2, [-3, 0, 95], [[-4.5, 0, 90], [-3, 0, 95.5]], (89.0, 96.0), reset=True)],
+        "place_guards")
 
 
 # ---- World 02: the boss arena ----------------------------------------------------------
@@ -211,24 +204,20 @@ def boss_arena():
         boss, end_view, {"name": "Attack Items", "children": items}]}
 
 
-def world02():
-    path = SCENES / "World 02.json"
-    document = json.loads(path.read_text())
-    objects = document["objects"]
+def world02(content):
     cx = (ARENA_X0 + ARENA_X1) / 2
-    replace_or_append(objects, "Boss NavSurface",
-                      nav_surface("Boss NavSurface", [cx, -0.05, (ARENA_Z0 + ARENA_Z1) / 2],
-                                  [ARENA_X1 - ARENA_X0, 0.1, ARENA_Z1 - ARENA_Z0]))
-    replace_or_append(objects, "Boss Arena", boss_arena())
-    write(path, document)
+    place_roots(content / "scenes" / "World 02.json", [
+        nav_surface("Boss NavSurface", [cx, -0.05, (ARENA_Z0 + ARENA_Z1) / 2],
+                    [ARENA_X1 - ARENA_X0, 0.1, ARENA_Z1 - ARENA_Z0]),
+        boss_arena()], "place_guards")
 
 
-def main():
-    write_sounds()
-    write_boss_data()
-    world01()
-    world02()
+def main(content):
+    write_sounds(content)
+    write_boss_data(content)
+    world01(content)
+    world02(content)
 
 
 if __name__ == "__main__":
-    main()
+    main(content_folder())

@@ -4,14 +4,13 @@
 map button that raises a bridge over a pit, a red-light-green-light field with its doll, two
 guards and the red-light bar, and in World 01 a key that opens a gate for good.
 
-Usage: tools/place_mechanics.py   (after tools/make_courses.py; rewrites the world files)
+Usage: tools/place_mechanics.py [content folder]   (default: the project's content/)
 
-Each set piece is one named root object of the world; running the script again replaces
-them, so it can be run any number of times.
+Each set piece is one named root object of the world, owned by this script; running it again
+replaces them and leaves the other roots alone, so it can be run any number of times.
 """
-import json
-
-from make_courses import SCENES, box, replace_or_append, rounded, write
+from content_files import content_folder, place_roots
+from make_courses import box, rounded
 
 # The courses are 12 m wide (x from -6 to 6) and run along +z; pits are 1 m deep.
 
@@ -189,18 +188,14 @@ def key_gate(prefix, key_z, gate_z, data):
                                 position=[0, 1.4, -0.23], unlit=True)]}]}]}
 
 
-def place(world, pieces):
-    path = SCENES / (world + ".json")
-    document = json.loads(path.read_text())
-    for piece in pieces:
-        replace_or_append(document["objects"], piece["name"], piece)
-    write(path, document)
+def place(content, world, pieces):
+    place_roots(content / "scenes" / (world + ".json"), pieces, "place_mechanics")
 
 
-def main():
+def main(content):
     # World 01: pits at z 24, 64 (lava) and 104; hurdles at 30 and 96; checkpoints at 36, 76
     # and 116; the gate to World 02 at 122.
-    place("World 01", [
+    place(content, "World 01", [
         items("", gems=[(0, 6), (0, 7.5)], torch=(0, 44)),
         spikes("", 61.0, 1.8, 6.0),
         door_wall("", 17.0),
@@ -210,7 +205,7 @@ def main():
     ])
     # World 02: pits at z 22 and 66 (lava); a hurdle at 30; checkpoints at 36 and 76. The
     # red-light field takes in the hurdle and ends before the first checkpoint.
-    place("World 02", [
+    place(content, "World 02", [
         items("", gems=[(0, 5), (0, 6.5)], torch=(0, 40)),
         spikes("", 9.0, -6.0, -1.8),
         door_wall("", 13.0),
@@ -218,5 +213,6 @@ def main():
         red_light_field("", 27.0, 34.5, -3.2),
     ])
 
+
 if __name__ == "__main__":
-    main()
+    main(content_folder())

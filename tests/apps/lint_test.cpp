@@ -1,0 +1,329 @@
+// The content validator on planted faults: each case copies the shipped content into a
+// folder of its own, plants one fault and expects the finding that names it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "content_lint.h"
+#include "engine/physics.h"
+
+namespace parkour::lint {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+// A folder named after the running case and the process, removed when the case passes.
+class CaseFolder {
+public:
+    CaseFolder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name() + "_" +
+                           std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';
+        path_ = fs::path(::testing::TempDir()) / name;
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~CaseFolder() {
+        if (!::testing::Test::HasFailure()) fs::remove_all(path_);
+    }
+    CaseFolder(const CaseFolder&) = delete;
+    CaseFolder& operator=(const CaseFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The shipped content, copied to be changed.
+struct ContentCopy {
+    CaseFolder folder;
+    fs::path root = folder.Path() / "content";
+
+    ContentCopy() { fs::copy(PARKOUR_CONTENT_DIR, root, fs::copy_options::recursive); }
+
+    json Read(const std::string& file) const {
+        std::ifstream in(root / file);
+        return json::parse(in);
+    }
+    void Write(const std::string& file, const json& document) const {
+        std::ofstream(root / file) << document.dump(2);
+    }
+    void Edit(const std::string& file, const std::function<void(json&)>& change) const {
+        json document = Read(file);
+        change(document);
+        Write(file, document);
+    }
+};
+
+constexpr const char* kWorld01 = "scenes/World 01.json";
+constexpr const char* kWorld02 = "scenes/World 02.json";
+
+json& Checkpoint01(json& world) {
+    return world["objects"][0]["children"][0];
+}
+
+// World 02's checkpoints given the trigger World 01's have, so the copy has no known fault.
+void GiveWorld02Triggers(const ContentCopy& content) {
+    content.Edit(kWorld02, [](json& world) {
+        for (json& checkpoint : world["objects"][0]["children"])
+            checkpoint["components"].insert(checkpoint["components"].begin(),
+                                            json{{"type", "BoxCollider"},
+                                                 {"center", {0, 1.5, 0}},
+                                                 {"size", {12, 3, 1}},
+                                                 {"isTrigger", true}});
+    });
+}
+
+std::vector<std::string> Lines(const std::vector<Finding>& findings) {
+    std::vector<std::string> lines;
+    for (const Finding& finding : findings) lines.push_back(FormatFinding(finding, "content"));
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+struct PlantedFault {
+    const char* name;
+    std::function<void(const ContentCopy&)> plant;
+    const char* expected;  // a part of one finding's line
+    std::function<void(engine::PhysicsWorld&)> setUpPhysics = nullptr;
+    bool checkFinish = false;  // the copy's World 02 has no end yet
+};
+
+void PrintTo(const PlantedFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+const std::vector<PlantedFault>& Faults() {
+    static const std::vector<PlantedFault> faults = {
+        {"CheckpointWithoutTrigger",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 json& components = Checkpoint01(w)["components"];
+                 components.erase(components.begin());  // its BoxCollider
+             });
+         },
+         "content/scenes/World 01.json: /objects/0 \"Course\"/children/0 \"CheckPoint 01\"/"
+         "components/0 CheckPointPZ: no trigger collider"},
+        {"CheckpointWithoutStartPoint",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01,
+                    [](json& w) { Checkpoint01(w)["components"][1].erase("StartPoint"); });
+         },
+         "\"CheckPoint 01\"/components/1 CheckPointPZ: no start point"},
+        {"DanglingReference",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 Checkpoint01(w)["components"][1]["StartPoint"] = {{"ref", "nowhere"}};
+             });
+         },
+         "content/scenes/World 01.json: /objects/0 \"Course\"/children/0 \"CheckPoint 01\"/"
+         "components/1 CheckPointPZ/StartPoint: dangling reference: no object with id \"nowhere\""},
+        {"MissingTemplate",
+         [](const ContentCopy& c) { fs::remove(c.root / "mechanics/items/Torch.json"); },
+         "dangling template reference: no resource \"mechanics/items/Torch\""},
+        {"MissingSound",
+         [](const ContentCopy& c) { fs::remove(c.root / "audio/sfx/checkpoint.wav"); },
+         "content/audio/sfx/Checkpoint.json: /file: sound file \"audio/sfx/checkpoint.wav\" does "
+         "not exist"},
+        {"MissingPicture", [](const ContentCopy& c) { fs::remove(c.root / "Icons/Shop.png"); },
+         "content/gui/PlayGUIPZ.json: /template/"},
+        {"RoomWithoutCheckpoint",
+         [](const ContentCopy& c) {
+             json room = c.Read("datas/rooms/World 01/Room 03.json");
+             room["ID"] = "world_01_room_04";
+             c.Write("datas/rooms/World 01/Room 04.json", room);
+             c.Edit("datas/worlds/World 01.json",
+                    [](json& w) { w["Datas"].push_back("datas/rooms/World 01/Room 04"); });
+         },
+         "content/datas/worlds/World 01.json: /Datas/3: room \"world_01_room_04\" has no "
+         "checkpoint in scene \"World 01\""},
+        {"WorldWithoutEnd",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 for (json& component : w["objects"][1]["components"])
+                     if (component["type"] == "WorldGatePZ") component["type"] = "MeshRenderer";
+             });
+         },
+         "content/scenes/World 01.json: world \"World 01\" has no end", nullptr, true},
+        {"UnattachedLink",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 w["objects"][12]["children"][0]["components"][0]["endPoint"] = {-3.0, 9.0, 26.1};
+             });
+         },
+         "/objects/12 \"Bot Links\"/children/0 \"Pit Jump 1\"/components/0 NavLink: off-mesh link "
+         "is not attached at both ends"},
+        {"PointOffTheMesh",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 w["objects"][10]["children"][0]["children"][0]["children"][0]["position"] = {
+                     30.0, 0.0, 0.0};
+             });
+         },
+         "\"AreaPointGroup\"/components/0 AreaPointGroup: point 0 \"Point 1\" is not on the "
+         "navigation mesh"},
+        {"GroupUnreachable",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 // A solid wall across the course between the first two point groups.
+                 w["objects"][2]["children"].push_back(
+                     {{"name", "Blocking Wall"},
+                      {"position", {0.0, 3.0, 5.0}},
+                      {"components", {{{"type", "BoxCollider"}, {"size", {13.0, 14.0, 0.5}}}}}});
+             });
+         },
+         "not reachable on the navigation mesh from point group \"AreaPointGroup\""},
+        {"SharedCheckpointKey",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01,
+                    [](json& w) { w["objects"][0]["children"][1]["name"] = "CheckPoint 01"; });
+         },
+         "checkpoint shares the stored key \"CheckPoint 01World 01\""},
+        {"SharedDataID",
+         [](const ContentCopy& c) {
+             fs::copy_file(c.root / "datas/bosses/Warden.json",
+                           c.root / "datas/bosses/Warden Twin.json");
+         },
+         "/ID: data asset shares the stored key \"BOSS_WARDEN_DEFEATED\" with datas/bosses/Warden"},
+        {"TriggerOnAnUnseenLayer",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) { Checkpoint01(w)["layer"] = 9; });
+         },
+         "\"CheckPoint 01\"/components/0 BoxCollider: trigger on layer 9, which the player's layer "
+         "6 does not collide with",
+         [](engine::PhysicsWorld& physics) { physics.SetLayerCollision(6, 9, false); }},
+        {"HazardWithNoWayPast",
+         [](const ContentCopy& c) {
+             c.Edit(kWorld01, [](json& w) {
+                 w["objects"].push_back(
+                     {{"name", "Lava Sheet"},
+                      {"position", {0.0, 0.2, 6.0}},
+                      {"components",
+                       {{{"type", "BoxCollider"}, {"size", {12.0, 0.4, 3.0}}, {"isTrigger", true}},
+                        {{"type", "TrapGroundPZ"}}}}});
+             });
+         },
+         "\"Lava Sheet\"/components/0 BoxCollider: hazard across the whole course with no way "
+         "past"},
+    };
+    return faults;
+}
+
+class PlantedFaultTest : public ::testing::TestWithParam<PlantedFault> {};
+
+TEST_P(PlantedFaultTest, IsFound) {
+    const PlantedFault& fault = GetParam();
+    ContentCopy content;
+    GiveWorld02Triggers(content);
+    fault.plant(content);
+    LintOptions options;
+    options.contentDir = content.root;
+    options.checkFinish = fault.checkFinish;
+    options.setUpPhysics = fault.setUpPhysics;
+    const std::vector<std::string> lines = Lines(LintContent(options));
+    bool found = false;
+    for (const std::string& line : lines)
+        found = found || line.find(fault.expected) != std::string::npos;
+    EXPECT_TRUE(found) << "expected a finding with: " << fault.expected << "\ngot:\n"
+                       << Joined(lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, PlantedFaultTest, ::testing::ValuesIn(Faults()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The copy with World 02's triggers added has no fault but World 02's missing end.
+TEST(LintContent, TheRepairedCopyIsCleanButForWorld02sEnd) {
+    ContentCopy content;
+    GiveWorld02Triggers(content);
+    LintOptions options;
+    options.contentDir = content.root;
+    const std::vector<std::string> lines = Lines(LintContent(options));
+    ASSERT_EQ(lines.size(), 1u) << Joined(lines);
+    EXPECT_EQ(lines[0],
+              "content/scenes/World 02.json: world \"World 02\" has no end: no world "
+              "gate (WorldGatePZ) and no finish line (FinishLinePZ)");
+}
+
+TEST(LintContent, LoaderPathsBecomePointers) {
+    EXPECT_EQ(LoaderPathToPointer("objects[0] \"Data > Loader\" > components[1] (DataLoader) > "
+                                  "SceneToLoad"),
+              "/objects/0 \"Data > Loader\"/components/1 DataLoader/SceneToLoad");
+}
+
+// ---- The command ------------------------------------------------------------------------
+
+struct LintRun {
+    int exitCode = -1;
+    std::string out;
+};
+
+LintRun RunLint(const fs::path& folder, const std::string& arguments) {
+    const fs::path output = folder / "lint-output.txt";
+    const std::string command = std::string("'") + PARKOUR_LINT_BINARY + "' " + arguments + " > '" +
+                                output.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(output);
+    std::stringstream text;
+    text << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+}
+
+TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
+    ContentCopy content;
+    content.Edit(kWorld01, [](json& w) {
+        json& components = Checkpoint01(w)["components"];
+        components.erase(components.begin());
+    });
+    const LintRun run = RunLint(content.folder.Path(), "--content '" + content.root.string() + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(content.root.string() +
+                           "/scenes/World 01.json: /objects/0 \"Course\"/children/0 \"CheckPoint "
+                           "01\"/components/0 CheckPointPZ: no trigger collider\n"),
+              std::string::npos)
+        << run.out;
+    // World 02's missing triggers are found in the same run.
+    EXPECT_NE(run.out.find("/scenes/World 02.json: /objects/0 \"Course\"/children/0 \"CheckPoint "
+                           "01\"/components/0 CheckPointPZ: no trigger collider"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(LintCommand, ExitsZeroOnCleanContent) {
+    ContentCopy content;
+    GiveWorld02Triggers(content);
+    const LintRun run = RunLint(content.folder.Path(),
+                                "--no-finish-check --content '" + content.root.string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(LintCommand, ExitsTwoOnAUsageError) {
+    CaseFolder folder;
+    EXPECT_EQ(RunLint(folder.Path(), "--colour").exitCode, 2);
+    EXPECT_EQ(RunLint(folder.Path(), "--content").exitCode, 2);
+    EXPECT_EQ(
+        RunLint(folder.Path(), "--content '" + (folder.Path() / "none").string() + "'").exitCode,
+        2);
+}
+
+}  // namespace
+}  // namespace parkour::lint

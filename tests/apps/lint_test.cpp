@@ -76,18 +76,6 @@ json& Checkpoint01(json& world) {
     return world["objects"][0]["children"][0];
 }
 
-// World 02's checkpoints given the trigger World 01's have, so the copy has no known fault.
-void GiveWorld02Triggers(const ContentCopy& content) {
-    content.Edit(kWorld02, [](json& world) {
-        for (json& checkpoint : world["objects"][0]["children"])
-            checkpoint["components"].insert(checkpoint["components"].begin(),
-                                            json{{"type", "BoxCollider"},
-                                                 {"center", {0, 1.5, 0}},
-                                                 {"size", {12, 3, 1}},
-                                                 {"isTrigger", true}});
-    });
-}
-
 std::vector<std::string> Lines(const std::vector<Finding>& findings) {
     std::vector<std::string> lines;
     for (const Finding& finding : findings) lines.push_back(FormatFinding(finding, "content"));
@@ -233,7 +221,6 @@ class PlantedFaultTest : public ::testing::TestWithParam<PlantedFault> {};
 TEST_P(PlantedFaultTest, IsFound) {
     const PlantedFault& fault = GetParam();
     ContentCopy content;
-    GiveWorld02Triggers(content);
     fault.plant(content);
     LintOptions options;
     options.contentDir = content.root;
@@ -250,10 +237,9 @@ TEST_P(PlantedFaultTest, IsFound) {
 INSTANTIATE_TEST_SUITE_P(Content, PlantedFaultTest, ::testing::ValuesIn(Faults()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The copy with World 02's triggers added has no fault but World 02's missing end.
-TEST(LintContent, TheRepairedCopyIsCleanButForWorld02sEnd) {
+// The shipped content has no fault but World 02's missing end.
+TEST(LintContent, TheShippedContentIsCleanButForWorld02sEnd) {
     ContentCopy content;
-    GiveWorld02Triggers(content);
     LintOptions options;
     options.contentDir = content.root;
     const std::vector<std::string> lines = Lines(LintContent(options));
@@ -293,6 +279,10 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
         json& components = Checkpoint01(w)["components"];
         components.erase(components.begin());
     });
+    content.Edit(kWorld02, [](json& w) {
+        json& components = Checkpoint01(w)["components"];
+        components.erase(components.begin());
+    });
     const LintRun run = RunLint(content.folder.Path(), "--content '" + content.root.string() + "'");
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find(content.root.string() +
@@ -300,7 +290,7 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
                            "01\"/components/0 CheckPointPZ: no trigger collider\n"),
               std::string::npos)
         << run.out;
-    // World 02's missing triggers are found in the same run.
+    // A second world's missing trigger is found in the same run.
     EXPECT_NE(run.out.find("/scenes/World 02.json: /objects/0 \"Course\"/children/0 \"CheckPoint "
                            "01\"/components/0 CheckPointPZ: no trigger collider"),
               std::string::npos)
@@ -309,7 +299,6 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
 
 TEST(LintCommand, ExitsZeroOnCleanContent) {
     ContentCopy content;
-    GiveWorld02Triggers(content);
     const LintRun run = RunLint(content.folder.Path(),
                                 "--no-finish-check --content '" + content.root.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.out;

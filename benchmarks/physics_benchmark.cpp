@@ -1,6 +1,7 @@
 // Collision costs: a character controller's move on a small course, ray casts, a fixed step
 // with many colliders, and Bullet's own kinematic character controller on the same course
 // for comparison (its time and whether it tunnels through a thin wall).
+#include <malloc.h>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -198,6 +199,62 @@ void BM_FixedStep(benchmark::State& state) {
     state.counters["synced_per_step"] = world.LastSyncUpdateCount();
 }
 BENCHMARK(BM_FixedStep)->Unit(benchmark::kMicrosecond);
+
+/// Bytes the heap holds now (Bullet allocates with malloc, past any operator new count).
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+/// One fixed step beside N solid boxes heaped in one place (a pile of crates, a wall of
+/// overlapping blocks), with a trigger next to the heap and 10 bullets flying through it.
+/// The cached pairs, the step's time and the heap the world takes per box stay flat in N.
+void BM_FixedStepBesideOverlappingStaticBoxes(benchmark::State& state) {
+    const double heapBefore = HeapMegabytes();
+    Engine engine;
+    PhysicsWorld& world = engine.AddSubsystem<PhysicsWorld>();
+    const auto count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        GameObject& object = engine.CreateObject("crate");
+        object.GetTransform().SetPosition({0.0001f * static_cast<float>(i), 0.5f, 0});
+        object.AddComponent<BoxCollider>();
+    }
+    GameObject& volume = engine.CreateObject("volume");
+    volume.GetTransform().SetPosition({10, 1, 0});
+    auto* trigger = volume.AddComponent<BoxCollider>();
+    trigger->SetSize({4, 2, 4});
+    trigger->SetIsTrigger(true);
+    std::vector<Rigidbody*> movers;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& object = engine.CreateObject("bullet");
+        object.GetTransform().SetPosition({5.f, 0.2f * static_cast<float>(i), 0});
+        object.AddComponent<SphereCollider>()->SetRadius(0.1f);
+        auto* body = object.AddComponent<Rigidbody>();
+        body->velocity = {6.f + static_cast<float>(i), 0, 0};
+        movers.push_back(body);
+    }
+    const auto step = [&world] {
+        world.Run(FramePhase::BeforeFixedStep, kFrame);
+        world.Run(FramePhase::FixedStep, kFrame);
+        world.Run(FramePhase::AfterFixedStep, kFrame);
+    };
+    int steps = 0;
+    for (auto _ : state) {
+        step();
+        // Back and forth through the trigger.
+        if (++steps % 60 == 0) {
+            for (Rigidbody* body : movers) body->velocity = -body->velocity;
+        }
+    }
+    state.counters["boxes"] = count;
+    state.counters["cached_pairs"] = world.CachedPairCount();
+    state.counters["heap_kb_per_box"] = (HeapMegabytes() - heapBefore) * 1024.0 / count;
+}
+BENCHMARK(BM_FixedStepBesideOverlappingStaticBoxes)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMicrosecond);
 
 // ---- Bullet's kinematic character controller on the same course ---------------------------
 

@@ -67,6 +67,29 @@ void BM_DelayedCallPassWithPendingCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_DelayedCallPassWithPendingCalls)->Arg(1000)->Arg(10000);
 
+// The delayed-call pass making N calls that fall due in it, all on one component (a frame
+// that fires a burst); scheduling them is untimed. Per call the cost stays flat in N.
+void BM_DelayedCallPassWithDueCallsOnOneComponent(benchmark::State& state) {
+    engine::Engine engine;
+    auto* caller = engine.CreateObject("caller").AddComponent<Caller>();
+    const auto count = static_cast<int>(state.range(0));
+    engine.RunFrame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < count; ++i) caller->Invoke("Ring", 0.f);
+        state.ResumeTiming();
+        engine.Invokes().Advance();
+    }
+    state.counters["ns_per_call"] = benchmark::Counter(
+        static_cast<double>(count),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DelayedCallPassWithDueCallsOnOneComponent)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(160000)
+    ->Unit(benchmark::kMillisecond);
+
 // A whole frame while N routines wait on timers, spread over 100 components.
 void BM_FrameWithTimerWaits(benchmark::State& state) {
     engine::Engine engine;

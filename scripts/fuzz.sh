@@ -8,7 +8,8 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-${FUZZ_SECONDS:-30}}"
 build="$root/build-fuzz"
-targets=(json_reader_fuzz settings_loader_fuzz input_script_fuzz remote_document_fuzz content_fuzz)
+targets=(json_reader_fuzz settings_loader_fuzz input_script_fuzz remote_document_fuzz content_fuzz
+         picture_fuzz)
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang++ is not installed; the fuzz targets are skipped"

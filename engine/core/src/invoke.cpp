@@ -14,13 +14,13 @@ void InvokeScheduler::Schedule(Component& owner, std::string_view method, float 
                     .emplace(Due{due, nextOrder_++},
                              Call{Ref<Component>(&owner), &owner, std::string(method)})
                     .first;
-    byOwner_[&owner].push_back(call);
+    byOwner_[&owner].emplace(call->first, call);
 }
 
 void InvokeScheduler::Unindex(Pending::iterator call) {
     auto bucket = byOwner_.find(call->second.key);
     if (bucket == byOwner_.end()) return;
-    std::erase(bucket->second, call);
+    bucket->second.erase(call->first);
     if (bucket->second.empty()) byOwner_.erase(bucket);
 }
 
@@ -28,9 +28,9 @@ void InvokeScheduler::Cancel(const Component& owner, std::string_view method) {
     auto bucket = byOwner_.find(&owner);
     if (bucket == byOwner_.end()) return;
     // Calls of an earlier, destroyed component at the same address go too.
-    std::erase_if(bucket->second, [&](Pending::iterator call) {
-        if (!method.empty() && call->second.method != method) return false;
-        pending_.erase(call);
+    std::erase_if(bucket->second, [&](const auto& entry) {
+        if (!method.empty() && entry.second->second.method != method) return false;
+        pending_.erase(entry.second);
         return true;
     });
     if (bucket->second.empty()) byOwner_.erase(bucket);
@@ -39,9 +39,9 @@ void InvokeScheduler::Cancel(const Component& owner, std::string_view method) {
 bool InvokeScheduler::IsPending(const Component& owner, std::string_view method) const {
     auto bucket = byOwner_.find(&owner);
     if (bucket == byOwner_.end()) return false;
-    return std::any_of(bucket->second.begin(), bucket->second.end(), [&](Pending::iterator call) {
-        return call->second.owner.Get() == &owner &&
-               (method.empty() || call->second.method == method);
+    return std::any_of(bucket->second.begin(), bucket->second.end(), [&](const auto& entry) {
+        const Call& call = entry.second->second;
+        return call.owner.Get() == &owner && (method.empty() || call.method == method);
     });
 }
 

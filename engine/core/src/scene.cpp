@@ -113,6 +113,7 @@ void SceneManager::ProcessPending() {
 }
 
 Scene& SceneManager::SceneForNewObjects() {
+    if (receiving_) return *receiving_;
     if (!active_) {
         loaded_.push_back(std::make_unique<Scene>("Untitled", nextHandle_++));
         active_ = loaded_.back().get();
@@ -133,15 +134,24 @@ bool SceneManager::Load(const Request& request) {
         DestroyScene(std::move(built));
         return false;
     }
-    if (request.mode == LoadSceneMode::Single) {
-        while (!loaded_.empty()) Unload(*loaded_.front());
-    }
+    if (request.mode == LoadSceneMode::Single) UnloadAllInto(*built);
     loaded_.push_back(std::move(built));
     Scene& scene = *loaded_.back();
     if (request.mode == LoadSceneMode::Single || !active_) active_ = &scene;
     engine_.ReleaseHeld(std::move(held));
     for (auto& listener : loadedListeners_) listener(scene);
     return true;
+}
+
+void SceneManager::UnloadAllInto(Scene& receiver) {
+    // Exactly the scenes loaded now go: whatever their hooks and the listeners create lands in
+    // `receiver` instead of a scene that is about to go, or a fresh one that would be next.
+    std::vector<Scene*> outgoing;
+    for (const auto& scene : loaded_) outgoing.push_back(scene.get());
+    Scene* const outer = receiving_;
+    receiving_ = &receiver;
+    for (Scene* scene : outgoing) Unload(*scene);
+    receiving_ = outer;
 }
 
 void SceneManager::Unload(Scene& scene) {
@@ -164,7 +174,7 @@ void SceneManager::DestroyScene(std::unique_ptr<Scene> scene) {
 }
 
 void SceneManager::UnloadEverything() {
-    while (!loaded_.empty()) Unload(*loaded_.front());
+    UnloadAllInto(*persistent_);
     while (!persistent_->roots_.empty()) engine_.DestroyTrees(persistent_->RootObjects());
     active_ = nullptr;
 }

@@ -1,14 +1,11 @@
 #include "engine/http.h"
 
 #include <curl/curl.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <condition_variable>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <string_view>
@@ -16,6 +13,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "picture_decoder.h"
 
 namespace engine::net {
 namespace {
@@ -159,84 +157,6 @@ HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::s
         response.error = errorText[0] ? errorText : curl_easy_strerror(code);
     }
     return response;
-}
-
-std::string SideMessage(std::uint64_t width, std::uint64_t height, int maxSide) {
-    return "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-           " pixels is larger than " + std::to_string(maxSide) + " a side";
-}
-
-// The size a PNG's header announces, read without the decoder, which refuses to describe a
-// picture beyond its own limit and then only calls it unknown. Zero when there is no header.
-std::pair<std::uint32_t, std::uint32_t> PngHeaderSize(const std::string& body) {
-    constexpr std::size_t kWidthAt = 16;  // signature (8), chunk length (4), "IHDR" (4)
-    if (body.size() < kWidthAt + 8 || body.compare(12, 4, "IHDR") != 0) return {0, 0};
-    const auto bigEndian = [&body](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value = (value << 8) | static_cast<unsigned char>(body[at + i]);
-        return value;
-    };
-    return {bigEndian(kWidthAt), bigEndian(kWidthAt + 4)};
-}
-
-// Decodes a PNG or JPEG body to RGBA, once, keeping the decoder's pixels; on failure returns
-// false with the reason in `error`.
-bool DecodePicture(const std::string& body, const HttpOptions& options, Picture& picture,
-                   std::string& error) {
-    const int maxSide = options.maxPictureSide;
-    static constexpr unsigned char kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    static constexpr unsigned char kJpeg[] = {0xff, 0xd8, 0xff};
-    const auto startsWith = [&body](const unsigned char* magic, std::size_t size) {
-        return body.size() >= size && std::memcmp(body.data(), magic, size) == 0;
-    };
-    // stb reads more formats than these; a picture download only takes the two we serve.
-    if (!startsWith(kPng, sizeof kPng) && !startsWith(kJpeg, sizeof kJpeg)) {
-        error = "not a PNG or JPEG picture";
-        return false;
-    }
-    if (body.size() > static_cast<std::size_t>(INT_MAX)) {
-        error = "picture file too large";
-        return false;
-    }
-    const auto* data = reinterpret_cast<const stbi_uc*>(body.data());
-    const int size = static_cast<int>(body.size());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (const auto [pngWidth, pngHeight] = PngHeaderSize(body);
-        pngWidth > static_cast<std::uint32_t>(maxSide) ||
-        pngHeight > static_cast<std::uint32_t>(maxSide)) {
-        error = SideMessage(pngWidth, pngHeight, maxSide);
-        return false;
-    }
-    if (!stbi_info_from_memory(data, size, &width, &height, &channels)) {
-        error = "broken picture";
-        return false;
-    }
-    // Checked before decoding: a tiny file can claim a size that would need gigabytes.
-    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
-        error = SideMessage(static_cast<std::uint64_t>(std::max(width, 0)),
-                            static_cast<std::uint64_t>(std::max(height, 0)), maxSide);
-        return false;
-    }
-    const std::size_t bytes =
-        static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
-    if (bytes > options.maxPictureBytes) {
-        error = "picture of " + std::to_string(width) + "x" + std::to_string(height) +
-                " pixels would take " + std::to_string(bytes) + " bytes, more than " +
-                std::to_string(options.maxPictureBytes);
-        return false;
-    }
-    stbi_uc* pixels = stbi_load_from_memory(data, size, &width, &height, &channels, 4);
-    if (!pixels) {
-        error = "broken picture";
-        return false;
-    }
-    picture.width = width;
-    picture.height = height;
-    picture.rgba = PixelBytes(pixels, bytes, stbi_image_free);
-    return true;
 }
 
 // What a worker found, handed to the request by Pump on the main thread.

@@ -107,12 +107,29 @@ struct SweepHit {
     glm::vec3 normal{0.f};
 };
 
+/// Lets the broadphase keep a pair only when a trigger is on one side and the layers meet.
+/// Trigger reports are all that read the pairs (queries and sweeps search the tree instead),
+/// so pairs of two solid colliders, as many as the square of a heap of overlapping boxes,
+/// are never cached.
+struct TriggerPairsOnly : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        const bool layersMeet = (a->m_collisionFilterGroup & b->m_collisionFilterMask) != 0 &&
+                                (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
+        return layersMeet && (IsTrigger(a) || IsTrigger(b));
+    }
+    static bool IsTrigger(const btBroadphaseProxy* proxy) {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object->getInternalType() == btCollisionObject::CO_GHOST_OBJECT;
+    }
+};
+
 /// The Bullet world and the trigger bookkeeping of one `PhysicsWorld`.
 struct WorldParts {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btGhostPairCallback ghostPairs;
+    TriggerPairsOnly pairFilter;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
     std::unordered_map<std::uint64_t, TriggerPair> pairs;
     std::vector<TriggerEvent> events;

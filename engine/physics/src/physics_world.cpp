@@ -41,8 +41,9 @@ bool Bounds::Contains(const glm::vec3& point) const {
 // ---- World lifetime and the frame -------------------------------------------------------
 
 PhysicsWorld::PhysicsWorld() : parts_(std::make_unique<WorldParts>()) {
-    parts_->broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(
-        &parts_->ghostPairs);
+    btOverlappingPairCache& pairs = *parts_->broadphase.getOverlappingPairCache();
+    pairs.setInternalGhostPairCallback(&parts_->ghostPairs);
+    pairs.setOverlapFilterCallback(&parts_->pairFilter);
     std::fill(std::begin(layerMasks_), std::end(layerMasks_), kAllLayers);
 }
 

@@ -41,6 +41,10 @@ int PhysicsWorld::OverlappingTriggerPairCount() const {
     return count;
 }
 
+int PhysicsWorld::CachedPairCount() const {
+    return parts_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
 bool PhysicsWorld::Penetrating(const btCollisionObject& a, const btCollisionObject& b) const {
     // The ghost's cached pairs only say the boxes overlap; the shapes decide.
     PenetrationCallback callback;

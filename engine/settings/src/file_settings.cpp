@@ -107,8 +107,25 @@ fs::path FollowLinks(const fs::path& file) {
 }
 
 // Unreadable: the file is there but could not be opened or read (permissions, an I/O error),
-// which says nothing about its content.
-enum class ReadStatus { Absent, Read, Damaged, Unreadable };
+// which says nothing about its content. NotAFile: a folder, pipe, device or socket is at the
+// path, which is someone else's and never ours to move or replace.
+enum class ReadStatus { Absent, Read, Damaged, Unreadable, NotAFile };
+
+// What kind of thing other than a regular file `mode` describes, for messages.
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// The kind of what is at `path` (links followed) when it is there and not a regular file.
+std::optional<std::string> NotARegularFile(const fs::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode)) return std::nullopt;
+    return KindOf(info.st_mode);
+}
 
 struct ReadResult {
     ReadStatus status = ReadStatus::Absent;
@@ -118,6 +135,12 @@ struct ReadResult {
 
 ReadResult ReadWholeFile(const fs::path& path) {
     ReadResult result;
+    // Looked at before opening: opening a device can do things of its own.
+    if (std::optional<std::string> kind = NotARegularFile(path)) {
+        result.status = ReadStatus::NotAFile;
+        result.error = std::move(*kind);
+        return result;
+    }
     // Non-blocking so that a pipe left at the path cannot hang the game at start-up.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -131,8 +154,9 @@ ReadResult ReadWholeFile(const fs::path& path) {
     if (::fstat(fd, &info) != 0) {
         result.error = "cannot inspect it: " + ErrorText(errno);
     } else if (!S_ISREG(info.st_mode)) {
-        result.status = ReadStatus::Damaged;
-        result.error = "it is not a regular file";
+        // Swapped in since the look above.
+        result.status = ReadStatus::NotAFile;
+        result.error = KindOf(info.st_mode);
     } else {
         char buffer[16 * 1024];
         while (true) {
@@ -298,6 +322,9 @@ WriteResult WriteFailed(std::string error) {
 // Replaces `file` (a regular file, links already followed) with `text` so that a crash at any
 // moment leaves either the old or the new file, never a mix.
 WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
+    if (std::optional<std::string> kind = NotARegularFile(file)) {
+        return WriteFailed("it is " + *kind + ", not a settings file, and is left alone");
+    }
     const fs::path folder = file.parent_path();
     if (!folder.empty()) {
         std::error_code error;
@@ -345,6 +372,13 @@ void FileSettings::Load() {
     const ReadResult read = ReadWholeFile(path_);
     if (read.status == ReadStatus::Absent) {
         loadStatus_ = LoadStatus::Absent;
+        return;
+    }
+    if (read.status == ReadStatus::NotAFile) {
+        loadStatus_ = LoadStatus::Unreadable;
+        Log::Error("Settings file " + Quoted(path_) + " is " + read.error +
+                   ", not a settings file; left it as it is and running on settings in memory "
+                   "for this session, saving nothing over it");
         return;
     }
     if (read.status == ReadStatus::Unreadable) {
@@ -409,6 +443,9 @@ bool FileSettings::Save() {
                       "the damaged file there could not be moved aside and would be lost");
     }
     if (loadStatus_ == LoadStatus::Unreadable) {
+        if (std::optional<std::string> kind = NotARegularFile(path_)) {
+            return Refuse(SaveStatus::Refused, "it is " + *kind + ", not a settings file");
+        }
         return Refuse(SaveStatus::Refused,
                       "the file there could not be read, and saving would replace it");
     }

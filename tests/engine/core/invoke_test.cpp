@@ -106,6 +106,35 @@ TEST(DelayedCalls, ACallScheduledDuringThePassWaitsForTheNextFrame) {
     EXPECT_EQ(journal, (Journal{"c.A", "c.A", "c.A"})) << "once per frame, never in a loop";
 }
 
+TEST(DelayedCalls, ManyCallsDueOnOneComponentKeepOrderAndCancelMidPass) {
+    Journal journal;
+    Engine engine;
+    auto* c = engine.CreateObject("c").AddComponent<Caller>(journal, "c");
+    constexpr int kPairs = 500;
+    for (int i = 0; i < kPairs; ++i) {
+        c->Invoke("A", 0.f);
+        c->Invoke("B", 0.f);
+    }
+    int callsOfA = 0;
+    bool stillInvokingBAfterCancel = true;
+    c->onCall = [&](const std::string& method) {
+        if (method != "A" || ++callsOfA != kPairs / 2) return;
+        c->CancelInvoke("B");
+        stillInvokingBAfterCancel = c->IsInvoking("B");
+    };
+    engine.RunFrame();
+
+    Journal expected;
+    for (int i = 0; i < kPairs; ++i) {
+        expected.push_back("c.A");
+        if (i < kPairs / 2 - 1) expected.push_back("c.B");
+    }
+    EXPECT_EQ(journal, expected);
+    EXPECT_FALSE(stillInvokingBAfterCancel);
+    EXPECT_FALSE(c->IsInvoking(""));
+    EXPECT_EQ(engine.Invokes().Count(), 0u);
+}
+
 TEST(DelayedCalls, CancelByNameLeavesOtherMethodsAndDestroyLeavesOtherComponents) {
     Journal journal;
     Engine engine;

@@ -132,6 +132,58 @@ TEST_F(SceneTest, OldScenesGoBeforeTheNewScenesHooksRun) {
                                                  "World awake"}));
 }
 
+// Runs a callback from its disable or destroy hook.
+class Farewell : public Component {
+public:
+    std::function<void()> onDisable;
+    std::function<void()> onDestroy;
+    void OnDisable() override {
+        if (onDisable) onDisable();
+    }
+    void OnDestroy() override {
+        if (onDestroy) onDestroy();
+    }
+};
+
+// Objects made while a single-mode load takes the old scenes away land in the scene being
+// loaded, and the load ends, whoever makes them. (An unload listener that made an object once
+// per unload used to make a fresh scene each time, to be unloaded in turn, for ever; it is
+// cut off after a few here so the old way fails instead of hanging.)
+TEST_F(SceneTest, ObjectsMadeWhileASingleLoadTakesTheOldScenesAwayGoToTheNewScene) {
+    enum class Maker { OnDisable, OnDestroy, UnloadListener };
+    const std::pair<Maker, const char*> cases[] = {{Maker::OnDisable, "the disable hook"},
+                                                   {Maker::OnDestroy, "the destroy hook"},
+                                                   {Maker::UnloadListener, "an unload listener"}};
+    for (const auto& [maker, what] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<Ref<GameObject>> made;  // outlives the engine, whose shutdown unloads too
+        Engine e;
+        e.Scenes().SetSource(&source);
+        const auto make = [&e, &made] {
+            if (made.size() < 5) made.emplace_back(&e.CreateObject("left behind"));
+        };
+        if (maker == Maker::UnloadListener) e.Scenes().AddUnloadedListener([&](auto&) { make(); });
+        source.scenes["Start"] = [&](Scene& scene, Engine& engine) {
+            auto* hook = engine.CreateRootIn(scene, "Start").AddComponent<Farewell>();
+            if (maker == Maker::OnDisable) hook->onDisable = make;
+            if (maker == Maker::OnDestroy) hook->onDestroy = make;
+        };
+        e.Scenes().LoadScene("Start");
+        e.RunFrame();
+        e.Scenes().LoadScene("World");
+        e.RunFrame();
+
+        ASSERT_EQ(made.size(), 1u) << "one object for the one scene unloaded";
+        ASSERT_TRUE(made[0]) << "kept, not destroyed with the old scene";
+        Scene* world = e.Scenes().GetSceneByName("World");
+        EXPECT_EQ(made[0]->GetScene(), world);
+        EXPECT_EQ(e.Scenes().ActiveScene(), world);
+        EXPECT_EQ(e.Scenes().SceneCount(), 1) << "no extra untitled scene";
+        e.RunFrame();
+        EXPECT_TRUE(made[0]);
+    }
+}
+
 TEST_F(SceneTest, UnknownSceneIsReportedAndDoneAtOnce) {
     LogCapture capture;
     auto op = engine.Scenes().LoadSceneAsync("Nowhere");

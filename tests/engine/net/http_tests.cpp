@@ -41,6 +41,17 @@ std::string MakeJpeg(int width, int height) {
     return jpeg;
 }
 
+// A JPEG whose Huffman table claims 16 codes of every length, 256 in all and more than the
+// 256 a table may hold once the terminator is counted: the kind of file that overran the
+// shared library's JPEG decoder.
+std::string JpegWithOverfullHuffmanTable() {
+    std::string jpeg = "\xff\xd8";                   // start of image
+    jpeg += std::string("\xff\xc4\x01\x13\x00", 5);  // DHT, length 275, DC table 0
+    jpeg += std::string(16, '\x10');                 // 16 codes of each of the 16 lengths
+    jpeg += std::string(256, '\0');
+    return jpeg + "\xff\xd9";
+}
+
 // The start of a PNG whose header announces `width` × `height` pixels; nothing follows it.
 std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
     std::string png = "\x89PNG\r\n\x1a\n";
@@ -227,22 +238,14 @@ TEST_F(HttpTest, AsyncBodiesBeyondTheCapFail) {
 
 TEST_F(HttpTest, PicturesDecodeToRgba) {
     server_.Serve("/tiny.png", 200, MakePng(), "image/png");
-    server_.Serve("/grey.jpg", 200, MakeJpeg(16, 8), "image/jpeg");
     HttpClient client;
     const auto png = client.GetPictureAsync(server_.Url("/tiny.png"));
-    const auto jpeg = client.GetPictureAsync(server_.Url("/grey.jpg"));
     PumpOnce(client);
 
     ASSERT_TRUE(png->Succeeded()) << png->Error();
     EXPECT_EQ(png->GetPicture().width, 3);
     EXPECT_EQ(png->GetPicture().height, 2);
     EXPECT_EQ(png->GetPicture().rgba.ToVector(), kPixels);
-
-    ASSERT_TRUE(jpeg->Succeeded()) << jpeg->Error();
-    EXPECT_EQ(jpeg->GetPicture().width, 16);
-    EXPECT_EQ(jpeg->GetPicture().height, 8);
-    ASSERT_EQ(jpeg->GetPicture().rgba.size(), 16u * 8 * 4);
-    EXPECT_EQ(jpeg->GetPicture().rgba[3], 255);  // JPEG has no alpha: opaque
 }
 
 TEST_F(HttpTest, BadPicturesFailWithAReason) {
@@ -253,6 +256,8 @@ TEST_F(HttpTest, BadPicturesFailWithAReason) {
     server_.Serve("/empty", 200, "");
     server_.Serve("/truncated.png", 200, png.substr(0, 30));
     server_.Serve("/picture.bmp", 200, bmp);
+    server_.Serve("/grey.jpg", 200, MakeJpeg(16, 8), "image/jpeg");
+    server_.Serve("/hostile.jpg", 200, JpegWithOverfullHuffmanTable(), "image/jpeg");
     server_.Serve("/missing.png", 404, png);
     server_.Serve("/tiny.png", 200, png);
     // 64 MiB decoded from a file of a few bytes, and a side beyond what the decoder describes.
@@ -269,9 +274,13 @@ TEST_F(HttpTest, BadPicturesFailWithAReason) {
         const char* error;
     };
     const std::vector<Case> cases = {
-        {&client, "/garbage", "not a PNG or JPEG picture"},
-        {&client, "/empty", "not a PNG or JPEG picture"},
-        {&client, "/picture.bmp", "not a PNG or JPEG picture"},
+        {&client, "/garbage", "not a PNG picture"},
+        {&client, "/empty", "not a PNG picture"},
+        {&client, "/picture.bmp", "not a PNG picture"},
+        // A well-formed JPEG is refused as firmly as one that would write past the decoder's
+        // tables: no JPEG reaches a decoder.
+        {&client, "/grey.jpg", "not a PNG picture"},
+        {&client, "/hostile.jpg", "not a PNG picture"},
         {&client, "/truncated.png", "broken picture"},
         {&client, "/missing.png", "HTTP status 404"},
         {&smallClient, "/tiny.png", "picture of 3x2 pixels is larger than 2 a side"},

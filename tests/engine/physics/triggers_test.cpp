@@ -231,5 +231,39 @@ TEST_F(TriggersTest, RigidbodiesMoveByTheirVelocityEachFixedStep) {
     ExpectNear(shot.GetTransform().Position(), {3, 2, -1});  // paused time, no steps
 }
 
+// A heap of solid boxes in one place, a trigger round it and a bullet flying through: only
+// the pairs with the trigger are kept, however many boxes overlap each other, while reports
+// and queries still see every box.
+TEST(OverlappingColliders, OnlyPairsWithATriggerAreCachedWhateverTheHeap) {
+    for (const int heap : {1, 40, 150}) {
+        SCOPED_TRACE(std::to_string(heap) + " boxes");
+        Engine engine;
+        PhysicsWorld& world = engine.AddSubsystem<PhysicsWorld>();
+        for (int i = 0; i < heap; ++i) {
+            GameObject& box = engine.CreateObject("box");
+            box.GetTransform().SetPosition({0.002f * static_cast<float>(i), 0, 0});
+            box.AddComponent<BoxCollider>();
+        }
+        GameObject& volume = engine.CreateObject("volume");
+        auto* trigger = volume.AddComponent<BoxCollider>();
+        trigger->SetSize({3, 3, 3});
+        trigger->SetIsTrigger(true);
+        GameObject& bullet = engine.CreateObject("bullet");
+        bullet.GetTransform().SetPosition({-0.2f, 0, 0});
+        bullet.AddComponent<SphereCollider>()->SetRadius(0.25f);
+        bullet.AddComponent<Rigidbody>()->velocity = {0.1f, 0, 0};
+        engine.RunFrames(3);
+
+        EXPECT_EQ(world.CachedPairCount(), heap + 1) << "the trigger with each box and the bullet";
+        EXPECT_EQ(world.OverlappingTriggerPairCount(), heap + 1);
+        EXPECT_EQ(world.OverlapSphere({0, 0, 0}, 0.1f, kAllLayers, TriggerQuery::Ignore).size(),
+                  static_cast<std::size_t>(heap + 1));
+        const auto hit =
+            world.Raycast({0, 5, 0}, {0, -1, 0}, 10.f, kAllLayers, TriggerQuery::Ignore);
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->distance, 4.5f, 1e-3f);
+    }
+}
+
 }  // namespace
 }  // namespace engine::physics_test

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -253,28 +255,64 @@ TEST_F(FileSettingsTest, EachDamagedLoadKeepsItsOwnCopy) {
     EXPECT_EQ(log.Count(".damaged-2\""), 1);
 }
 
-TEST_F(FileSettingsTest, SomethingOtherThanAFileIsMovedAsideWithoutHanging) {
+// A folder, pipe or device at the path is someone else's: the store neither moves it aside
+// nor saves over it, whether it is there at the start or turns up later.
+TEST_F(FileSettingsTest, SomethingOtherThanAFileIsLeftAloneAndNeverSavedOver) {
     struct Case {
         const char* what;
-        void (*make)(const fs::path&);
+        const char* kind;
+        // Makes the thing at the path; false when this machine does not allow it.
+        bool (*make)(const fs::path& file, const fs::path& folder);
     };
     const Case cases[] = {
-        {"folder", [](const fs::path& path) { fs::create_directory(path); }},
+        {"folder", "a folder",
+         [](const fs::path& file, const fs::path&) { return fs::create_directory(file); }},
         // Opening a pipe for reading would wait for a writer that never comes.
-        {"pipe", [](const fs::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"pipe", "a pipe",
+         [](const fs::path& file, const fs::path&) { return ::mkfifo(file.c_str(), 0600) == 0; }},
+        {"link to a folder", "a folder",
+         [](const fs::path& file, const fs::path& folder) {
+             fs::create_directory(folder / "elsewhere");
+             fs::create_symlink(folder / "elsewhere", file);
+             return true;
+         }},
+        // A node for the null device, in the case's own folder; only where nodes may be made.
+        {"device", "a device",
+         [](const fs::path& file, const fs::path&) {
+             return ::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-        c.make(file_);
+        for (const bool thereAtTheStart : {true, false}) {
+            SCOPED_TRACE(thereAtTheStart ? "there at the start" : "there after loading");
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+            LogCapture log;
+            std::optional<FileSettings> settings;
+            if (!thereAtTheStart) settings.emplace(file_);
+            if (!c.make(file_, folder_)) {
+                std::cout << "[ SKIPPED  ] " << c.what << ": cannot be made here\n";
+                break;
+            }
+            if (thereAtTheStart) {
+                settings.emplace(file_);
+                EXPECT_EQ(settings->GetLoadStatus(), FileSettings::LoadStatus::Unreadable);
+                EXPECT_TRUE(log.Contains(LogLevel::Error,
+                                         std::string("is ") + c.kind + ", not a settings file"));
+                EXPECT_TRUE(log.Contains(LogLevel::Error, "in memory"));
+            }
+            const std::vector<std::string> before = FilesIn(folder_);
+            const fs::file_type type = fs::symlink_status(file_).type();
 
-        LogCapture log;
-        FileSettings settings(file_);
-        EXPECT_TRUE(log.Contains(LogLevel::Error, "not a regular file"));
-        EXPECT_TRUE(fs::exists(fs::symlink_status(WithSuffix(file_, ".damaged-1"))));
-        settings.SetInt("coins", 1);
-        EXPECT_TRUE(settings.Save());
+            settings->SetInt("coins", 1);
+            EXPECT_FALSE(settings->Save());
+            EXPECT_TRUE(log.Contains(LogLevel::Error, std::string("Could not save settings to ") +
+                                                          Quoted(file_) + ": it is " + c.kind));
+            EXPECT_FALSE(log.Contains("damaged"));
+            EXPECT_EQ(FilesIn(folder_), before) << "nothing moved aside, no file left beside it";
+            EXPECT_EQ(fs::symlink_status(file_).type(), type);
+        }
     }
 }
 

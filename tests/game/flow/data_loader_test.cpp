@@ -173,8 +173,8 @@ TEST_F(FlowTest, FailedDownloadsAreLoggedOnceWithTheirReason) {
     config.startup.placeholderPictureUrl = server.Url("/picture.png");
     StartGame();
     RunUntil(5.0);
-    EXPECT_EQ(log.Count("not a PNG or JPEG picture"), 1);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a PNG or JPEG picture"));
+    EXPECT_EQ(log.Count("not a PNG picture"), 1);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a PNG picture"));
     EXPECT_FALSE(Loader().isApplicationReady);
 }
 

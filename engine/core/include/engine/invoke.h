@@ -54,7 +54,8 @@ private:
 
     const Time& time_;
     Pending pending_;
-    std::unordered_map<const Component*, std::vector<Pending::iterator>> byOwner_;
+    // Each owner's calls by due order, so the pass unindexes a call it makes in log time.
+    std::unordered_map<const Component*, std::map<Due, Pending::iterator>> byOwner_;
     std::uint64_t nextOrder_ = 0;
 };
 

@@ -101,7 +101,9 @@ public:
 
     /// Carries out the requested loads and unloads (the engine calls it at frame start).
     void ProcessPending();
-    /// The scene new root objects go to, creating an empty one when nothing is loaded.
+    /// The scene new root objects go to: the active one, or during a single-mode load the
+    /// scene being loaded (it becomes the active one); an empty one is made when nothing is
+    /// loaded.
     Scene& SceneForNewObjects();
     /// Unloads every scene, the persistent one included (engine shutdown).
     void UnloadEverything();
@@ -117,6 +119,8 @@ private:
     /// False when the source could not build the scene; nothing changed then.
     bool Load(const Request& request);
     void Unload(Scene& scene);
+    /// Unloads every loaded scene, sending the objects made meanwhile to `receiver`.
+    void UnloadAllInto(Scene& receiver);
     void DestroyScene(std::unique_ptr<Scene> scene);
 
     Engine& engine_;
@@ -124,6 +128,9 @@ private:
     std::unique_ptr<Scene> persistent_;
     std::vector<std::unique_ptr<Scene>> loaded_;
     Scene* active_ = nullptr;
+    // While scenes are unloaded for a load or at shutdown, the scene objects made by their
+    // hooks and the unload listeners go to (the incoming scene, or the persistent one).
+    Scene* receiving_ = nullptr;
     std::vector<Request> pending_;
     std::vector<std::function<void(Scene&)>> loadedListeners_;
     std::vector<std::function<void(const std::string&)>> unloadedListeners_;

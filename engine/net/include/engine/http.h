@@ -89,7 +89,7 @@ public:
     /// True once HttpClient::Pump has delivered the result (only ever set inside Pump).
     bool IsDone() const { return done_; }
     /// True when done with a 2xx status, the body within the size limit and, for a picture,
-    /// a PNG or JPEG that decoded.
+    /// a PNG that decoded.
     bool Succeeded() const { return succeeded_; }
     /// Why the request failed; empty while pending or after success.
     const std::string& Error() const { return error_; }
@@ -138,7 +138,8 @@ public:
     HttpResponse Get(const std::string& url, std::size_t readAtMost);
     /// Starts downloading `url` as text.
     std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url);
-    /// Starts downloading `url` as a PNG or JPEG picture, decoded to RGBA off the main thread.
+    /// Starts downloading `url` as a PNG picture, decoded to RGBA off the main thread; other
+    /// formats are refused.
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 
     /// Delivers finished requests (in the order they were issued); a failure is for the one who

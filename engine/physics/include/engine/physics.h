@@ -171,6 +171,9 @@ public:
     int ColliderCount() const { return static_cast<int>(colliders_.size()); }
     /// Trigger pairs currently reported as overlapping.
     int OverlappingTriggerPairCount() const;
+    /// Pairs of overlapping bounding boxes the collision world keeps between steps: only
+    /// pairs with a trigger on one side (for tests and benchmarks).
+    int CachedPairCount() const;
 
 private:
     friend class Collider;

@@ -99,7 +99,8 @@ public:
         Absent,       ///< no file yet (a first run): the store starts empty
         MovedAside,   ///< damaged, moved aside as "<name>.damaged-<n>": the store starts empty
         KeptDamaged,  ///< damaged and could not be moved aside: empty, and saves are refused
-        Unreadable,   ///< could not be opened or read: left alone, empty, and saves are refused
+        Unreadable,   ///< could not be opened or read, or not a regular file (a folder, pipe,
+                      ///< device): left alone, empty, and saves are refused
     };
     /// How the last `Save` went.
     enum class SaveStatus {

@@ -1,10 +1,9 @@
 #include "game_app.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -53,10 +52,16 @@ bool ParseInt(const std::string& text, long long& out) {
     return static_cast<bool>(in >> out) && in.eof();
 }
 
+// The process's own peak resident memory (VmHWM). getrusage's figure is not: it starts from
+// the parent's peak when the parent was larger, as a big test driver is.
 double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        long long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "VmHWM: %lld kB", &kilobytes) == 1)
+            return static_cast<double>(kilobytes) / 1024.0;
+    }
+    return 0;
 }
 
 std::string Seconds(double seconds) {
@@ -605,14 +610,14 @@ void PrintSummary(long long frames, double gameSeconds,
         << PeakRssMegabytes() << "\n";
 }
 
-// The paced game's frame times: the whole run's average work per frame, then the last half
-// second's frame interval, work and worst work.
+// The paced game's frame times: the whole run's average and longest work per frame, then the
+// last half second's frame interval, work and worst work.
 void PrintFrameTimes(const engine::platform::FramePacer& pacer, std::ostream& out) {
     const engine::platform::FrameStats& stats = pacer.Stats();
     const double runWork = stats.frames > 0 ? stats.totalWorkSeconds / stats.frames : 0.0;
     out << "frames: run_work_ms=" << std::fixed << std::setprecision(2) << runWork * 1000.0
-        << " frame_ms=" << stats.frameSeconds * 1000.0
-        << " work_ms=" << stats.workSeconds * 1000.0
+        << " run_worst_work_ms=" << stats.runWorstWorkSeconds * 1000.0
+        << " frame_ms=" << stats.frameSeconds * 1000.0 << " work_ms=" << stats.workSeconds * 1000.0
         << " worst_work_ms=" << stats.worstWorkSeconds * 1000.0
         << " paced_by=" << (pacer.PacedByDisplay() ? "vsync" : "sleep") << "\n";
 }

@@ -218,13 +218,16 @@ bool DataLoader::ReadDocument(const std::string& text) {
 engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
     auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (!http) co_return;
-    auto request = http->GetPictureAsync(Startup(GetEngine()).placeholderPictureUrl);
+    const std::string address = Startup(GetEngine()).placeholderPictureUrl;
+    auto request = http->GetPictureAsync(address);
     co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
     if (request->Succeeded()) {
         yourImage = request->SharedPicture();
         isApplicationReady = true;
     } else {
-        engine::Log::Error(request->Error());
+        engine::Log::Error("The promoted application's picture " +
+                           engine::net::AddressForLog(address) +
+                           " could not be downloaded: " + request->Error());
     }
 }
 

@@ -171,11 +171,16 @@ TEST_F(FlowTest, FailedDownloadsAreLoggedOnceWithTheirReason) {
                      R"("HasApplicationURL": "true")");
     server.Serve(kConfigPath, 200, document, "application/json");
     server.Serve("/picture.png", 200, "not a picture");
-    config.startup.placeholderPictureUrl = server.Url("/picture.png");
+    config.startup.placeholderPictureUrl = server.Url("/picture.png") + "?key=secret";
     StartGame();
     RunUntil(5.0);
     EXPECT_EQ(log.Count("not a PNG or JPEG picture"), 1);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a PNG or JPEG picture"));
+    // It says what failed and where it came from, without the address's query.
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "The promoted application's picture " +
+                                                          server.Url("/picture.png") +
+                                                          " could not be downloaded: "));
+    EXPECT_FALSE(log.Contains("secret"));
     EXPECT_FALSE(Loader().isApplicationReady);
 }
 

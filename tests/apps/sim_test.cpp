@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +252,42 @@ TEST(Sim, AnInputOrContentFolderThatCannotBeUsedIsNamed) {
         EXPECT_EQ(out.find("remote.json"), std::string::npos) << out;
     }
     std::filesystem::remove_all(folder);
+}
+
+// The summary's peak is the simulator's own, not that of the larger process that started it
+// (a process's peak carries over to the programs it starts).
+TEST(Sim, ThePeakMemoryIsTheSimulatorsOwnAndNotItsParents) {
+    constexpr std::size_t kParentBytes = std::size_t{1} << 30;
+    void* block =
+        ::mmap(nullptr, kParentBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    std::memset(block, 1, kParentBytes);  // resident, so this process's peak is past 1 GB
+    // A plain fork, as a scripting language starts a program: the child begins as a copy.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::execl(PARKOUR_SIM_BINARY, PARKOUR_SIM_BINARY, "--offline", "--seconds", "0.1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ::munmap(block, kParentBytes);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const std::size_t at = out.find("peak_rss_mb=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const double peak = std::stod(out.substr(at + std::string_view("peak_rss_mb=").size()));
+    EXPECT_GT(peak, 0.0);
+    EXPECT_LT(peak, 1024.0) << "the parent's peak: " << out;
 }
 
 TEST(Sim, ARefusedConnectivityPageStaysOfflineInTheStartScene) {

@@ -1,15 +1,17 @@
 #include "game_app.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
+#include <limits>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <utility>
 
@@ -53,10 +55,47 @@ bool ParseInt(const std::string& text, long long& out) {
     return static_cast<bool>(in >> out) && in.eof();
 }
 
+// Digits only: a sign or a number past 64 bits is refused rather than wrapped.
+bool ParseUnsigned(const std::string& text, std::uint64_t& out) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, out);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+// The options that take a value (the others are switches).
+bool TakesValue(const std::string& flag) {
+    static const std::set<std::string, std::less<>> kValued = {"--seconds",
+                                                               "--after",
+                                                               "--screenshot",
+                                                               "--fps",
+                                                               "--seed",
+                                                               "--trace",
+                                                               "--connectivity-status",
+                                                               "--http-connect-timeout",
+                                                               "--http-timeout",
+                                                               "--http-max-body",
+                                                               "--json-max-depth",
+                                                               "--picture-url",
+                                                               "--application-url",
+                                                               "--settings",
+                                                               "--content",
+                                                               "--config-url",
+                                                               "--connectivity-url",
+                                                               "--serve-config",
+                                                               "--input"};
+    return kValued.count(flag) > 0;
+}
+
+// The process's own peak resident memory (VmHWM). getrusage's figure is not: it starts from
+// the parent's peak when the parent was larger, as a big test driver is.
 double PeakRssMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        long long kilobytes = 0;
+        if (std::sscanf(line.c_str(), "VmHWM: %lld kB", &kilobytes) == 1)
+            return static_cast<double>(kilobytes) / 1024.0;
+    }
+    return 0;
 }
 
 std::string Seconds(double seconds) {
@@ -373,9 +412,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                                       : options.fixedClock) = true;
             continue;
         }
+        if (!TakesValue(flag)) {
+            error = (flag.rfind("--", 0) == 0 ? "unknown option " : "unknown argument ") + flag;
+            return std::nullopt;
+        }
         if (i + 1 >= args.size()) {
-            error = flag.rfind("--", 0) == 0 ? "option " + flag + " needs a value"
-                                             : "unknown argument " + flag;
+            error = "option " + flag + " needs a value";
             return std::nullopt;
         }
         const std::string& value = args[++i];
@@ -399,12 +441,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return error = "--fps needs a whole number from 1 to 1000", std::nullopt;
             options.fps = static_cast<int>(integer);
         } else if (flag == "--seed") {
-            if (!ParseInt(value, integer) || integer < 0)
-                return error = "--seed needs a whole number of 0 or more", std::nullopt;
-            options.seed = static_cast<std::uint64_t>(integer);
+            if (!ParseUnsigned(value, options.seed))
+                return error = "--seed needs a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<std::uint64_t>::max()),
+                       std::nullopt;
         } else if (flag == "--trace") {
-            if (!ParseInt(value, integer) || integer < 0)
-                return error = "--trace needs a whole number of 0 or more", std::nullopt;
+            if (!ParseInt(value, integer) || integer < 0 ||
+                integer > std::numeric_limits<int>::max())
+                return error = "--trace needs a whole number from 0 to " +
+                               std::to_string(std::numeric_limits<int>::max()),
+                       std::nullopt;
             options.trace = static_cast<int>(integer);
         } else if (flag == "--connectivity-status") {
             if (!ParseInt(value, integer) || integer < 100 || integer > 599)
@@ -459,17 +505,39 @@ namespace {
 // Reads the input script named by the options; false (reported) when it cannot be read.
 bool LoadScript(const Options& options, InputScript& script, std::ostream& out) {
     if (options.inputFile.empty()) return true;
+    std::error_code error;
+    // A folder opens as a stream that reads nothing: it would pass as an empty script.
+    if (std::filesystem::is_directory(options.inputFile, error)) {
+        out << "error: the input script " << options.inputFile << " is a folder, not a file\n";
+        return false;
+    }
     std::ifstream in(options.inputFile);
     if (!in) {
         out << "error: cannot read the input script " << options.inputFile << "\n";
         return false;
     }
     script = ParseInputScript(in);
+    if (in.bad()) {
+        out << "error: cannot read the input script " << options.inputFile << "\n";
+        return false;
+    }
     if (!script.error.empty()) {
         out << "error: " << options.inputFile << ": " << script.error << "\n";
         return false;
     }
     return true;
+}
+
+// Everything the run loads comes from the content folder: one that is not there is named
+// before anything in it is looked for.
+bool CheckContentFolder(const Options& options, std::ostream& out) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(options.contentDir, error);
+    if (std::filesystem::is_directory(status)) return true;
+    out << "error: the content folder " << options.contentDir
+        << (std::filesystem::exists(status) ? " is not a folder" : " does not exist")
+        << " (--content DIR names it)\n";
+    return false;
 }
 
 // The loopback server that stands in for the addresses not given on the command line, and
@@ -605,14 +673,14 @@ void PrintSummary(long long frames, double gameSeconds,
         << PeakRssMegabytes() << "\n";
 }
 
-// The paced game's frame times: the whole run's average work per frame, then the last half
-// second's frame interval, work and worst work.
+// The paced game's frame times: the whole run's average and longest work per frame, then the
+// last half second's frame interval, work and worst work.
 void PrintFrameTimes(const engine::platform::FramePacer& pacer, std::ostream& out) {
     const engine::platform::FrameStats& stats = pacer.Stats();
     const double runWork = stats.frames > 0 ? stats.totalWorkSeconds / stats.frames : 0.0;
     out << "frames: run_work_ms=" << std::fixed << std::setprecision(2) << runWork * 1000.0
-        << " frame_ms=" << stats.frameSeconds * 1000.0
-        << " work_ms=" << stats.workSeconds * 1000.0
+        << " run_worst_work_ms=" << stats.runWorstWorkSeconds * 1000.0
+        << " frame_ms=" << stats.frameSeconds * 1000.0 << " work_ms=" << stats.workSeconds * 1000.0
         << " worst_work_ms=" << stats.worstWorkSeconds * 1000.0
         << " paced_by=" << (pacer.PacedByDisplay() ? "vsync" : "sleep") << "\n";
 }
@@ -644,7 +712,8 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     InputScript script;
     StandIn standIn;
     StartupSettings startup;
-    if (!LoadScript(options, script, out) || !ServeConfiguration(options, standIn, startup, out)) {
+    if (!CheckContentFolder(options, out) || !LoadScript(options, script, out) ||
+        !ServeConfiguration(options, standIn, startup, out)) {
         return 2;
     }
     ApplyAddressOptions(options, startup);

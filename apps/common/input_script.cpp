@@ -7,6 +7,17 @@
 namespace parkour::app {
 namespace {
 
+// Longest piece of a line repeated in an error: a line may be megabytes long.
+constexpr std::size_t kMostQuotedBytes = 40;
+
+// `text` in quotes, cut (on a character boundary) when it is long, with its length then.
+std::string Quoted(const std::string& text) {
+    if (text.size() <= kMostQuotedBytes) return "\"" + text + "\"";
+    std::size_t end = kMostQuotedBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return "\"" + text.substr(0, end) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
 bool ReadFinite(std::istringstream& in, float& out) {
     return static_cast<bool>(in >> out) && std::isfinite(out);
 }
@@ -39,7 +50,7 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
         if (event.kind != Kind::Click) {
             const auto key = engine::input::KeyFromName(event.name);
             if (!key) {
-                why = "unknown key \"" + event.name + "\"";
+                why = "unknown key " + Quoted(event.name);
                 return std::nullopt;
             }
             event.key = *key;
@@ -62,12 +73,12 @@ std::optional<InputEvent> ParseLine(const std::string& text, std::string& why) {
             return std::nullopt;
         }
     } else {
-        why = "unknown event \"" + verb + "\"";
+        why = "unknown event " + Quoted(verb);
         return std::nullopt;
     }
     std::string extra;
     if (in >> extra) {
-        why = "unexpected \"" + extra + "\" at the end";
+        why = "unexpected " + Quoted(extra) + " at the end";
         return std::nullopt;
     }
     return event;

@@ -104,24 +104,52 @@ void DataLoader::Awake() {
     if (ApplicationURL.empty()) ApplicationURL = startup.defaultApplicationUrl;
     if (ApplicationImageURL.empty()) ApplicationImageURL = startup.defaultApplicationUrl;
 
-    if (!GetHtmlFromUri(startup.connectivityUrl).empty()) {
-        StartRoutine(ConfigurationSequence());
-    } else {
-        engine::Log::Message("No internet connection.");
-        checkInternet = false;
+    // Without an address or a client there is nothing to wait for: offline at once.
+    if (startup.connectivityUrl.empty() || !GetEngine().Get<engine::net::HttpClient>()) {
+        GoOffline();
+        return;
     }
+    StartRoutine(TestConnectivity(startup.connectivityUrl));
+}
+
+void DataLoader::GoOffline() {
+    engine::Log::Message("No internet connection.");
+    checkInternet = false;
 }
 
 std::string DataLoader::GetHtmlFromUri(const std::string& resource) {
     auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (!http || resource.empty()) return {};
     const engine::net::HttpResponse response = http->Get(resource, kConnectivityReadSize);
-    if (!response.transportOk || response.status < 200 || response.status > 298) return {};
+    return ConnectivityText(response.transportOk, response.status, response.body);
+}
+
+std::string DataLoader::ConnectivityText(bool answered, int status, const std::string& body) {
+    if (!answered || status < 200 || status > 298) return {};
     // The whole 80-character buffer, NUL-padded: any successful answer is a non-empty text.
     std::string buffer(kConnectivityReadSize, '\0');
-    buffer.replace(0, std::min(response.body.size(), kConnectivityReadSize), response.body, 0,
-                   kConnectivityReadSize);
+    buffer.replace(0, std::min(body.size(), kConnectivityReadSize), body, 0, kConnectivityReadSize);
     return buffer;
+}
+
+engine::Routine DataLoader::TestConnectivity(std::string resource) {
+    // Waited for frame by frame: a server that answers slowly or stalls after its headers
+    // must not freeze the start screen until the request's timeout.
+    auto* http = GetEngine().Get<engine::net::HttpClient>();
+    auto request = http->GetTextAsync(resource, kConnectivityReadSize);
+    co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
+    const std::string text =
+        ConnectivityText(request->Succeeded(), request->Status(), request->Text());
+    if (text.empty()) {
+        const std::string why = !request->Error().empty()
+                                    ? request->Error()
+                                    : "HTTP status " + std::to_string(request->Status());
+        engine::Log::Warning("Connectivity test: " + engine::net::AddressForLog(resource) + ": " +
+                             why);
+        GoOffline();
+        co_return;
+    }
+    co_await ConfigurationSequence();
 }
 
 engine::Routine DataLoader::ConfigurationSequence() {
@@ -190,13 +218,16 @@ bool DataLoader::ReadDocument(const std::string& text) {
 engine::Routine DataLoader::LoadImageFromURL(std::string /*url*/) {
     auto* http = GetEngine().Get<engine::net::HttpClient>();
     if (!http) co_return;
-    auto request = http->GetPictureAsync(Startup(GetEngine()).placeholderPictureUrl);
+    const std::string address = Startup(GetEngine()).placeholderPictureUrl;
+    auto request = http->GetPictureAsync(address);
     co_await engine::WaitUntil([r = request.get()] { return r->IsDone(); });
     if (request->Succeeded()) {
         yourImage = request->SharedPicture();
         isApplicationReady = true;
     } else {
-        engine::Log::Error(request->Error());
+        engine::Log::Error("The promoted application's picture " +
+                           engine::net::AddressForLog(address) +
+                           " could not be downloaded: " + request->Error());
     }
 }
 

@@ -43,7 +43,8 @@ public:
     /// False once the connectivity test or the document failed.
     bool checkInternet = true;
 
-    /// Connectivity test: a text of 80 characters (NUL-padded) for a status 200-298, else "".
+    /// Connectivity test, blocking: a text of 80 characters (NUL-padded) for a status 200-298,
+    /// else "". The start-up runs the same test without blocking the frame.
     std::string GetHtmlFromUri(const std::string& resource);
     /// Loads `SceneToLoad` at once (single mode).
     void LaunchGame();
@@ -62,8 +63,16 @@ public:
     /// false (nothing changed) when the text is not a JSON object.
     bool ReadDocument(const std::string& text);
 
+    /// The connectivity test's result from an answer: the 80-character text for a status of
+    /// 200 to 298 that arrived whole, else "".
+    static std::string ConnectivityText(bool answered, int status, const std::string& body);
+
 private:
+    /// The connectivity test as the start-up runs it: the request is waited for frame by
+    /// frame, then the configuration follows, or the no-internet path.
+    engine::Routine TestConnectivity(std::string resource);
     engine::Routine ConfigurationSequence();
+    void GoOffline();
 
     static inline engine::Ref<DataLoader> instance_;
     static inline bool loaded_ = false;

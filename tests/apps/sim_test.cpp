@@ -1,12 +1,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <random>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -116,6 +122,24 @@ TEST(InputScript, ReportsTheFirstUnreadableLineByNumber) {
     }
 }
 
+TEST(InputScript, ALongUnreadableWordIsCutInTheError) {
+    const std::string word(10'000'000, 'x');
+    const std::string shown = "\"" + std::string(40, 'x') + "...\" (10000000 bytes)";
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"1 key " + word + "\n", "line 1: unknown key " + shown},
+        {"1 " + word + "\n", "line 1: unknown event " + shown},
+        {"1 drag 1 2 " + word + "\n", "line 1: unexpected " + shown + " at the end"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        EXPECT_EQ(ParseInputScript(in).error, c.error);
+    }
+}
+
 TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"--seconds", "-1"},
@@ -133,6 +157,33 @@ TEST(SimOptions, RejectsBadValuesAndUnknownOptions) {
         EXPECT_FALSE(ParseOptions(args, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(SimOptions, EachRefusalSaysWhatIsWrongWithTheOption) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--bogus", "1"}, "unknown option --bogus"},
+        {{"stray"}, "unknown argument stray"},
+        {{"--seed"}, "option --seed needs a value"},
+        {{"--seed", "18446744073709551616"},
+         "--seed needs a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "+1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
+        {{"--trace", "4294967297"}, "--trace needs a whole number from 0 to 2147483647"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, error)) << c.args[0];
+        EXPECT_EQ(error, c.error);
+    }
+    std::string error;
+    const auto largest = ParseOptions({"--seed", "18446744073709551615"}, error);
+    ASSERT_TRUE(largest) << error;
+    EXPECT_EQ(largest->seed, 18446744073709551615ull);
 }
 
 TEST(SimOptions, RunsTooLongToCountAreRefusedWithTheLongestAllowed) {
@@ -161,6 +212,82 @@ TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
         RunSim({"--input", TempFile("bad.input", "1 key Space\n2 fly\n"), "--seconds", "1"}, &code);
     EXPECT_NE(code, 0);
     EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
+}
+
+// A folder of this test's own under the temporary folder, fresh, named after the test and
+// the process, so that a second run of the suite beside this one never shares it.
+std::filesystem::path OwnFolder() {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
+                                         (std::string(test->test_suite_name()) + "-" +
+                                          test->name() + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+TEST(Sim, AnInputOrContentFolderThatCannotBeUsedIsNamed) {
+    const std::filesystem::path folder = OwnFolder();
+    const std::string file = (folder / "plain.txt").string();
+    std::ofstream(file) << "not a folder\n";
+    const std::string missing = (folder / "missing").string();
+    struct Case {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--input", folder.string()},
+         "error: the input script " + folder.string() + " is a folder, not a file"},
+        {{"--content", missing}, "error: the content folder " + missing + " does not exist"},
+        {{"--content", file}, "error: the content folder " + file + " is not a folder"},
+        {{"--content", missing, "--offline"},
+         "error: the content folder " + missing + " does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        int code = 0;
+        const std::string out = RunSim(c.args, &code);
+        EXPECT_EQ(code, 2);
+        EXPECT_NE(out.find(c.error), std::string::npos) << out;
+        EXPECT_EQ(out.find("remote.json"), std::string::npos) << out;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The summary's peak is the simulator's own, not that of the larger process that started it
+// (a process's peak carries over to the programs it starts).
+TEST(Sim, ThePeakMemoryIsTheSimulatorsOwnAndNotItsParents) {
+    constexpr std::size_t kParentBytes = std::size_t{1} << 30;
+    void* block =
+        ::mmap(nullptr, kParentBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(block, MAP_FAILED);
+    std::memset(block, 1, kParentBytes);  // resident, so this process's peak is past 1 GB
+    // A plain fork, as a scripting language starts a program: the child begins as a copy.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], STDOUT_FILENO);
+        ::close(pipeEnds[0]);
+        ::execl(PARKOUR_SIM_BINARY, PARKOUR_SIM_BINARY, "--offline", "--seconds", "0.1",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    ::munmap(block, kParentBytes);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const std::size_t at = out.find("peak_rss_mb=");
+    ASSERT_NE(at, std::string::npos) << out;
+    const double peak = std::stod(out.substr(at + std::string_view("peak_rss_mb=").size()));
+    EXPECT_GT(peak, 0.0);
+    EXPECT_LT(peak, 1024.0) << "the parent's peak: " << out;
 }
 
 TEST(Sim, ARefusedConnectivityPageStaysOfflineInTheStartScene) {
@@ -267,7 +394,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0xad63e617d70494aeull;
+    constexpr std::uint64_t kGoldenRun = 0x92832d5385900680ull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {

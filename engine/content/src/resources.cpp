@@ -52,10 +52,38 @@ std::string DisplayName(std::string_view path) {
 
 enum class ReadOutcome { Read, Missing, Failed };
 
+// What a path that is there but not a file (a symlink to one counts as one) is, for messages.
+std::string KindOfNonFile(std::filesystem::file_type type) {
+    using std::filesystem::file_type;
+    switch (type) {
+        case file_type::directory:
+            return "a folder";
+        case file_type::fifo:
+            return "a FIFO";
+        case file_type::block:
+        case file_type::character:
+            return "a device";
+        case file_type::socket:
+            return "a socket";
+        default:
+            return "not a regular file";
+    }
+}
+
+// Only nothing at all at the path is a missing resource; anything else there that cannot be
+// read as a file is reported as what it is. Nothing but a regular file is ever opened, so a
+// FIFO or a device cannot hold the loader up.
 ReadOutcome ReadText(const std::filesystem::path& file, const std::string& display,
                      std::string& text) {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return ReadOutcome::Missing;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    if (status.type() == std::filesystem::file_type::not_found) return ReadOutcome::Missing;
+    if (!std::filesystem::is_regular_file(status)) {
+        Log::Error("content error: " + display + ": " +
+                   (error ? "cannot be read (" + error.message() + ")"
+                          : "is " + KindOfNonFile(status.type()) + ", not a content file"));
+        return ReadOutcome::Failed;
+    }
     const std::uintmax_t size = std::filesystem::file_size(file, error);
     if (error) {
         Log::Error("content error: " + display + ": cannot be read (" + error.message() + ")");
@@ -437,7 +465,16 @@ GameObject* Resources::Build(Engine* engine, const Template& source, Transform* 
 }
 
 bool Resources::HasScene(std::string_view name) const {
-    return Exists("scenes/" + std::string(name));
+    const std::string path = "scenes/" + std::string(name);
+    if (std::string why = CheckPath(path); !why.empty()) {
+        ReportRefused(path, why);
+        return false;
+    }
+    // Anything at the scene's path is the scene: a folder or a FIFO there is a broken scene
+    // file, which loading reports as what it is, not a scene that does not exist.
+    std::error_code error;
+    return std::filesystem::status(FileOf(path), error).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 bool Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) {

@@ -168,9 +168,9 @@ struct Outcome {
     bool succeeded = false;
 };
 
-Outcome Download(const std::string& url, bool picture, const HttpOptions& options,
-                 const std::atomic<bool>& cancelled) {
-    HttpResponse response = Transfer(url, options, SIZE_MAX, &cancelled);
+Outcome Download(const std::string& url, bool picture, std::size_t readAtMost,
+                 const HttpOptions& options, const std::atomic<bool>& cancelled) {
+    HttpResponse response = Transfer(url, options, readAtMost, &cancelled);
     Outcome outcome;
     outcome.status = response.status;
     outcome.text = std::move(response.body);
@@ -237,14 +237,20 @@ HttpResponse HttpClient::Get(const std::string& url, std::size_t readAtMost) {
 }
 
 std::shared_ptr<HttpRequest> HttpClient::GetTextAsync(const std::string& url) {
-    return Start(url, false);
+    return Start(url, false, SIZE_MAX);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::GetTextAsync(const std::string& url,
+                                                      std::size_t readAtMost) {
+    return Start(url, false, readAtMost);
 }
 
 std::shared_ptr<HttpRequest> HttpClient::GetPictureAsync(const std::string& url) {
-    return Start(url, true);
+    return Start(url, true, SIZE_MAX);
 }
 
-std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool picture) {
+std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool picture,
+                                               std::size_t readAtMost) {
     auto request = std::make_shared<HttpRequest>(url);
     State& state = *state_;
     std::lock_guard lock(state.mutex);
@@ -252,8 +258,9 @@ std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool pict
     state.pending.fetch_add(1, std::memory_order_release);
     try {
         state.threads.emplace(
-            sequence, std::thread([&state, sequence, request, url, picture, options = options_] {
-                Outcome outcome = Download(url, picture, options, state.cancelled);
+            sequence,
+            std::thread([&state, sequence, request, url, picture, readAtMost, options = options_] {
+                Outcome outcome = Download(url, picture, readAtMost, options, state.cancelled);
                 std::lock_guard lock(state.mutex);
                 state.finished.push_back({sequence, request, std::move(outcome)});
                 state.exited.push_back(sequence);
@@ -310,6 +317,10 @@ void HttpClient::Pump() {
         request->done_ = true;
         // A failure is not logged here: whoever asked logs it once, with what it meant to them.
     }
+}
+
+std::string AddressForLog(std::string_view url) {
+    return ForLog(url);
 }
 
 std::size_t HttpClient::PendingCount() const {

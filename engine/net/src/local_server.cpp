@@ -29,7 +29,7 @@ std::string NormalisedPath(std::string_view path) {
     return normalised;
 }
 
-enum class RouteKind { Fixed, Endless, Silent };
+enum class RouteKind { Fixed, Endless, Silent, Stalled };
 
 struct Route {
     RouteKind kind = RouteKind::Fixed;
@@ -82,6 +82,15 @@ struct LocalServer::Impl {
                         static const std::string kChunk(4096, 'x');
                         // False ends the response: on stop, or once the client went away.
                         return !IsStopping() && sink.write(kChunk.data(), kChunk.size());
+                    });
+                break;
+            case RouteKind::Stalled:
+                // The status line and headers go out before the first chunk is asked for.
+                response.set_chunked_content_provider(
+                    "text/plain", [this](std::size_t, httplib::DataSink&) {
+                        std::unique_lock lock(mutex);
+                        stopped.wait(lock, [this] { return stopping; });
+                        return false;
                     });
                 break;
             case RouteKind::Silent: {
@@ -171,6 +180,10 @@ void LocalServer::ServeEndless(std::string path) {
 
 void LocalServer::ServeSilent(std::string path) {
     impl_->SetRoute(std::move(path), {RouteKind::Silent, 0, {}, {}});
+}
+
+void LocalServer::ServeStalled(std::string path) {
+    impl_->SetRoute(std::move(path), {RouteKind::Stalled, 200, {}, {}});
 }
 
 int LocalServer::RequestCount(std::string_view path) const {

@@ -52,6 +52,7 @@ void FramePacer::Measure(Clock::time_point start, Clock::time_point end) {
     const double work = Seconds(end - start);
     ++stats_.frames;
     stats_.totalWorkSeconds += work;
+    stats_.runWorstWorkSeconds = std::max(stats_.runWorstWorkSeconds, work);
     if (periodFrames_ == 0) periodStart_ = start;
     ++periodFrames_;
     periodWorkSeconds_ += work;

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -216,6 +221,63 @@ std::string SceneWith(const std::string& objectKeys, const std::string& componen
 
 std::string SceneWithProbe(const std::string& extra) {
     return SceneWith("", R"({"type": "Probe", "label": "ok", )" + extra + "}");
+}
+
+// Something at a resource's path that is not a file is reported as what it is, never as a
+// resource that does not exist, and is never opened (a FIFO would hold the loader up).
+TEST(SceneErrorsTest, AFolderFifoOrDeviceWhereAFileBelongsIsNamedAsSuch) {
+    struct Case {
+        const char* what;
+        const char* path;  // the resource file that is something else
+        void (*make)(const std::filesystem::path&);
+        const char* kind;
+    };
+    const auto folder = [](const std::filesystem::path& at) {
+        std::filesystem::create_directories(at);
+    };
+    const auto fifo = [](const std::filesystem::path& at) {
+        ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+    };
+    const auto device = [](const std::filesystem::path& at) {
+        std::filesystem::create_symlink("/dev/null", at);
+    };
+    const Case cases[] = {
+        {"scene that is a folder", "scenes/Case.json", folder, "a folder"},
+        {"scene that is a FIFO", "scenes/Case.json", fifo, "a FIFO"},
+        {"template that is a FIFO", "templates/Odd.json", fifo, "a FIFO"},
+        {"template that is a device", "templates/Odd.json", device, "a device"},
+    };
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) /
+                                       (std::string(test->test_suite_name()) + "-" + test->name() +
+                                        "-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "scenes");
+        std::filesystem::create_directories(root / "templates");
+        if (std::string_view(c.path) != "scenes/Case.json") {
+            std::ofstream(root / "scenes/Case.json")
+                << SceneWithProbe(R"("turret": "templates/Odd")");
+        }
+        c.make(root / c.path);
+        Resources resources(root, registry);
+        ContentSceneSource source(resources);
+        LogCapture log;
+        Engine engine;
+        engine.Scenes().SetSource(&source);
+        engine.Scenes().LoadScene("Case");
+        engine.RunFrame();
+
+        EXPECT_TRUE(log.Contains(LogLevel::Error, "content error: " + std::string(c.path) +
+                                                      ": is " + c.kind + ", not a content file"))
+            << FirstLine(log);
+        EXPECT_FALSE(log.Contains("there is no such scene")) << FirstLine(log);
+        EXPECT_FALSE(log.Contains("no resource")) << FirstLine(log);
+    }
+    std::filesystem::remove_all(root);
 }
 
 TEST(SceneErrorsTest, BrokenFileInSingleModeFailsAndLeavesTheLoadedScenes) {

@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -143,6 +145,22 @@ TEST(FramePacer, FallsBackToSleepingWhenVsyncDoesNotHoldFramesBack) {
     }
     EXPECT_FALSE(pacer.PacedByDisplay());
     EXPECT_EQ(pacer.Stats().frames, FramePacer::kVsyncProbeFrames + 1);
+}
+
+TEST(FramePacer, TheRunsWorstFrameIsKeptAfterItsPeriodIsRenewed) {
+    FramePacer pacer(1000, false);
+    constexpr auto kHitch = std::chrono::milliseconds(40);
+    pacer.BeginFrame();
+    std::this_thread::sleep_for(kHitch);
+    pacer.EndFrame();
+    // Quick frames until the readout has renewed its period at least twice, forgetting the hitch.
+    while (pacer.Stats().renewals < 2) {
+        pacer.BeginFrame();
+        pacer.EndFrame();
+    }
+    const FrameStats& stats = pacer.Stats();
+    EXPECT_GE(stats.runWorstWorkSeconds, std::chrono::duration<double>(kHitch).count());
+    EXPECT_GE(stats.runWorstWorkSeconds, stats.worstWorkSeconds);
 }
 
 }  // namespace

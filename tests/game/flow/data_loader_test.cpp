@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -170,11 +171,16 @@ TEST_F(FlowTest, FailedDownloadsAreLoggedOnceWithTheirReason) {
                      R"("HasApplicationURL": "true")");
     server.Serve(kConfigPath, 200, document, "application/json");
     server.Serve("/picture.png", 200, "not a picture");
-    config.startup.placeholderPictureUrl = server.Url("/picture.png");
+    config.startup.placeholderPictureUrl = server.Url("/picture.png") + "?key=secret";
     StartGame();
     RunUntil(5.0);
     EXPECT_EQ(log.Count("not a PNG picture"), 1);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "not a PNG picture"));
+    // It says what failed and where it came from, without the address's query.
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "The promoted application's picture " +
+                                                          server.Url("/picture.png") +
+                                                          " could not be downloaded: "));
+    EXPECT_FALSE(log.Contains("secret"));
     EXPECT_FALSE(Loader().isApplicationReady);
 }
 
@@ -194,6 +200,61 @@ TEST_F(FlowTest, RefusedOrSilentConnectivityPageMeansOffline) {
         RunUntil(1.0);
         EXPECT_TRUE(log.Contains("No internet connection."));
         EXPECT_FALSE(Loader().checkInternet);
+        session.reset();
+    }
+}
+
+// The game's own way of fetching: downloads on worker threads, frames never wait for one. A
+// connectivity page that stalls keeps the start screen running while the test waits, and the
+// test then ends as it always did; a page with an endless body is read up to its 80 bytes.
+TEST_F(FlowTest, TheConnectivityTestIsWaitedForWithoutHoldingUpTheFrames) {
+    struct Case {
+        const char* name;
+        void (*serve)(engine::net::LocalServer&);
+        bool stalls;
+        bool online;
+    };
+    const Case cases[] = {
+        {"headers, then nothing",
+         [](engine::net::LocalServer& s) { s.ServeStalled(kConnectivityPath); }, true, false},
+        {"no answer at all", [](engine::net::LocalServer& s) { s.ServeSilent(kConnectivityPath); },
+         true, false},
+        {"an endless body", [](engine::net::LocalServer& s) { s.ServeEndless(kConnectivityPath); },
+         false, true},
+        {"a page", [](engine::net::LocalServer& s) { s.Serve(kConnectivityPath, 200, "up"); },
+         false, true},
+    };
+    config.httpMode = app::SessionHttp::Asynchronous;
+    // Long enough that the frames below surely run while the stalled request waits.
+    config.http.totalTimeoutSeconds = 3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataLoader::ResetStaticsForTests();
+        log.Clear();
+        c.serve(server);
+        const int asked = server.RequestCount(kConnectivityPath);
+        const int configAsked = server.RequestCount(kConfigPath);
+        StartGame();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto ended = [&] {
+            return log.Contains("No internet connection.") ||
+                   server.RequestCount(kConfigPath) > configAsked;
+        };
+        if (c.stalls) {
+            while (server.RequestCount(kConnectivityPath) == asked &&
+                   std::chrono::steady_clock::now() < giveUp)
+                Engine().RunFrame();
+            const std::int64_t before = Engine().GetTime().frameCount;
+            for (int i = 0; i < 10; ++i) Engine().RunFrame();
+            EXPECT_EQ(Engine().GetTime().frameCount, before + 10);
+            EXPECT_EQ(session->Http().PendingCount(), 1u) << "the frames ran while it waited";
+            EXPECT_FALSE(ended()) << "the start-up goes on only when the test has ended";
+            EXPECT_TRUE(IsLoaded("StartScene"));
+        }
+        while (!ended() && std::chrono::steady_clock::now() < giveUp) Engine().RunFrame();
+        EXPECT_EQ(log.Count("No internet connection."), c.online ? 0 : 1);
+        EXPECT_EQ(server.RequestCount(kConfigPath) - configAsked, c.online ? 1 : 0);
+        EXPECT_EQ(Loader().checkInternet, c.online);
         session.reset();
     }
 }

@@ -113,7 +113,8 @@ public:
     C* Instantiate(const TemplateRef<C>& ref, const glm::vec3& position, const glm::quat& rotation,
                    Transform* parent = nullptr);
 
-    /// True when `scenes/<name>.json` exists.
+    /// True when something is at `scenes/<name>.json`: a folder or a FIFO there is a broken
+    /// scene, which BuildScene reports as what it is.
     bool HasScene(std::string_view name) const;
     /// Builds the scene file's root objects into `scene`. A broken file (unreadable, not
     /// JSON, not a scene) builds nothing and gives false; mistakes inside objects are

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -138,8 +139,15 @@ public:
     HttpResponse Get(const std::string& url, std::size_t readAtMost);
     /// Starts downloading `url` as text.
     std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url);
+<<<<<<< HEAD
     /// Starts downloading `url` as a PNG picture, decoded to RGBA off the main thread; other
     /// formats are refused.
+=======
+    /// Starts downloading the first `readAtMost` bytes of `url` as text; stopping there is a
+    /// success, as for the blocking Get, so a slow or endless body never holds it up longer.
+    std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url, std::size_t readAtMost);
+    /// Starts downloading `url` as a PNG or JPEG picture, decoded to RGBA off the main thread.
+>>>>>>> apphard
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 
     /// Delivers finished requests (in the order they were issued); a failure is for the one who
@@ -157,11 +165,16 @@ public:
 
 private:
     struct State;
-    std::shared_ptr<HttpRequest> Start(const std::string& url, bool picture);
+    std::shared_ptr<HttpRequest> Start(const std::string& url, bool picture,
+                                       std::size_t readAtMost);
 
     HttpOptions options_;
     bool deterministic_ = false;
     std::unique_ptr<State> state_;
 };
+
+/// `url` as it may be logged: without its query, fragment or user info, which may hold keys
+/// or passwords.
+std::string AddressForLog(std::string_view url);
 
 }  // namespace engine::net

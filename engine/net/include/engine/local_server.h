@@ -35,6 +35,9 @@ public:
     void ServeEndless(std::string path);
     /// Accepts GET `path` and never answers until the server stops.
     void ServeSilent(std::string path);
+    /// Answers GET `path` with a status of 200 and its headers, then sends nothing more until
+    /// the server stops.
+    void ServeStalled(std::string path);
     /// How many GETs arrived for `path` (configured or not).
     int RequestCount(std::string_view path) const;
 

@@ -19,9 +19,11 @@ struct FrameStats {
     double workSeconds = 0;
     /// The longest work of a frame in the last period, seconds.
     double worstWorkSeconds = 0;
-    /// Frames measured so far, and all their work, seconds.
+    /// Frames measured so far, all their work and the longest work of one of them, seconds:
+    /// a hitch shows here after the last period has forgotten it.
     std::int64_t frames = 0;
     double totalWorkSeconds = 0;
+    double runWorstWorkSeconds = 0;
     /// Times the averages were renewed (about twice a second).
     std::int64_t renewals = 0;
 };

@@ -146,7 +146,7 @@ public:
     /// Starts downloading the first `readAtMost` bytes of `url` as text; stopping there is a
     /// success, as for the blocking Get, so a slow or endless body never holds it up longer.
     std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url, std::size_t readAtMost);
-    /// Starts downloading `url` as a PNG or JPEG picture, decoded to RGBA off the main thread.
+    /// Starts downloading `url` as a PNG picture (anything else is refused by its signature), decoded to RGBA off the main thread.
 >>>>>>> apphard
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 

@@ -8,6 +8,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/register_audio.h"
+#include "case_folder.h"
 #include "data/register_data.h"
 #include "data/skin_data.h"
 #include "engine/audio.h"
@@ -25,11 +26,7 @@ namespace {
 
 // A started player beside an audio manager, on content holding only the revive screen.
 struct PlayerTest : ::testing::Test {
-    // One folder per test: CTest runs the tests of this file side by side.
-    std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) /
-        ("player-content-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::path root = parkour::test::CaseFolder();
     engine::TypeRegistry registry;
     engine::MemorySettings settings;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects

@@ -662,6 +662,20 @@ TEST(SimRun, TheSkinScreenDressesThePlayerAndTheTraceShowsTheSkin) {
     EXPECT_EQ(out.find("error:"), std::string::npos) << "every skin is a whole character:\n" << out;
 }
 
+// The skin chosen in the shop is written to the settings file at once, so the next start wears
+// it: the second run, with no shop visit, starts in the skin the first one chose.
+TEST(SimRun, TheSkinChosenInTheShopIsWornInTheNextRun) {
+    const std::string settings = parkour::test::CasePath("skin-settings.json");
+    RunSim({"--seconds", "16", "--settings", settings, "--input",
+            TempFile("skin.input", "13 click ShopButton\n14 tap 917 717\n15 click CloseButton\n")});
+    std::ifstream in(settings);
+    EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["skin"], "skin_01");
+
+    const auto trace = Trace(RunSim({"--seconds", "12", "--trace", "30", "--settings", settings}));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back()["skin"], "skin_01") << trace.back().dump();
+}
+
 // The settings popup over the play screen: its music and effects switches are stored, and a
 // later run's popup starts from what was stored, so a second press of the music switch turns
 // the music back on.

@@ -198,6 +198,18 @@ TEST_F(PlayerTest, ASkinIsStoredEvenWhenItHasNoModel) {
     EXPECT_EQ(ItemsPlaying(collectSound), 1);
 }
 
+TEST_F(PlayerTest, AChosenSkinIsWrittenToTheSettingsFileAtOnce) {
+    WriteSkins();
+    auto red = resources->Load<SkinDataPZ>("datas/skins/Red");
+    ASSERT_TRUE(red);
+    const std::filesystem::path file = root / "settings.json";
+    engine::FileSettings stored(file);
+    engine.Provide<engine::SettingsStore>(&stored);
+    player->ChangeSkin(red.get());
+    engine.Provide<engine::SettingsStore>(&settings);
+    EXPECT_EQ(engine::FileSettings(file).GetString("skin"), "red") << "the next start reads it";
+}
+
 // The start step dresses the player in the stored skin; an unknown one changes nothing.
 TEST_F(PlayerTest, TheStoredSkinIsPutOnAtStart) {
     WriteSkins();

@@ -16,7 +16,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+# In a random order, so a case that passes only after another shows; then each executable once
+# as a single process, so state one case leaves to the next shows too.
+ctest --output-on-failure --schedule-random -j "$jobs"
+"$root/scripts/test-binaries.sh" "$build" "$jobs"
 
 # The fuzz targets, about 30 s each on their corpora, when clang is there.
 "$root/scripts/fuzz.sh"

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
-#include "flow/data_loader.h"
 #include "game_app.h"
+#include "process_statics.h"
 
 namespace parkour::app {
 namespace {
@@ -31,7 +33,7 @@ struct BotsRun {
 };
 
 BotsRun RunWorld01(double seconds, int traceEvery) {
-    DataLoader::ResetStaticsForTests();
+    ResetProcessStatics();
     std::string error;
     auto options = ParseOptions({"--seconds", std::to_string(seconds), "--trace",
                                  std::to_string(traceEvery)},

@@ -10,22 +10,21 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "flow/data_loader.h"
+#include "case_folder.h"
 #include "game_app.h"
+#include "process_statics.h"
 
 namespace parkour::app {
 namespace sim_test {
 
-// Writes `text` to a file called `name` in the tests' temporary folder and returns its path.
+// Writes `text` to a file called `name` in the running case's own folder and returns its path.
 inline std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
+    return parkour::test::CaseFile(name, text);
 }
 
 // Runs the simulator with `args` and returns all it printed; the run must end with exit 0.
 inline std::string RunSim(const std::vector<std::string>& args) {
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
+    ResetProcessStatics();  // each run stands for a fresh process
     std::string error;
     auto options = ParseOptions(args, error);
     EXPECT_TRUE(options) << error;

@@ -17,10 +17,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "case_folder.h"
 #include "engine/local_server.h"
-#include "flow/data_loader.h"
 #include "game_app.h"
 #include "input_script.h"
+#include "process_statics.h"
 
 namespace parkour::app {
 namespace {
@@ -33,13 +34,11 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 std::string TempFile(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
-    std::ofstream(path) << text;
-    return path;
+    return parkour::test::CaseFile(name, text);
 }
 
 std::string RunSim(const std::vector<std::string>& args, int* exitCode = nullptr) {
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
+    ResetProcessStatics();  // each run stands for a fresh process
     std::string error;
     auto options = ParseOptions(args, error);
     EXPECT_TRUE(options) << error;
@@ -411,8 +410,15 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     EXPECT_EQ(all.find("error:"), std::string::npos) << all;
 }
 
+// A run subscribes the game's static events through its objects only, so once its session is
+// gone no event would call into it, and the next run (in this process) starts clean.
+TEST(Sim, ARunLeavesNoListenerOnTheGamesStaticEvents) {
+    RunSim({"--offline", "--seconds", "10", "--input", TempFile("walk.input", "8.5 key-down W\n")});
+    EXPECT_EQ(StaticEventsWithListeners(), std::vector<std::string>{});
+}
+
 TEST(Sim, SettingsFileCarriesTheWorldChoiceAcrossRuns) {
-    const std::string settings = ::testing::TempDir() + "sim-settings.json";
+    const std::string settings = parkour::test::CasePath("sim-settings.json");
     std::ofstream(settings) << R"({"map": "2"})";
     const std::string out =
         RunSim({"--serve-config", std::string(PARKOUR_CONTENT_DIR) + "/config/remote.json",
@@ -783,11 +789,25 @@ TEST(SimRun, TheSkinScreenDressesThePlayerAndTheTraceShowsTheSkin) {
     EXPECT_EQ(out.find("error:"), std::string::npos) << "every skin is a whole character:\n" << out;
 }
 
+// The skin chosen in the shop is written to the settings file at once, so the next start wears
+// it: the second run, with no shop visit, starts in the skin the first one chose.
+TEST(SimRun, TheSkinChosenInTheShopIsWornInTheNextRun) {
+    const std::string settings = parkour::test::CasePath("skin-settings.json");
+    RunSim({"--seconds", "16", "--settings", settings, "--input",
+            TempFile("skin.input", "13 click ShopButton\n14 tap 917 717\n15 click CloseButton\n")});
+    std::ifstream in(settings);
+    EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["skin"], "skin_01");
+
+    const auto trace = Trace(RunSim({"--seconds", "12", "--trace", "30", "--settings", settings}));
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.back()["skin"], "skin_01") << trace.back().dump();
+}
+
 // The settings popup over the play screen: its music and effects switches are stored, and a
 // later run's popup starts from what was stored, so a second press of the music switch turns
 // the music back on.
 TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
-    const std::string settings = ::testing::TempDir() + "sim-sound-settings.json";
+    const std::string settings = parkour::test::CasePath("sim-sound-settings.json");
     std::remove(settings.c_str());
     const auto stored = [&settings] {
         std::ifstream in(settings);
@@ -824,7 +844,7 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
 // checkpoint is entered, the world gate shows the next world's screen and restarts, and Play
 // in the start scene then starts World 02.
 TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
-    const std::string settings = ::testing::TempDir() + "sim-gate-settings.json";
+    const std::string settings = parkour::test::CasePath("sim-gate-settings.json");
     std::remove(settings.c_str());
     const std::string script = TempFile("gate.input",
                                         "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"

@@ -14,8 +14,9 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
-#include "flow/data_loader.h"
+#include "case_folder.h"
 #include "game_app.h"
+#include "process_statics.h"
 
 namespace parkour::app {
 namespace window_test {
@@ -69,9 +70,9 @@ inline bool White(Rgb c) {
     return c.r > 200 && c.g > 200 && c.b > 200;
 }
 
+// `name` in the running case's own folder.
 inline std::string TempPath(const std::string& name) {
-    // The process id keeps runs of other checkouts on this machine apart.
-    return ::testing::TempDir() + "parkour-" + std::to_string(getpid()) + "-" + name;
+    return parkour::test::CasePath(name);
 }
 
 inline std::string WriteScript(const std::string& name, const std::string& text) {
@@ -85,7 +86,7 @@ inline std::string WriteScript(const std::string& name, const std::string& text)
 inline int RunGame(std::vector<std::string> args, std::string* log = nullptr) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    DataLoader::ResetStaticsForTests();  // each run stands for a fresh process
+    ResetProcessStatics();  // each run stands for a fresh process
     args.insert(args.begin(), {"--fixed-clock", "--seconds", "30"});
     std::string error;
     const auto options = ParseOptions(args, error);

@@ -232,7 +232,9 @@ TEST(GameWindow, F3ShowsTheFrameTimesOverTheGameAndHidesThemAgain) {
 TEST(GameWindow, WithoutADisplayTheGameSaysSoAndPointsAtTheSimulator) {
     const std::string command =
         std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ") +
-        "XDG_RUNTIME_DIR=/nonexistent '" PARKOUR_GAME_BINARY "' --offline --seconds 1 2>&1";
+        "XDG_RUNTIME_DIR=/nonexistent '" PARKOUR_GAME_BINARY
+        "' --offline --seconds 1 --settings '" +
+        TempPath("settings.json") + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

@@ -2,8 +2,6 @@
 // own type registry into a running game, which then plays a few frames. The input holds the
 // three files one after the other, split by NUL bytes (which no JSON file may hold).
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include "engine/resources.h"
 #include "flow/data_loader.h"
 #include "game_session.h"
+#include "own_folder.h"
 
 namespace {
 
@@ -26,9 +25,7 @@ namespace fs = std::filesystem;
 // "fuzz/Template" and "fuzz/Data", so that fuzzed content can refer to the real content too.
 const fs::path& ContentRoot() {
     static const fs::path root = [] {
-        const fs::path made =
-            fs::temp_directory_path() / ("parkour-content-fuzz-" + std::to_string(::getpid()));
-        fs::remove_all(made);
+        const fs::path made = parkour::fuzz::MakeOwnFolder("content-fuzz");
         fs::create_directories(made / "scenes");
         fs::create_directories(made / "fuzz");
         const fs::path real = PARKOUR_CONTENT_DIR;

@@ -1,8 +1,6 @@
 // The settings file loader on arbitrary file contents: a refused file is set aside byte for
 // byte, and an accepted one saves and loads back to the very same values.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 
 #include "engine/log.h"
 #include "engine/settings.h"
+#include "own_folder.h"
 
 namespace {
 
@@ -23,8 +22,7 @@ void Check(bool condition) {
 }
 
 const fs::path& Folder() {
-    static const fs::path folder =
-        fs::temp_directory_path() / ("parkour-settings-fuzz-" + std::to_string(::getpid()));
+    static const fs::path folder = parkour::fuzz::MakeOwnFolder("settings-fuzz");
     return folder;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
+
 namespace engine::audio::testing {
 
 /// The bytes of a WAV file: a "fmt " chunk for `tag` (1 PCM, 3 float), then `data`.
@@ -50,20 +52,17 @@ inline std::string ToneWav(double seconds, int rate = 48000, std::int16_t value 
     return WavBytes(rate, 1, 16, Pcm16(static_cast<std::size_t>(seconds * rate), 1, value));
 }
 
-/// A folder of its own for one test, removed afterwards.
+/// A folder of its own in the running case's folder, removed afterwards unless the case failed.
 class TempFolder {
 public:
     TempFolder() {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        root_ = std::filesystem::path(::testing::TempDir()) /
-                (std::string("audio-") + test->test_suite_name() + "-" + test->name());
-        std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        static int made = 0;
+        root_ = parkour::test::CaseFolder() / ("audio-" + std::to_string(++made));
         std::filesystem::create_directories(root_);
     }
     ~TempFolder() {
         std::error_code error;
-        std::filesystem::remove_all(root_, error);
+        if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root_, error);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;

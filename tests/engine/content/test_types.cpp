@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
 #include "engine/engine_types.h"
 #include "engine/game_object.h"
 #include "engine/type_registry.h"
@@ -91,17 +92,14 @@ std::filesystem::path FixtureRoot() {
 }
 
 TempContent::TempContent() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    root_ = std::filesystem::path(::testing::TempDir()) /
-            (std::string("content-") + test->test_suite_name() + "-" + test->name());
-    std::error_code error;
-    std::filesystem::remove_all(root_, error);
+    static int made = 0;
+    root_ = parkour::test::CaseFolder() / ("content-" + std::to_string(++made));
     std::filesystem::create_directories(root_);
 }
 
 TempContent::~TempContent() {
     std::error_code error;
-    std::filesystem::remove_all(root_, error);
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(root_, error);
 }
 
 void TempContent::Write(const std::string& relative, const std::string& text) const {

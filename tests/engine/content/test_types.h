@@ -111,7 +111,8 @@ void RegisterTestTypes(TypeRegistry& registry);
 /// The fixture content folder.
 std::filesystem::path FixtureRoot();
 
-/// A content folder of its own for one test, removed afterwards.
+/// A content folder of its own in the running case's folder, removed afterwards unless the
+/// case failed.
 class TempContent {
 public:
     TempContent();

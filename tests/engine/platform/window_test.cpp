@@ -1,5 +1,6 @@
 #include <epoxy/gl.h>
 
+#include "case_folder.h"
 #include "engine/window.h"
 
 #include <unistd.h>
@@ -66,7 +67,7 @@ TEST_P(WindowTest, SavesAScreenshotAsAnOpaquePngTheRightWayUp) {
     auto window = OpenWindow(64, 48);
     ASSERT_TRUE(window);
     PaintTopAndRest(window->DrawableSize());
-    const std::string path = ::testing::TempDir() + "shot-" + std::to_string(getpid()) + ".png";
+    const std::string path = parkour::test::CasePath("shot.png");
     std::string error;
     ASSERT_TRUE(window->SaveScreenshot(path, error)) << error;
 
@@ -104,7 +105,7 @@ TEST(Window, RefusesSizesItCannotOpenAndSaysWhy) {
         EXPECT_NE(error.find("out of range"), std::string::npos) << error;
     }
     std::string error;
-    EXPECT_FALSE(WritePng(Picture{}, ::testing::TempDir() + "empty.png", error));
+    EXPECT_FALSE(WritePng(Picture{}, parkour::test::CasePath("empty.png"), error));
     EXPECT_EQ(error, "there is no picture to save");
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stb_image_write.h>
 
+#include "case_folder.h"
 #include "engine/game_object.h"
 #include "engine/screen.h"
 #include "engine/ui.h"
@@ -32,8 +33,7 @@ public:
         ASSERT_TRUE(window) << error;
         engine = std::make_unique<Engine>();
         engine->Provide(std::make_unique<Screen>(glm::vec2(kW, kH)));
-        content = std::filesystem::path(::testing::TempDir()) /
-                  ("interface-content-" + std::to_string(getpid()));
+        content = parkour::test::CaseFolder();
         std::filesystem::create_directories(content / "gui");
         engine->Provide(std::make_unique<ui::SpriteLibrary>(content));
         engine->AddSubsystem<ui::LayoutSystem>(*engine);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "case_folder.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -57,21 +58,12 @@ fs::path WithSuffix(fs::path path, const std::string& suffix) {
     return path;
 }
 
-// Each test works in a fresh folder of its own, removed afterwards.
+// Each test works in its case's own folder.
 class FileSettingsTest : public ::testing::Test {
 protected:
     FileSettingsTest() {
-        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::replace(name.begin(), name.end(), '/', '-');
-        folder_ = fs::temp_directory_path() /
-                  ("engine_settings_tests-" + std::to_string(::getpid()) + "-" + name);
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
+        folder_ = parkour::test::CaseFolder();
         file_ = folder_ / "settings.json";
-    }
-    ~FileSettingsTest() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
 
     fs::path folder_;

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "case_folder.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -50,10 +51,7 @@ int TemporaryFilesIn(const fs::path& folder) {
 }
 
 TEST(SettingsCrash, EveryReloadAfterAKillMidSaveGivesAWholeOldOrNewStore) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("engine_settings_crash-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    const fs::path folder = parkour::test::CaseFolder();
     const fs::path file = folder / "settings.json";
 
     const unsigned seed = std::random_device{}();
@@ -107,7 +105,6 @@ TEST(SettingsCrash, EveryReloadAfterAKillMidSaveGivesAWholeOldOrNewStore) {
     // Only the save that was running when the process died can leave a file behind.
     EXPECT_LE(mostLeftovers, 1);
     EXPECT_GE(lastSaves, kills) << "each child finished at least its first save";
-    fs::remove_all(folder);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
 #include "engine/log.h"
 #include "ui_fixture.h"
 
@@ -28,10 +29,7 @@ float Area(const std::vector<glm::vec2>& points) {
 class PictureTest : public UiTest {
 protected:
     PictureTest() {
-        // A folder per test: CTest runs this fixture's cases side by side.
-        root = std::filesystem::path(::testing::TempDir()) /
-               (std::string("ui-pictures-") +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = parkour::test::CaseFolder();
         std::filesystem::create_directories(root / "gui");
         WritePng("gui/wide", 64, 16);
         std::ofstream(root / "gui" / "broken.png") << "not a picture";

@@ -12,6 +12,7 @@
 #include "audio/audio_manager.h"
 #include "audio/register_audio.h"
 #include "audio_test_support.h"
+#include "case_folder.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -400,11 +401,7 @@ TEST(AudioManagerMixerGroups, AMissingGroupIsLoggedAndTheSoundStillPlaysUnrouted
 // A content folder with an audio item template, a manager pointing at it and a template
 // whose root is no audio item.
 struct AudioItemTemplate : ::testing::Test {
-    // A folder per test: CTest runs the cases of this fixture side by side.
-    std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) /
-        (std::string("audio-item-content-") +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path root = parkour::test::CaseFolder();
     engine::TypeRegistry registry;
     engine::MemorySettings settings;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects

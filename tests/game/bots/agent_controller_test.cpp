@@ -54,6 +54,21 @@ TEST_F(AgentControllerTest, WithoutAnActionALinkIsCompletedOnTheFrameItIsDetecte
     EXPECT_NEAR(Position().x, 20.f, 0.5f);
 }
 
+// A destination asked for is searched on the next navigation update: until then the path is
+// pending, and a pending path is not a target reached, however near the agent stands.
+TEST_F(AgentControllerTest, APendingPathIsNotReachedBeforeTheNextNavigationUpdate) {
+    BuildLevel();
+    engine.RunFrames(2);
+    agent->stoppingDistance = 0.5f;
+    ASSERT_TRUE(controller->IsReachTarget()) << "no path: nothing left to walk";
+    controller->SetDestination({20, 0, 0});
+    ASSERT_TRUE(agent->PathPending());
+    EXPECT_FALSE(controller->IsReachTarget());
+    engine.RunFrame();
+    EXPECT_FALSE(agent->PathPending());
+    EXPECT_FALSE(controller->IsReachTarget()) << "14 m to go";
+}
+
 TEST_F(AgentControllerTest, NoSecondCrossingStartsWhileOneRuns) {
     BuildLevel();
     int crossings = 0;

@@ -39,8 +39,11 @@ TEST_F(NavmeshAgentControllerTest, DestinationsAreTakenOnlyWhileSwitchedOnAndOnT
     controller->SetDestination({8, 0, 0});
     engine.RunFrames(30);
     EXPECT_NEAR(Position().x, -8.f, 0.05f);
+    controller->Active(true);  // switched on again, with no new destination
+    engine.RunFrames(30);
+    EXPECT_NEAR(Position().x, -8.f, 0.05f) << "the destination given while off was not taken";
+    EXPECT_TRUE(controller->IsReachTarget());
 
-    controller->Active(true);
     controller->SetDestination({8, 0, 0});
     engine.RunFrames(20);
     EXPECT_TRUE(controller->IsMoving());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
@@ -16,8 +17,7 @@ namespace {
 // The start-up slots build from content, wire their references and read every remote value
 // as zero.
 TEST(FlowHooks, BuildFromContentAndReadAsZero) {
-    const auto root = std::filesystem::path(::testing::TempDir()) / "flow-hooks-content";
-    std::filesystem::create_directories(root);
+    const auto root = parkour::test::CaseFolder();
     std::ofstream(root / "Remote.json")
         << R"({"template": {"name": "Remote", "id": "remote", "components": [
         {"type": "RemoteConfigManager"},

@@ -10,6 +10,7 @@
 #include "audio/register_audio.h"
 #include "boosters/booster_manager.h"
 #include "boosters/register_boosters.h"
+#include "case_folder.h"
 #include "data/register_data.h"
 #include "data/skin_data.h"
 #include "engine/anim.h"
@@ -50,10 +51,7 @@ constexpr const char* kRunnerTemplate = R"({"template": {
     {"name": "Figure", "components": [{"type": "Animator"}, {"type": "CharacterAnimatorPZ"}]}]}})";
 
 struct CharacterTest : ::testing::Test {
-    std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) /
-        ("character-content-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::path root = parkour::test::CaseFolder();
     engine::TypeRegistry registry;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
     engine::Engine engine;

@@ -8,6 +8,7 @@
 
 #include "audio/audio_manager.h"
 #include "audio/register_audio.h"
+#include "case_folder.h"
 #include "data/register_data.h"
 #include "data/skin_data.h"
 #include "engine/audio.h"
@@ -25,11 +26,7 @@ namespace {
 
 // A started player beside an audio manager, on content holding only the revive screen.
 struct PlayerTest : ::testing::Test {
-    // One folder per test: CTest runs the tests of this file side by side.
-    std::filesystem::path root =
-        std::filesystem::path(::testing::TempDir()) /
-        ("player-content-" +
-         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::path root = parkour::test::CaseFolder();
     engine::TypeRegistry registry;
     engine::MemorySettings settings;
     std::unique_ptr<engine::Resources> resources;  // outlives the engine's objects
@@ -199,6 +196,18 @@ TEST_F(PlayerTest, ASkinIsStoredEvenWhenItHasNoModel) {
     EXPECT_EQ(settings.GetString("skin"), "blue");
     EXPECT_EQ(RootsNamed("SkinChangeFX"), 1);
     EXPECT_EQ(ItemsPlaying(collectSound), 1);
+}
+
+TEST_F(PlayerTest, AChosenSkinIsWrittenToTheSettingsFileAtOnce) {
+    WriteSkins();
+    auto red = resources->Load<SkinDataPZ>("datas/skins/Red");
+    ASSERT_TRUE(red);
+    const std::filesystem::path file = root / "settings.json";
+    engine::FileSettings stored(file);
+    engine.Provide<engine::SettingsStore>(&stored);
+    player->ChangeSkin(red.get());
+    engine.Provide<engine::SettingsStore>(&settings);
+    EXPECT_EQ(engine::FileSettings(file).GetString("skin"), "red") << "the next start reads it";
 }
 
 // The start step dresses the player in the stored skin; an unknown one changes nothing.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -8,8 +9,11 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
+#include "engine/ui/graphic.h"
+#include "flow/gameplay_manager.h"
 #include "player/character_graphic.h"
 #include "player/character_model.h"
+#include "player/player.h"
 #include "racing/bot_manager.h"
 #include "racing/idle_player_bot.h"
 #include "racing/race_ranking.h"
@@ -196,6 +200,53 @@ TEST_F(BotManagerTest, TheRankingFollowsTheRouteAndAnnouncesOnlyAChangedOrder) {
     EXPECT_EQ(announced, 1);
     ranking->UpdateRank();
     EXPECT_EQ(announced, 1) << "the same order again";
+}
+
+// With more racers than lines, a player ranked below the lines still sees a line of their own,
+// under the leaders and with their true place.
+TEST_F(BotManagerTest, APlayerRankedBelowTheShownLinesSeesTheirOwnLineWithTheirPlace) {
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    RunUntilBots(8);
+    engine::GameObject& runner = engine.CreateObject("Player");
+    runner.GetTransform().SetPosition({0, 0, -20});  // far behind every bot at the start
+    engine.CreateObject("Gameplay").AddComponent<GameplayManagerPZ>()->player =
+        runner.AddComponent<PlayerPZ>();
+    auto* ranking = engine.CreateObject("Ranking").AddComponent<RankUI>();
+    ranking->rankText = engine.CreateObject("Lines").AddComponent<engine::ui::Text>();
+    ranking->maxLines = 5;
+    ranking->UpdateRank();
+
+    ASSERT_EQ(ranking->Entries().size(), 9u);
+    ASSERT_TRUE(ranking->Entries().back().isPlayer) << "the player is last";
+    const std::string& text = ranking->rankText->text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << "five leaders and the player:\n"
+                                                             << text;
+    EXPECT_TRUE(text.starts_with("1. " + ranking->Entries()[0].name)) << text;
+    EXPECT_TRUE(text.ends_with("\n9. You")) << text;
+    EXPECT_EQ(text.find("6. "), std::string::npos) << text;
+}
+
+// A join notice shows for its time, fades, and is gone once the fade has ended.
+TEST_F(BotManagerTest, TheJoinNoticeGoesAwayWhenItsFadeEnds) {
+    engine::GameObject& object = engine.CreateObject("Notice");
+    auto* label = object.AddComponent<engine::ui::Text>();
+    auto* notice = object.AddComponent<ConnectText>();
+    notice->text = label;
+    notice->timeShow = 1.f;
+    notice->timeFade = 0.5f;
+    engine.RunFrame();
+    notice->Show("Robin", true);
+    EXPECT_EQ(label->text, "Robin joined the race");
+
+    const auto runFor = [this](float seconds) {
+        engine.RunFrames(static_cast<int>(seconds * 60.f + 0.5f));
+    };
+    runFor(1.25f);
+    EXPECT_EQ(label->text, "Robin joined the race") << "fading";
+    EXPECT_TRUE(notice->IsShowing());
+    runFor(0.35f);
+    EXPECT_EQ(label->text, "") << "the fade has ended";
+    EXPECT_FALSE(notice->IsShowing());
 }
 
 }  // namespace

@@ -102,6 +102,23 @@ TEST_F(JumperBotTest, AJumpLandsTwiceOverAndALinkWithoutObjectJumpsWithAWarning)
     EXPECT_TRUE(warned);
 }
 
+// A jump over a link takes the controller's jump time and half a second more, after its turn
+// (one frame here): 0.6 s with the 0.1 s set above, so a bot lands neither early nor late.
+TEST_F(JumperBotTest, AJumpOverALinkTakesTheJumpTimeAndHalfASecond) {
+    bot->controller->jumpLookSpeed = 0.f;  // turned at once
+    link->SetTag("Untagged");
+    bot->DoOffMeshLink({0, 0, 4}, link, Finish());
+    engine.RunFrames(33);  // 0.55 s
+    EXPECT_TRUE(bot->controller->isJumping());
+    EXPECT_EQ(finishes, 0);
+    EXPECT_GT(Position().z, 3.5f) << "near the end of the jump";
+    EXPECT_LT(Position().z, 4.f - 1e-4f);
+    engine.RunFrames(9);  // 0.7 s
+    EXPECT_FALSE(bot->controller->isJumping());
+    EXPECT_EQ(finishes, 1);
+    EXPECT_NEAR(Position().z, 4.f, 1e-4f);
+}
+
 TEST_F(JumperBotTest, StoppingTheCrossingClearsTheBotsFlag) {
     link->SetTag("Untagged");
     bot->DoOffMeshLink({0, 0, 4}, link, Finish());

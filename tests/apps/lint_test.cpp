@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "case_folder.h"
 #include "content_lint.h"
 #include "engine/physics.h"
 
@@ -24,24 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-// A folder named after the running case and the process, removed when the case passes.
+// The running case's own folder (removed when the case passes).
 class CaseFolder {
 public:
-    CaseFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name() + "_" +
-                           std::to_string(::getpid());
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = fs::path(::testing::TempDir()) / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~CaseFolder() {
-        if (!::testing::Test::HasFailure()) fs::remove_all(path_);
-    }
-    CaseFolder(const CaseFolder&) = delete;
-    CaseFolder& operator=(const CaseFolder&) = delete;
+    CaseFolder() : path_(parkour::test::CaseFolder()) {}
     const fs::path& Path() const { return path_; }
 
 private:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -249,10 +250,7 @@ TEST(SceneErrorsTest, AFolderFifoOrDeviceWhereAFileBelongsIsNamedAsSuch) {
     };
     TypeRegistry registry;
     RegisterTestTypes(registry);
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) /
-                                       (std::string(test->test_suite_name()) + "-" + test->name() +
-                                        "-" + std::to_string(::getpid()));
+    const std::filesystem::path root = parkour::test::CaseFolder() / "content";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(root);

@@ -10,7 +10,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format-14
   xvfb xauth libgl1-mesa-dri mesa-utils
 )
 

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Builds every test with AddressSanitizer and UndefinedBehaviorSanitizer and runs them all.
+# Checks the C++ formatting, builds every test and benchmark with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the tests (the benchmarks are only built, so none rots).
 # Usage: scripts/test.sh   (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/install-deps.sh"
 
+# A formatting mistake fails the run at the end, after the tests have had their say.
+format_status=0
+"$root/scripts/check_format.sh" || format_status=1
+
 jobs="$(nproc 2>/dev/null || echo 2)"
 build="$root/build-tests"
 # Warnings are errors here, so CI (which runs this script) fails on a new warning.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DPARKOUR_SANITIZE=ON -DPARKOUR_WERROR=ON \
-      -DPARKOUR_BUILD_TESTS=ON -DPARKOUR_BUILD_BENCHMARKS=OFF >/dev/null
+      -DPARKOUR_BUILD_TESTS=ON -DPARKOUR_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
@@ -23,3 +28,4 @@ ctest --output-on-failure --schedule-random -j "$jobs"
 
 # The fuzz targets, about 30 s each on their corpora, when clang is there.
 "$root/scripts/fuzz.sh"
+exit "$format_status"

@@ -1,5 +1,8 @@
 #include "object_builder.h"
 
+#include <typeindex>
+#include <typeinfo>
+
 #include "engine/engine.h"
 #include "engine/type_registry.h"
 #include "quoted.h"
@@ -10,6 +13,15 @@ namespace {
 using content_detail::Quoted;
 
 constexpr int kLayerCount = 32;
+
+/// An override names a component as the template's file does: by its exact type.
+Component* FirstOfExactType(const GameObject& object, const TypeInfo& type) {
+    for (const auto& candidate : object.Components()) {
+        Component& each = *candidate;
+        if (std::type_index(typeid(each)) == type.type) return &each;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -86,6 +98,9 @@ GameObject* ObjectBuilder::CreateInstance(const nlohmann::json& node, Transform*
         instance.Create(source->Root(), parent, scene, "template " + Quoted(source->Path()));
     if (!root) return nullptr;
     instance.SetFields();
+    if (const auto overrides = node.find("overrides"); overrides != node.end()) {
+        instance.ApplyOverrides(*overrides, *root, source->Path());
+    }
     if (named) root->SetName(name->get<std::string>());
     ReadObjectKeys(node, *root, true);
     return root;
@@ -95,6 +110,12 @@ void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& objec
     Transform& transform = object.GetTransform();
     for (const auto& [key, value] : node.items()) {
         if (key == "name" || key == "template") continue;
+        if (key == "overrides") {
+            if (instance) continue;
+            auto scope = context_.Enter(key);
+            context_.Error("only a template instance takes overrides; they are left out");
+            continue;
+        }
         if (key == "components" || key == "children") {
             if (!instance) continue;
             auto scope = context_.Enter(key);
@@ -140,6 +161,77 @@ void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& objec
             context_.Error("unknown key of an object");
         }
     }
+}
+
+void ObjectBuilder::ApplyOverrides(const nlohmann::json& overrides, GameObject& root,
+                                   const std::string& templatePath) {
+    if (!overrides.is_array()) {
+        auto scope = context_.Enter("overrides");
+        context_.Expected("an array", overrides);
+        return;
+    }
+    context_.SetObjects(&ids_);
+    for (std::size_t i = 0; i < overrides.size(); ++i) {
+        ApplyOverride(overrides[i], root, templatePath, i);
+    }
+    context_.SetObjects(nullptr);
+}
+
+void ObjectBuilder::ApplyOverride(const nlohmann::json& node, GameObject& root,
+                                  const std::string& templatePath, std::size_t index) {
+    const std::string label = "overrides[" + std::to_string(index) + "]";
+    const auto type = node.is_object() ? node.find("type") : node.end();
+    if (!node.is_object() || type == node.end() || !type->is_string()) {
+        auto scope = context_.Enter(label);
+        if (!node.is_object()) {
+            context_.Expected("an object", node);
+        } else {
+            context_.Error("an override needs a \"type\" string; it is left out");
+        }
+        return;
+    }
+    const auto& typeName = type->get_ref<const std::string&>();
+    auto scope = context_.Enter(label + " (" + typeName + ")");
+    GameObject* object = OverriddenObject(node, root, templatePath);
+    if (!object) return;
+    const TypeInfo* info = registry_.Find(typeName);
+    if (!info || info->kind != TypeKind::Component) {
+        context_.Error("unknown component type " + Quoted(typeName) + "; the override is left out");
+        return;
+    }
+    Component* component = FirstOfExactType(*object, *info);
+    if (!component) {
+        context_.Error("object " + Quoted(object->Name()) + " of template " + Quoted(templatePath) +
+                       " has no " + typeName + "; the override is left out");
+        return;
+    }
+    if (const auto flag = node.find("enabled"); flag != node.end()) {
+        auto inner = context_.Enter("enabled");
+        bool enabled = component->Enabled();
+        if (FieldCodec<bool>::Read(*flag, enabled, context_)) component->SetEnabled(enabled);
+    }
+    registry_.ReadFields(*info, info->componentSelf(component), node, context_,
+                         {"type", "object", "enabled"});
+}
+
+GameObject* ObjectBuilder::OverriddenObject(const nlohmann::json& node, GameObject& root,
+                                            const std::string& templatePath) {
+    const auto path = node.find("object");
+    if (path == node.end()) return &root;
+    auto scope = context_.Enter("object");
+    if (!path->is_string()) {
+        context_.Expected("a string", *path);
+        return nullptr;
+    }
+    const auto& name = path->get_ref<const std::string&>();
+    if (name.empty()) return &root;
+    Transform* found = root.GetTransform().Find(name);
+    if (!found) {
+        context_.Error("template " + Quoted(templatePath) + " has no object " + Quoted(name) +
+                       " below its root; the override is left out");
+        return nullptr;
+    }
+    return &found->GetGameObject();
 }
 
 void ObjectBuilder::CreateComponent(const nlohmann::json& node, GameObject& object,

@@ -50,6 +50,15 @@ private:
     GameObject* CreateInstance(const nlohmann::json& node, Transform* parent, Scene* scene,
                                const std::string& label);
     void ReadObjectKeys(const nlohmann::json& node, GameObject& object, bool instance = false);
+    /// Sets the fields an instance's "overrides" list gives over those of its template, with
+    /// references resolving among this builder's (the instance's) objects.
+    void ApplyOverrides(const nlohmann::json& overrides, GameObject& root,
+                        const std::string& templatePath);
+    void ApplyOverride(const nlohmann::json& node, GameObject& root,
+                       const std::string& templatePath, std::size_t index);
+    /// The object an override's "object" path names below `root`, or null after reporting.
+    GameObject* OverriddenObject(const nlohmann::json& node, GameObject& root,
+                                 const std::string& templatePath);
     void CreateComponent(const nlohmann::json& node, GameObject& object, std::size_t index);
 
     Engine& engine_;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -225,6 +228,127 @@ TEST(TemplateInstanceTest, SceneObjectsMayBeTemplateInstances) {
     EXPECT_EQ(root("Ghost"), nullptr);
     EXPECT_EQ(log.Count("templates nest deeper than 16"), 1);
     EXPECT_NE(root("Forever"), nullptr) << "the loop is cut, the rest of it stays";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// An instance may give its template's components other field values, per component type and
+// object path; the values are in place before any Awake and touch no other instance.
+TEST(TemplateOverrideTest, OverridesReplaceTheTemplatesFieldsOfOneInstance) {
+    TempContent content;
+    content.Write("templates/Badge.json", R"({"template": {
+        "name": "Badge", "id": "root",
+        "components": [{"type": "Probe", "label": "badge", "count": 1, "other": {"ref": "inner"}}],
+        "children": [{"name": "Face", "children": [{"name": "Inner", "id": "inner",
+            "components": [{"type": "Probe", "label": "inner", "speed": 2}]}]}]}})");
+    content.Write("templates/Shelf.json", R"({"template": {"name": "Shelf", "children": [
+        {"name": "OnShelf", "template": "templates/Badge",
+         "overrides": [{"type": "Probe", "label": "shelved"}]}]}})");
+    content.Write("scenes/Main.json", R"({"objects": [
+        {"name": "Plain", "template": "templates/Badge"},
+        {"name": "Gold", "template": "templates/Badge", "overrides": [
+            {"type": "Probe", "label": "gold", "mood": "Angry"},
+            {"object": "Face/Inner", "type": "Probe", "speed": 5, "other": {"ref": "root"}},
+            {"object": "Face/Inner", "type": "Probe", "enabled": false}]}]})");
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    Resources resources(content.Root(), registry);
+    LogCapture log;
+    ContentSceneSource source(resources);
+    Engine engine;
+    engine.Provide<Resources>(&resources);
+    engine.Scenes().SetSource(&source);
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    EXPECT_EQ(log.Count("content error"), 0);
+    ASSERT_NE(engine.Scenes().ActiveScene(), nullptr);
+    const auto& roots = engine.Scenes().ActiveScene()->RootObjects();
+    ASSERT_EQ(roots.size(), 2u);
+    auto probes = [](GameObject* badge) {
+        return std::pair{
+            badge->GetComponent<Probe>(),
+            badge->GetTransform().Find("Face/Inner")->GetGameObject().GetComponent<Probe>()};
+    };
+    const auto [plain, plainInner] = probes(roots[0]);
+    EXPECT_EQ(plain->label, "badge");
+    EXPECT_EQ(plainInner->speed, 2.f);
+    EXPECT_TRUE(plainInner->Enabled());
+
+    const auto [gold, goldInner] = probes(roots[1]);
+    EXPECT_EQ(gold->label, "gold");
+    EXPECT_EQ(gold->mood, Mood::Angry);
+    EXPECT_EQ(gold->count, 1) << "fields not overridden keep the template's values";
+    EXPECT_EQ(goldInner->speed, 5.f);
+    EXPECT_EQ(goldInner->other.Get(), gold) << "references resolve inside the instance";
+    EXPECT_EQ(goldInner->otherAtAwake, "gold") << "overrides are set before Awake";
+    EXPECT_FALSE(goldInner->Enabled());
+
+    auto shelf = resources.LoadTemplate("templates/Shelf");
+    ASSERT_NE(shelf, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        GameObject* built = resources.Instantiate(*shelf);
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(
+            built->GetTransform().Find("OnShelf")->GetGameObject().GetComponent<Probe>()->label,
+            "shelved");
+    }
+}
+
+// A broken override costs only itself (or its one field), with a message naming the file and
+// the override's path.
+TEST(TemplateOverrideTest, ABrokenOverrideIsReportedAndLeftOut) {
+    TempContent content;
+    content.Write("templates/Badge.json", R"({"template": {"name": "Badge",
+        "components": [{"type": "Probe", "label": "badge", "count": 1}],
+        "children": [{"name": "Face"}]}})");
+    content.Write("scenes/Main.json", R"({"objects": [
+        {"name": "Broken", "template": "templates/Badge", "overrides": [
+            {"type": "Sparkle", "glow": 1},
+            {"type": "Turret"},
+            {"object": "Face/Nose", "type": "Probe", "label": "nose"},
+            {"type": "Probe", "colour": 1, "count": "many", "label": "kept"},
+            {"label": "typeless"},
+            7,
+            {"object": 3, "type": "Probe"}]},
+        {"name": "Flat", "template": "templates/Badge", "overrides": {"type": "Probe"}},
+        {"name": "Loose", "overrides": []}]})");
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    Resources resources(content.Root(), registry);
+    LogCapture log;
+    ContentSceneSource source(resources);
+    Engine engine;
+    engine.Scenes().SetSource(&source);
+    engine.Scenes().LoadScene("Main");
+    engine.RunFrame();
+    ASSERT_NE(engine.Scenes().ActiveScene(), nullptr);
+    const auto& roots = engine.Scenes().ActiveScene()->RootObjects();
+    ASSERT_EQ(roots.size(), 3u) << "every object loads";
+    const auto* probe = roots[0]->GetComponent<Probe>();
+    EXPECT_EQ(probe->label, "kept");
+    EXPECT_EQ(probe->count, 1);
+
+    const std::string broken = R"(scenes/Main.json: objects[0] "Broken" > overrides)";
+    const std::vector<std::string> expected = {
+        broken + R"([0] (Sparkle): unknown component type "Sparkle")",
+        broken + R"([1] (Turret): object "Badge" of template "templates/Badge" has no Turret)",
+        broken + R"([2] (Probe) > object: template "templates/Badge" has no object "Face/Nose")",
+        broken + R"([3] (Probe) > colour: unknown field of Probe)",
+        broken + R"([3] (Probe) > count: expected an integer)",
+        broken + R"([4]: an override needs a "type" string)",
+        broken + R"([5]: expected an object, got a number)",
+        broken + R"([6] (Probe) > object: expected a string, got a number)",
+        R"(scenes/Main.json: objects[1] "Flat" > overrides: expected an array)",
+        R"(scenes/Main.json: objects[2] "Loose" > overrides: only a template instance)",
+    };
+    for (const std::string& line : expected) {
+        EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << line;
+    }
+    EXPECT_EQ(log.Count("content error"), 10);
 }
 
 }  // namespace

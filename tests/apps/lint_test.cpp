@@ -80,7 +80,7 @@ struct PlantedFault {
     std::function<void(const ContentCopy&)> plant;
     const char* expected;  // a part of one finding's line
     std::function<void(engine::PhysicsWorld&)> setUpPhysics = nullptr;
-    bool checkFinish = false;  // the copy's World 02 has no end yet
+    bool checkFinish = true;
 };
 
 void PrintTo(const PlantedFault& fault, std::ostream* out) {
@@ -136,9 +136,16 @@ const std::vector<PlantedFault>& Faults() {
              c.Edit(kWorld01, [](json& w) {
                  for (json& component : w["objects"][1]["components"])
                      if (component["type"] == "WorldGatePZ") component["type"] = "MeshRenderer";
+                 for (json& root : w["objects"]) {
+                     if (root["name"] != "Finish Line") continue;
+                     for (json& child : root["children"])
+                         for (json& component : child["components"])
+                             if (component["type"] == "FinishLinePZ")
+                                 component["type"] = "MeshRenderer";
+                 }
              });
          },
-         "content/scenes/World 01.json: world \"World 01\" has no end", nullptr, true},
+         "content/scenes/World 01.json: world \"World 01\" has no end"},
         {"UnattachedLink",
          [](const ContentCopy& c) {
              c.Edit(kWorld01, [](json& w) {
@@ -225,15 +232,12 @@ INSTANTIATE_TEST_SUITE_P(Content, PlantedFaultTest, ::testing::ValuesIn(Faults()
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The shipped content has no fault but World 02's missing end.
-TEST(LintContent, TheShippedContentIsCleanButForWorld02sEnd) {
+TEST(LintContent, TheShippedContentIsClean) {
     ContentCopy content;
     LintOptions options;
     options.contentDir = content.root;
     const std::vector<std::string> lines = Lines(LintContent(options));
-    ASSERT_EQ(lines.size(), 1u) << Joined(lines);
-    EXPECT_EQ(lines[0],
-              "content/scenes/World 02.json: world \"World 02\" has no end: no world "
-              "gate (WorldGatePZ) and no finish line (FinishLinePZ)");
+    EXPECT_TRUE(lines.empty()) << Joined(lines);
 }
 
 TEST(LintContent, LoaderPathsBecomePointers) {
@@ -287,7 +291,7 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
 TEST(LintCommand, ExitsZeroOnCleanContent) {
     ContentCopy content;
     const LintRun run = RunLint(content.folder.Path(),
-                                "--no-finish-check --content '" + content.root.string() + "'");
+                                "--content '" + content.root.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, "");
 }

@@ -135,7 +135,7 @@ def red_light_field(prefix, z0, z1, doll_x):
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [900, 60]},
                 {"type": "Text", "text": "RED LIGHT: STAND STILL", "fontSize": 40, "color": [1, 0.25, 0.2, 1],
-                 "raycastTarget": False}]}]}]}]}
+                 "raycastTarget": False}, {"type": "ScreenNoticePZ"}]}]}]}]}
     # The last second before the watch: the lamp turns amber and "GET READY" stands where the
     # red bar will be, so a player has time to stop.
     ready = {"name": "Get Ready", "id": ids + "ready", "active": False, "children": [
@@ -146,7 +146,7 @@ def red_light_field(prefix, z0, z1, doll_x):
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [900, 60]},
                 {"type": "Text", "text": "GET READY", "fontSize": 44, "color": [1, 0.75, 0.15, 1],
-                 "raycastTarget": False}]}]}]}]}
+                 "raycastTarget": False}, {"type": "ScreenNoticePZ"}]}]}]}]}
     return {"name": prefix + "Red Light Field", "children": [
         {"name": "Game", "id": ids + "bar", "components": [
             {"type": "RedGreenGamePZ", "timeWait": 3.0, "bar": {"ref": ids + "bar"},

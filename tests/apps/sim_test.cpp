@@ -267,7 +267,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0xad63e617d70494aeull;
+    constexpr std::uint64_t kGoldenRun = 0x790e147efb21417cull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {
@@ -570,7 +570,8 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(ShowsScreen(*screen, "CheckPointGUIPZ")) << screen->dump();
     EXPECT_NE(
-        out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
+        out.find(
+            R"(click "NextButton" at (1280, 633): hit "NextButton" on "CheckPointGUIPZ", clicked)"),
         std::string::npos)
         << out;
     const nlohmann::json* dead = TraceAt(trace, 20.0);

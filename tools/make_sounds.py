@@ -118,7 +118,21 @@ def effects(rng):
                                     r, decay=0.15), 0.3)),
         "coin": mix((sequence([(0.0, note(14), 0.08), (0.07, note(19), 0.2)],
                               r, "square", decay=0.07), 0.3)),
+        # Two short beeps, the second higher: the red light is about to come on.
+        "get_ready": mix((sequence([(0.0, note(5), 0.12), (0.22, note(12), 0.2)],
+                                   r, "square", decay=0.06), 0.3)),
     }
+
+
+# Clip assets this script writes beside their sounds (asset name: sound name); the older
+# effects' assets are written by hand.
+CLIP_ASSETS = {"GetReady": "get_ready"}
+
+
+def write_clip_asset(content, asset, sound):
+    path = os.path.join(content, "audio", "sfx", asset + ".json")
+    with open(path, "w") as out:
+        out.write('{"type": "AudioClip", "file": "audio/sfx/%s.wav"}\n' % sound)
 
 
 def music(rng):
@@ -163,6 +177,8 @@ def main(content):
     for name, samples in effects(rng).items():
         write_wav(os.path.join(content, "audio", "sfx", name + ".wav"), EFFECT_RATE, samples)
     write_wav(os.path.join(content, "audio", "music", "background.wav"), MUSIC_RATE, music(rng))
+    for asset, sound in CLIP_ASSETS.items():
+        write_clip_asset(content, asset, sound)
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 """Places the level mechanics along the courses of World 01 and World 02: items to pick up
 (gems on the back, a torch in the hand), a door in a wall, spikes beside the running line, a
 map button that raises a bridge over a pit, a red-light-green-light field with its doll, two
-guards and the red-light bar, and in World 01 a key that opens a gate for good.
+guards, the red-light bar and its "GET READY" warning, and in World 01 a key that opens a gate for good.
 
 Usage: tools/place_mechanics.py [content folder]   (default: the project's content/)
 
@@ -134,15 +134,29 @@ def red_light_field(prefix, z0, z1, doll_x):
                 {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                  "sizeDelta": [900, 60]},
                 {"type": "Text", "text": "RED LIGHT: STAND STILL", "fontSize": 40, "color": [1, 0.25, 0.2, 1],
-                 "raycastTarget": False}]}]}]}]}
+                 "raycastTarget": False}, {"type": "ScreenNoticePZ"}]}]}]}]}
+    # The last second before the watch: the lamp turns amber and "GET READY" stands where the
+    # red bar will be, so a player has time to stop.
+    ready = {"name": "Get Ready", "id": ids + "ready", "active": False, "children": [
+        shape("Lamp", "Sphere", [0.7, 0.7, 0.7], [1, 0.7, 0.1, 1], position=[doll_x, 4.3, end], unlit=True),
+        {"name": "Near The Field", "id": ids + "ready-near", "children": [
+         {"name": "Get Ready Screen", "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
+            {"name": "Get Ready Text", "position": [0, -193, 0], "components": [
+                {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                 "sizeDelta": [900, 60]},
+                {"type": "Text", "text": "GET READY", "fontSize": 44, "color": [1, 0.75, 0.15, 1],
+                 "raycastTarget": False}, {"type": "ScreenNoticePZ"}]}]}]}]}
     return {"name": prefix + "Red Light Field", "children": [
         {"name": "Game", "id": ids + "bar", "components": [
             {"type": "RedGreenGamePZ", "timeWait": 3.0, "bar": {"ref": ids + "bar"},
-             "warning": {"ref": ids + "warning"}, "killArea": {"ref": ids + "kill-area"},
+             "warning": {"ref": ids + "warning"}, "readyTime": 1.0, "readyWarning": {"ref": ids + "ready"},
+             "readySound": "audio/sfx/GetReady", "killArea": {"ref": ids + "kill-area"},
              "playArea": {"ref": ids + "play-area"}, "dollToggler": {"ref": ids + "doll-group"},
              "shooters": [{"ref": ids + "guard-left"}, {"ref": ids + "guard-right"}]},
             {"type": "ProgressBarPZ", "bar": {"ref": ids + "bar-image"}},
-            {"type": "ShowWhilePlayerInAreaPZ", "area": {"ref": ids + "kill-area"}, "target": {"ref": ids + "near"}}]},
+            {"type": "ShowWhilePlayerInAreaPZ", "area": {"ref": ids + "kill-area"}, "target": {"ref": ids + "near"}},
+            {"type": "ShowWhilePlayerInAreaPZ", "area": {"ref": ids + "kill-area"},
+             "target": {"ref": ids + "ready-near"}}]},
         {"name": "Play Area", "id": ids + "play-area", "position": [0, 0, middle],
          "components": [trigger([12, 4, length], [0, 2, 0]), {"type": "PlayerTriggerAreaPZ"}]},
         # The field and its approach: where the red-light screen is shown.
@@ -154,7 +168,7 @@ def red_light_field(prefix, z0, z1, doll_x):
              "openConfig": {"Position": [doll_x, 0, end], "Angle": [0, 180, 0]}}]},
         {"name": "Doll Group", "id": ids + "doll-group", "components": [
             {"type": "TogglerGroupPZ", "toggles": [{"ref": ids + "doll-toggler"}]}]},
-        doll, warning,
+        doll, warning, ready,
         guard("Guard Left", ids + "guard-left", [-5.0, 0, end], 180),
         guard("Guard Right", ids + "guard-right", [5.0, 0, end], 180)] + lines}
 

@@ -1,5 +1,6 @@
 #include "controls/desktop_controls.h"
 
+#include "controls/move_input.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
@@ -19,7 +20,16 @@ bool IsSelfOrBelow(const engine::GameObject* hit, const engine::GameObject& obje
 
 void DesktopControlsPZ::Update() {
     const auto* input = GetEngine().Get<engine::input::Input>();
-    if (input && input->GetKeyDown(engine::input::Key::Escape)) PressPause();
+    if (!input) return;
+    if (input->GetKeyDown(engine::input::Key::Escape)) PressPause();
+    if (!hintsHidden_ && MoveInputPZ::KeyDirection(*input) != glm::vec2(0.f)) HideKeyHints();
+}
+
+void DesktopControlsPZ::HideKeyHints() {
+    hintsHidden_ = true;
+    for (const engine::Ref<engine::GameObject>& hint : keyHints) {
+        if (engine::GameObject* shown = hint.Get()) shown->SetActive(false);
+    }
 }
 
 bool DesktopControlsPZ::PressPause() {

@@ -7,12 +7,21 @@
 #include "controls/touch_panel.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "gui/screen_notice.h"
 
 namespace parkour {
 
 void MovingTutorialPZ::Start() {
     dragListener_ = UITouchPanelPZ::OnChangeInput.Add(*this, [this](glm::vec2 delta) { OnDrag(delta); });
     if (hand && !paths.empty()) animRoutine = StartRoutine(HandLoop());
+}
+
+void MovingTutorialPZ::Update() {
+    if (hasMoved) return;
+    engine::Transform* shown = hand.Get();
+    if (!shown) return;
+    const bool clear = !WLExtension::ScreenNoticePZ::AnyShowing(GetEngine());
+    if (shown->GetGameObject().ActiveSelf() != clear) shown->GetGameObject().SetActive(clear);
 }
 
 void MovingTutorialPZ::OnDestroy() {

@@ -1,7 +1,8 @@
 #pragma once
 /// The movement hint: a hand glides round a loop of screen points to show the player to drag
 /// on the screen, until the player really drags on the look panel (a report longer than 0.1
-/// pixels); then the hand is hidden for the life of this component.
+/// pixels); then the hand is hidden for the life of this component. Until then it also steps
+/// aside while a notice shows over play (see `ScreenNoticePZ`), so it never covers one.
 
 #include <vector>
 
@@ -31,7 +32,10 @@ public:
     /// The player has dragged.
     bool hasMoved = false;
 
+    MovingTutorialPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:

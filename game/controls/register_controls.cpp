@@ -22,7 +22,8 @@ void RegisterControlsTypes(engine::TypeRegistry& registry) {
         .Field("hand", &MovingTutorialPZ::hand)
         .Field("paths", &MovingTutorialPZ::paths);
     registry.Component<DesktopControlsPZ>("DesktopControlsPZ")
-        .Field("pauseButton", &DesktopControlsPZ::pauseButton);
+        .Field("pauseButton", &DesktopControlsPZ::pauseButton)
+        .Field("keyHints", &DesktopControlsPZ::keyHints);
 
     registry.Component<InputManagerPZ>("InputManagerPZ");
     registry.Component<InputButtonPZ>("InputButtonPZ")

@@ -26,6 +26,7 @@ void GameplayManagerPZ::Start() {
     currentWorld_ = settings && settings->GetString("map") == "2" ? world2 : world1;
 
     if (engine::GameObject* screen = WLExtension::InstantiateResource(engine, "gui/LoadingGUI")) {
+        loadingScreen_ = screen;
         engine::Transform* fill = screen->GetTransform().Find("LoadingBar/Fill");
         StartRoutine(FillLoadingBar(
             screen, fill ? fill->GetGameObject().GetComponent<engine::ui::Image>() : nullptr));
@@ -45,6 +46,7 @@ engine::Routine GameplayManagerPZ::FillLoadingBar(engine::Ref<engine::GameObject
     for (;;) {
         if (elapsed >= kLoadingSeconds) {
             if (screen) GetEngine().Destroy(screen.Get());
+            loadingScreen_ = nullptr;
             co_return;
         }
         elapsed += GetTime().deltaTime;

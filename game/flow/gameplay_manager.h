@@ -49,6 +49,8 @@ public:
     bool IsPlaying() const { return isPlaying_; }
     /// The world chosen at start.
     WorldDataPZ* CurrentWorld() const { return currentWorld_.get(); }
+    /// Whether the loading screen still covers the start of play.
+    bool IsLoadingScreenShown() const { return static_cast<bool>(loadingScreen_); }
 
     const ViewConfigs& GetViewConfig(bool isTPS) const;
     /// Registers the loaded world's room manager and raises `OnInitMap`.
@@ -82,6 +84,7 @@ private:
     void TeleportTo(CheckPointPZ* room);
 
     engine::Ref<CheckPointManagerPZ> roomManager_;
+    engine::Ref<engine::GameObject> loadingScreen_;
     bool isPlaying_ = false;
     bool clockStopped_ = false;
     std::shared_ptr<WorldDataPZ> currentWorld_;

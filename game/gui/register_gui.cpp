@@ -12,6 +12,7 @@
 #include "gui/list_hooks.h"
 #include "gui/looping_anim.h"
 #include "gui/reward_button.h"
+#include "gui/screen_notice.h"
 #include "gui/setting_toggle.h"
 #include "gui/toggle_button.h"
 
@@ -96,6 +97,7 @@ void RegisterScreens(engine::TypeRegistry& registry) {
 }
 
 void RegisterWidgets(engine::TypeRegistry& registry) {
+    registry.Component<ScreenNoticePZ>("ScreenNoticePZ");
     registry.Component<ButtonScale>("ButtonScale")
         .Base<engine::ui::Button>()
         .Field("muteClickSound", &ButtonScale::muteClickSound)

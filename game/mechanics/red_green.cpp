@@ -1,5 +1,7 @@
 #include "mechanics/red_green.h"
 
+#include <algorithm>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -107,7 +109,21 @@ engine::Routine RedGreenGamePZ::IECycle() {
         isCheckingKill = false;
         if (TogglerGroupPZ* doll = dollToggler.Get()) doll->Close({});
         ShowWarning(false);
-        co_await engine::WaitForSeconds{timeWait};
+        const float lead = ReadyLead();
+        if (lead <= 0.f) {
+            co_await engine::WaitForSeconds{timeWait};
+        } else {
+            // The safe phase ends when it would without the warning: the second wait runs
+            // to the phase's own end, not a fresh second from whenever the first resumed.
+            const double safeEnd = GetTime().time + std::max(0.f, timeWait);
+            co_await engine::WaitForSeconds{timeWait - lead};
+            ShowReady(true);
+            const PlayerTriggerAreaPZ* near = killArea.Get();
+            if (near && near->stayingPlayer()) PlaySfx(readySound);
+            const auto rest = static_cast<float>(safeEnd - GetTime().time);
+            co_await engine::WaitForSeconds{rest};
+            ShowReady(false);
+        }
 
         // Checking starts as the doll begins to turn, not when it has turned.
         isCheckingKill = true;
@@ -144,6 +160,15 @@ void RedGreenGamePZ::FillBar(float amount) {
 
 void RedGreenGamePZ::ShowWarning(bool shown) {
     if (engine::GameObject* sign = warning.Get()) sign->SetActive(shown);
+}
+
+void RedGreenGamePZ::ShowReady(bool shown) {
+    if (engine::GameObject* sign = readyWarning.Get()) sign->SetActive(shown);
+}
+
+float RedGreenGamePZ::ReadyLead() const {
+    if (!(readyTime > 0.f) || !(timeWait > 0.f)) return 0.f;
+    return std::min(readyTime, timeWait);
 }
 
 }  // namespace parkour

@@ -86,12 +86,20 @@ private:
 class RedGreenDollPZ : public engine::Component {};
 
 /// Runs the endless cycle of a safe and a watching phase, and shoots a player who moves in
-/// the play area while the doll watches, once per watching phase.
+/// the play area while the doll watches, once per watching phase. The last `readyTime` of
+/// each safe phase warns that the watch is coming: `readyWarning` shows and `readySound`
+/// plays for a player near the field, so a player who stops then is safe when it starts.
 class RedGreenGamePZ : public engine::Component {
 public:
     RedGreenGamePZ();
 
     float timeWait = 3.f;
+    /// Seconds before the watch at which the warning shows; none at 0, at most `timeWait`.
+    float readyTime = 1.f;
+    /// Shown in the last `readyTime` of the safe phase; may be absent.
+    engine::Ref<engine::GameObject> readyWarning;
+    /// Played as the warning shows, when a player is in the kill area; may be absent.
+    std::shared_ptr<engine::audio::AudioClip> readySound;
     engine::Ref<ProgressBarPZ> bar;
     /// Shown while the doll watches.
     engine::Ref<engine::GameObject> warning;
@@ -112,6 +120,9 @@ private:
     engine::Routine IECycle();
     void FillBar(float amount);
     void ShowWarning(bool shown);
+    void ShowReady(bool shown);
+    /// The warning's lead, kept within the safe phase.
+    float ReadyLead() const;
 };
 
 }  // namespace parkour

@@ -144,6 +144,9 @@ void RegisterRedGreen(engine::TypeRegistry& registry) {
         .Field("target", &ShowWhilePlayerInAreaPZ::target);
     registry.Component<RedGreenGamePZ>("RedGreenGamePZ")
         .Field("timeWait", &RedGreenGamePZ::timeWait)
+        .Field("readyTime", &RedGreenGamePZ::readyTime)
+        .Field("readyWarning", &RedGreenGamePZ::readyWarning)
+        .Field("readySound", &RedGreenGamePZ::readySound)
         .Field("bar", &RedGreenGamePZ::bar)
         .Field("warning", &RedGreenGamePZ::warning)
         .Field("killArea", &RedGreenGamePZ::killArea)

@@ -159,7 +159,20 @@ void JumperBotManagerPZ::StartWorld() {
     // would skip the whole first room.
     if (gameplay) gameplay->InitMap(checkpointManager_.Get());
     if (ParkourAreaManager* areas = ParkourAreaManager::Ins()) areas->LoadAreas();
-    if (ParkourBotManager* bots = ParkourBotManager::Ins()) bots->Initialize(playerProfile_);
+    if (ParkourBotManager* bots = ParkourBotManager::Ins()) {
+        bots->Initialize(playerProfile_);
+        if (gameplay && gameplay->IsLoadingScreenShown()) StartRoutine(HoldBotsWhileLoading());
+    }
+}
+
+engine::Routine JumperBotManagerPZ::HoldBotsWhileLoading() {
+    if (ParkourBotManager* bots = ParkourBotManager::Ins()) bots->SetIsOn(false);
+    for (;;) {
+        const GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
+        if (!gameplay || !gameplay->IsLoadingScreenShown()) break;
+        co_await engine::NextFrame{};
+    }
+    if (ParkourBotManager* bots = ParkourBotManager::Ins()) bots->SetIsOn(true);
 }
 
 }  // namespace parkour

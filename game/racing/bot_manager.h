@@ -97,6 +97,9 @@ public:
 private:
     engine::Routine WaitForWorld();
     void StartWorld();
+    /// Keeps bot creation off while the loading screen covers the course, so the first bot
+    /// joins where the player can see it.
+    engine::Routine HoldBotsWhileLoading();
 
     std::shared_ptr<ProfileData> playerProfile_;
     std::vector<std::shared_ptr<SkinDataPZ>> cloneSkinDatas_;

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
+#include "engine/ui.h"
 #include "flow/gameplay_manager.h"
 #include "player/player.h"
 #include "racing/bot_manager.h"
@@ -229,6 +230,49 @@ void RankUI::Draw() const {
     label->text = lines;
 }
 
+namespace {
+
+// A box on the screen, pixels from the bottom-left corner.
+struct ScreenBox {
+    glm::vec2 min{std::numeric_limits<float>::max()};
+    glm::vec2 max{std::numeric_limits<float>::lowest()};
+
+    void Add(glm::vec2 point) {
+        min = glm::min(min, point);
+        max = glm::max(max, point);
+    }
+    bool Overlaps(const ScreenBox& other) const {
+        return min.x < other.max.x && other.min.x < max.x && min.y < other.max.y &&
+               other.min.y < max.y;
+    }
+};
+
+// Where `rect` shows on the screen; `camera` is null for a screen-space overlay.
+ScreenBox BoxOnScreen(const engine::ui::RectTransform& rect, const engine::Camera* camera) {
+    const engine::ui::Rect local = rect.GetRect();
+    const engine::Transform& transform = rect.GetTransform();
+    ScreenBox box;
+    for (const glm::vec2 corner : {local.min, local.Max(), glm::vec2(local.min.x, local.Max().y),
+                                   glm::vec2(local.Max().x, local.min.y)})
+        box.Add(engine::ui::WorldToScreenPoint(camera, transform.TransformPoint({corner, 0.f})));
+    return box;
+}
+
+// Below this a graphic is not seen (the touch areas are fully clear).
+constexpr float kSeenAlpha = 0.05f;
+
+// Something the screen-space interface draws now: a visible image or a label with text.
+bool IsDrawnOnTheScreen(const engine::ui::Graphic& graphic) {
+    if (!graphic.IsActiveAndEnabled() || graphic.DrawColor().a <= kSeenAlpha) return false;
+    const engine::ui::Canvas* canvas = graphic.GetCanvas();
+    if (!canvas || canvas->EffectiveRenderMode() != engine::ui::RenderMode::ScreenSpaceOverlay)
+        return false;
+    const auto* label = dynamic_cast<const engine::ui::Text*>(&graphic);
+    return !label || !label->text.empty();
+}
+
+}  // namespace
+
 BotNameTagPZ::BotNameTagPZ() { UseFrameHooks(engine::FrameHooks::LateUpdate); }
 
 void BotNameTagPZ::LateUpdate() {
@@ -240,7 +284,32 @@ void BotNameTagPZ::LateUpdate() {
     }
     if (engine::ui::Text* label = text.Get(); label && bot_ && label->text != bot_->DisplayName)
         label->text = bot_->DisplayName;
-    if (engine::Camera* camera = engine::Camera::Main(GetEngine())) FaceAndSize(*camera);
+    if (engine::Camera* camera = engine::Camera::Main(GetEngine())) {
+        FaceAndSize(*camera);
+        KeepClearOfInterface(*camera);
+    }
+}
+
+void BotNameTagPZ::KeepClearOfInterface(const engine::Camera& camera) {
+    engine::ui::Text* label = text.Get();
+    if (!label) return;
+    bool covered = false;
+    const glm::vec3 toTag = GetTransform().Position() - camera.GetTransform().Position();
+    const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
+    if (ahead && !label->text.empty()) {
+        const ScreenBox tag = BoxOnScreen(label->GetRectTransform(), &camera);
+        for (const engine::ui::Graphic* graphic :
+             GetEngine().FindObjectsOfType<engine::ui::Graphic>()) {
+            if (graphic == label || !IsDrawnOnTheScreen(*graphic)) continue;
+            if (BoxOnScreen(graphic->GetRectTransform(), nullptr).Overlaps(tag)) {
+                covered = true;
+                break;
+            }
+        }
+    }
+    if (covered == covered_) return;
+    covered_ = covered;
+    label->SetEnabled(!covered);
 }
 
 void BotNameTagPZ::FaceAndSize(const engine::Camera& camera) {

@@ -148,7 +148,8 @@ private:
 
 /// The name above a bot: fills its text with the bot's name and faces the camera. Nearer
 /// than `fullSizeDistance` metres it shrinks with the distance, so a bot passing the camera
-/// does not cover the screen with its name.
+/// does not cover the screen with its name; and it hides while it would cross anything the
+/// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it.
 class BotNameTagPZ : public engine::Component {
 public:
     engine::Ref<engine::ui::Text> text;
@@ -156,11 +157,17 @@ public:
     BotNameTagPZ();
     void LateUpdate() override;
 
+    /// Whether the tag hides behind the interface now.
+    bool IsCovered() const { return covered_; }
+
 private:
     void FaceAndSize(const engine::Camera& camera);
+    /// Hides the label while the tag's box on the screen meets a drawn interface element.
+    void KeepClearOfInterface(const engine::Camera& camera);
 
     engine::Ref<ParkourBot> bot_;
     bool looked_ = false;
+    bool covered_ = false;
     glm::vec3 authoredScale_{1.f};
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 /// The checkpoint screen: opened a second after a checkpoint's first entry, it advances the
-/// unlock progress of the first skin that is still locked.
+/// unlock progress of the first skin that is still locked. It is a banner the player runs on
+/// under: it closes by itself once the player has run on for a few seconds, and a newer
+/// checkpoint screen or the revive offer replaces it.
 
 #include <memory>
 #include <vector>
@@ -15,9 +17,12 @@ namespace parkour {
 
 /// Shows the next locked skin (the first under "datas/skins" that is neither unlocked nor
 /// owned by default) one progress step further; the step that reaches the skin's total
-/// unlocks it. The screen is set up by `Open` only and destroyed by its next button.
+/// unlocks it. The screen is set up by `Open` only and destroyed by its next button, by
+/// `autoCloseRunSeconds` of the player running on, or by the next screen of the run.
 class CheckPointGUIPZ : public WLExtension::BasePauseGUI {
 public:
+    CheckPointGUIPZ();
+
     /// Coins a checkpoint would give; not used.
     static constexpr int coinReward = 100;
     /// Where the skins are loaded from.
@@ -43,11 +48,17 @@ public:
     int OpenCount = 0;
     /// The skin being progressed, or null.
     std::shared_ptr<SkinDataPZ> nextSkin;
+    /// Seconds of the player running (alive and moving) after which the screen closes.
+    float autoCloseRunSeconds = 3.f;
 
     /// Set up by `Open` only, so the buttons are wired once.
     void Awake() override {}
     /// Shows the screen and advances the next locked skin (see the class comment).
     void Open() override;
+    /// Counts the player's running while the screen shows.
+    void Update() override;
+    /// Seconds the player has run since the screen opened.
+    float RunSeconds() const { return runSeconds_; }
 
 private:
     void WireButtons();
@@ -57,6 +68,7 @@ private:
     void ShowSkin(SkinDataPZ& skin);
 
     bool wired_ = false;
+    float runSeconds_ = 0.f;
 };
 
 }  // namespace parkour

@@ -40,7 +40,8 @@ void RegisterScreensTypes(engine::TypeRegistry& registry) {
         .Field("skinProgressImage", &CheckPointGUIPZ::skinProgressImage)
         .Field("skinProgressText", &CheckPointGUIPZ::skinProgressText)
         .Field("coinText", &CheckPointGUIPZ::coinText)
-        .Field("OpenCount", &CheckPointGUIPZ::OpenCount);
+        .Field("OpenCount", &CheckPointGUIPZ::OpenCount)
+        .Field("autoCloseRunSeconds", &CheckPointGUIPZ::autoCloseRunSeconds);
     registry.Component<SaveGameGUIPZ>("SaveGameGUIPZ")
         .Base<BasePauseGUI>()
         .Field("acceptButton", &SaveGameGUIPZ::acceptButton)

@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "flow/gameplay_manager.h"
 #include "player/player.h"
+#include "screens/run_screens.h"
 
 namespace parkour {
 
@@ -11,6 +12,8 @@ namespace parkour {
 
 void SaveGameGUIPZ::Open() {
     BasePauseGUI::Open();
+    // The offer is the one screen left: nothing of the run stays open beneath it.
+    CloseRunPopupsBut(GetEngine(), this);
     if (opened_) return;  // a second Open only shows the offer: one countdown, one decision
     opened_ = true;
     if (engine::ui::Button* button = acceptButton.Get())

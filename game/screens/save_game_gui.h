@@ -32,7 +32,8 @@ public:
 
     /// Set up by `Open` only, so the buttons are wired once and the countdown runs once.
     void Awake() override {}
-    /// Shows the offer, wires its buttons and starts the countdown.
+    /// Shows the offer, closes every other popup of the run, wires its buttons and starts
+    /// the countdown.
     void Open() override;
 
     /// Stops the countdown, then accepts.

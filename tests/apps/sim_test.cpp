@@ -705,7 +705,8 @@ TEST(SimRun, ReachesTheFirstCheckpointDiesInTheDeadlyPitAndRevivesThere) {
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(ShowsScreen(*screen, "CheckPointGUIPZ")) << screen->dump();
     EXPECT_NE(
-        out.find(R"(click "NextButton" at (960, 150): hit "Label" on "CheckPointGUIPZ", clicked)"),
+        out.find(
+            R"(click "NextButton" at (1280, 633): hit "NextButton" on "CheckPointGUIPZ", clicked)"),
         std::string::npos)
         << out;
     const nlohmann::json* dead = TraceAt(trace, 20.0);

@@ -32,13 +32,14 @@ TEST(GameWindow, BotsRunAheadWithTheirNamesAndTheRankingAndJoinNoticeShow) {
     const std::string script = WriteScript("bots.txt", "1 click Play\n");
     std::string log;
     ASSERT_EQ(RunGame({"--offline", "--fps", "30", "--input", script, "--screenshot", file,
-                       "--after", "5.6"},
+                       "--after", "9"},
                       &log),
               0)
         << log;
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
-    // Two bots have joined by now: three lines of ranking below the pause button.
+    // Two bots have joined by now (the first once the loading screen went, at about 5 s):
+    // three lines of ranking below the pause button.
     EXPECT_GT(shot.Share(10, 150, 200, 240, White), 0.03) << "the ranking";
     EXPECT_LT(shot.Share(10, 250, 200, 320, White), 0.005) << "only three lines";
     EXPECT_GT(shot.Share(400, 88, 880, 125, NoticeGreen), 0.02) << "the join notice";

@@ -1,5 +1,6 @@
 // Pictures of the level mechanics in World 02, taken in the game's window: the red-light field
-// while the doll watches, and the bridge a map button raises over the first pit.
+// while the doll watches and in the second before, and the bridge a map button raises over the
+// first pit.
 #include <string>
 
 #include <gtest/gtest.h>
@@ -58,6 +59,26 @@ TEST(MechanicsWindow, TheRedLightFieldShowsTheWatchingDollItsGuardsAndTheBar) {
     const auto guard = [](Rgb c) { return c.r > 120 && c.g < 70 && c.b > 40 && c.b < 120; };
     EXPECT_GT(shot.Share(400, 330, 470, 390, guard), 0.05) << shot.At(432, 355);
     EXPECT_GT(shot.Share(810, 330, 880, 390, guard), 0.05) << shot.At(848, 355);
+}
+
+// The second before that watch, from 9 s: the lamp has turned amber and "GET READY" stands
+// where the bar will be; the bar itself is not up yet.
+TEST(MechanicsWindow, TheRedLightWarnsASecondBeforeTheWatch) {
+    const std::string file = TempPath("red-light-ready.png");
+    std::string log;
+    ASSERT_EQ(
+        Photograph("red-light-ready.txt",
+                   "1 click Play\n2.5 key-down W\n5.65 key Space\n6.35 key-up W\n", file, 9.5, log),
+        0)
+        << log;
+    EXPECT_EQ(log.find("error:"), std::string::npos) << log;
+    Shot shot(file);
+    ASSERT_TRUE(shot.Loaded());
+    const auto amber = [](Rgb c) { return c.r > 200 && c.g > 130 && c.g < 215 && c.b < 90; };
+    EXPECT_GT(shot.Share(490, 205, 520, 235, amber), 0.5) << "the lamp " << shot.At(505, 220);
+    EXPECT_GT(shot.Share(540, 128, 740, 170, amber), 0.05) << "the words " << shot.At(640, 150);
+    EXPECT_LT(shot.Share(420, 142, 860, 155, Red), 0.05) << "no bar yet";
+    EXPECT_LT(shot.Share(490, 205, 520, 235, Red), 0.05) << "no red lamp yet";
 }
 
 // Two runs that end at the same place, left of the running line before the first pit: one

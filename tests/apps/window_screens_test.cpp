@@ -105,37 +105,55 @@ void Photograph(const std::string& name, const std::string& script, double after
 constexpr const char* kRunIntoTheDeadlyPit =
     "8.5 key-down W\n12.0 key Space\n12.92 key Space\n20 key-up W\n";
 
-TEST(GameScreens, TheCheckpointScreenShowsTheSkinItAdvancesAndItsNextButton) {
+// The checkpoint banner stands across the top of the view, clear of the controls: a finger
+// held on the left half (window pixels from the bottom-left corner) brings the joystick up
+// under it, below the banner, and nothing dims the world.
+TEST(GameScreens, TheCheckpointBannerShowsTheSkinItAdvancesAndLeavesTheJoystickFree) {
+    const int fingerX = 300, fingerY = 250;
     std::string file;
-    Photograph("checkpoint", kRunIntoTheDeadlyPit, 16, file);
+    Photograph("checkpoint",
+               "8.5 key-down W\n12.0 key Space\n12.92 key Space\n15.0 key-up W\n"
+               "15.6 touch-down 1 " +
+                   std::to_string(fingerX) + " " + std::to_string(fingerY) + "\n",
+               16, file);
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
-    // The next still-locked skin, the red one, stands on its avatar's pale disc.
-    const Box skin = Around(0, 135, 330, 330);
-    EXPECT_GT(Share(shot, skin, AvatarDisc), 0.3) << shot.At(640, 200);
+    // The banner's middle is 125 canvas units above the screen's centre. The next still-locked
+    // skin, the red one, stands on its avatar's pale disc at its left end.
+    const Box skin = Around(-355, 125, 130, 130, 10);
+    EXPECT_GT(Share(shot, skin, AvatarDisc), 0.3) << shot.At(skin.x0 + 10, skin.y0 + 10);
     EXPECT_GT(Share(shot, skin, RunnerRed), 0.03);
     // Its progress bar, full at 1 of 1, with the count in it.
-    const Box bar = Around(0, -90, 630, 54, 3);
+    const Box bar = Around(-55, 93, 430, 40, 3);
     EXPECT_GT(Share(shot, bar,
                     [](Rgb c) {
                         return Near(c, {77, 217, 102}, 30);
                     }),
               0.6)
-        << shot.At(500, 420);
+        << shot.At(bar.x0 + 4, bar.y0 + 4);
     EXPECT_GT(Share(shot, bar, White), 0.005) << "\"1 / 1\"";
-    const Box next = Around(0, -390, 450, 150, 8);
-    EXPECT_GT(Share(shot, next, ButtonGreen), 0.6) << shot.At(520, 600);
+    const Box next = Around(320, 93, 190, 80, 6);
+    EXPECT_GT(Share(shot, next, ButtonGreen), 0.6) << shot.At(next.x0, next.y0);
     const double letters = Share(shot, next, White);
     EXPECT_GT(letters, 0.01);
     EXPECT_LT(letters, 0.5);
-    EXPECT_GT(Share(shot, Around(0, 385, 600, 110), White), 0.05) << "the title";
+    EXPECT_GT(Share(shot, Around(-55, 170, 440, 56), White), 0.05) << "the title";
+    // The banner is compact: the view below it is not dimmed (the grass right of the player
+    // keeps its green), and the joystick stands under the finger.
+    EXPECT_GT(shot.Share(700, 470, 1000, 560, [](Rgb c) { return c.g > 150 && c.g > c.r + 20; }),
+              0.8)
+        << shot.At(850, 520);
+    const int cx = fingerX, cy = kHeight - fingerY;
+    const double knob = Brightness(shot, {cx - 20, cy - 20, cx + 20, cy + 20});
+    const double ring = Brightness(shot, {cx - 85, cy - 10, cx - 60, cy + 10});
+    EXPECT_GT(knob, ring + 30) << shot.At(cx, cy);
 }
 
 TEST(GameScreens, TheReviveOfferCountsDownWithItsButtonsOnOneLineEach) {
     std::string file;
-    // The checkpoint screen is closed on the way; the offer opens at about 20.3 s and counts
-    // 5 s down.
-    Photograph("revive", std::string(kRunIntoTheDeadlyPit) + "17 click NextButton\n", 22, file);
+    // The checkpoint banner is left open on the way (it closes itself as the player runs on);
+    // the offer opens at about 20.3 s, alone, and counts 5 s down.
+    Photograph("revive", kRunIntoTheDeadlyPit, 22, file);
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
     // The countdown is a disc filled part of the way round: its corners stay clear.
@@ -154,6 +172,8 @@ TEST(GameScreens, TheReviveOfferCountsDownWithItsButtonsOnOneLineEach) {
     EXPECT_GT(Share(shot, noThanks, White), 0.01);
     EXPECT_LT(WhiteRowSpan(shot, noThanks), 34) << "\"No thanks\" on one line";
     EXPECT_GT(Share(shot, Around(0, 375, 500, 110), White), 0.05) << "the title";
+    // Alone: the checkpoint banner's next button is gone from above the offer.
+    EXPECT_LT(Share(shot, Around(320, 93, 190, 80, 6), ButtonGreen), 0.05);
 }
 
 TEST(GameScreens, EscapeOpensTheSettingsPopupWithItsSwitchesAndButtons) {

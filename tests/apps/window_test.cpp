@@ -139,12 +139,12 @@ TEST(GameWindow, ThePlayScreenShowsWorldOneWithThePlayerRunningOnIt) {
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
     // The camera looks over the player's shoulder down the course: the figure stands in the
-    // middle (part hidden at this moment by a racing bot that has just joined, running past
-    // it), the green ground fills the bottom, the sky shows between the walls above.
+    // middle, the green ground fills the bottom (but where a racing bot that has just joined
+    // runs past the camera), the sky shows between the walls above.
     EXPECT_GT(shot.Share(580, 380, 700, 465, Shirt), 0.08) << shot.At(640, 420);
     EXPECT_LT(shot.Share(0, 280, 200, 400, Shirt), 0.01) << "only the player wears it";
     const auto ground = [](Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; };
-    EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.8) << shot.At(100, 700);
+    EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.7) << shot.At(100, 700);
     const auto sky = [](Rgb c) { return Near(c, {143, 189, 235}, 30); };
     EXPECT_GT(shot.Share(600, 0, 680, 60, sky), 0.8) << shot.At(640, 30);
     // The play screen's clock is drawn over the world, at the top.

@@ -93,6 +93,7 @@ TEST(MechanicsContentTest, EveryWorldsSetPiecesHaveAllTheirParts) {
         for (const RedGreenGamePZ* game : games) {
             EXPECT_TRUE(game->bar && game->bar->bar && game->warning && game->playArea &&
                         game->killArea);
+            EXPECT_TRUE(game->readyWarning && game->readySound) << "the warning before the watch";
             ASSERT_TRUE(game->dollToggler);
             EXPECT_FALSE(game->dollToggler->toggles.empty());
             EXPECT_TRUE(AllPresent(game->dollToggler->toggles));

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 
 #include "mechanics/red_green.h"
@@ -102,6 +103,37 @@ TEST_F(RedGreenTest, BulletsFlyAtTheirSpeedAndRecycleOnTime) {
     EXPECT_FALSE(bullet->IsInPool());
     RunSeconds(0.2f);
     EXPECT_TRUE(bullet->IsInPool());
+}
+
+// The warning takes the end of the safe phase and never moves the watch: with phases of one
+// second, the watch still starts at 1 s and 3 s, whatever the warning's lead.
+TEST_F(RedGreenTest, TheWarningShowsInTheLastPartOfTheSafePhaseOnly) {
+    struct Case {
+        float readyTime;
+        float shownFrom;  // seconds into the safe phase; 1 for never
+    };
+    for (const Case c : {Case{0.3f, 0.7f}, Case{0.f, 1.f}, Case{-1.f, 1.f}, Case{5.f, 0.f}}) {
+        SCOPED_TRACE(c.readyTime);
+        engine::GameObject& sign = Object("Get Ready");
+        engine::GameObject& object = Object("Timed Game");
+        object.SetActive(false);
+        auto* timed = object.AddComponent<RedGreenGamePZ>();
+        timed->timeWait = 1.f;
+        timed->readyTime = c.readyTime;
+        timed->readyWarning = engine::Ref<engine::GameObject>(&sign);
+        object.SetActive(true);
+        sign.SetActive(false);
+        // Samples every tenth of a second over two cycles, each in the middle of its tenth.
+        for (int tenth = 0; tenth < 40; ++tenth) {
+            engine.RunFrames(tenth == 0 ? 3 : 6);
+            const float intoCycle = std::fmod(tenth / 10.f + 0.05f, 2.f);
+            const bool watching = intoCycle >= 1.f;
+            EXPECT_EQ(timed->isCheckingKill, watching) << tenth;
+            EXPECT_EQ(sign.ActiveSelf(), !watching && intoCycle >= c.shownFrom) << tenth;
+        }
+        engine.Destroy(&object);
+        engine.RunFrame();
+    }
 }
 
 // The red-light screen is shown to a player near the field only, whichever way it left.

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,35 @@ TEST_F(CheckpointScreen, OpeningTwiceWiresItsButtonsOnce) {
     ASSERT_NE(screen, nullptr);
     screen->Open();
     EXPECT_EQ(screen->nextButton->onClick.ListenerCount(), 1u);
+}
+
+// Each screen of the run closes the ones it replaces: a newer checkpoint screen the older,
+// the revive offer every popup; a checkpoint screen due under the offer counts its step and
+// closes at once.
+TEST_F(CheckpointScreen, NewerScreensOfTheRunCloseTheOnesBeneath) {
+    const auto shown = [this] {
+        std::vector<std::string> names;
+        for (auto* popup : engine.FindObjectsOfType<WLExtension::BasePopupGUI>())
+            names.push_back(popup->GetGameObject().Name());
+        return names;
+    };
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(shown(), std::vector<std::string>{"CheckPointGUIPZ"});
+    ASSERT_NE(WLExtension::InstantiateResource(engine, "gui/SettingGUIPZ"), nullptr);
+    engine.RunFrame();
+    EXPECT_EQ(shown().size(), 2u) << "the settings are the player's own popup";
+
+    ASSERT_NE(WLExtension::OpenScreen(engine, "gui/ReviveGUIPZ"), nullptr);
+    EXPECT_EQ(shown(), std::vector<std::string>{"ReviveGUIPZ"});
+    engine.RunFrame();
+    EXPECT_TRUE(engine.FindObjectsOfType<CheckPointGUIPZ>(true).empty()) << "destroyed";
+
+    CheckPointGUIPZ* late = Open();
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->nextSkin->ID, "skin_03") << "the first two screens unlocked skin_02";
+    EXPECT_EQ(settings.GetInt("SkinProgress_skin_03", -1), 2) << "its step still counts";
+    EXPECT_EQ(shown(), std::vector<std::string>{"ReviveGUIPZ"});
 }
 
 // ---- The play screen and the settings popup -----------------------------------------------

@@ -23,7 +23,7 @@ glm::vec3 LimbEnd(const FigurePart& part) {
 }
 
 struct Pose {
-    std::vector<FigurePart> parts;
+    FigureParts parts;
     glm::vec3 head() const { return Centre(parts[1]); }
     glm::vec3 rightHand() const { return LimbEnd(parts[2]); }
     glm::vec3 rightFoot() const { return LimbEnd(parts[4]); }

@@ -14,6 +14,7 @@
 // the driver's included.
 #include <time.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -85,6 +86,8 @@ void BM_World01Frame(benchmark::State& state) {
         return;
     }
     engine::platform::Window& window = *session->GetWindow();
+    const std::int64_t buildsBefore =
+        session->GetEngine().Get<engine::render::Renderer>()->Stats().batchBuilds;
     const long long newsBefore = benchmarks::HeapAllocationCount();
     const long long mallocsBefore = benchmarks::ThreadMallocCount();
     const double cpuBefore = MainThreadSeconds();
@@ -103,6 +106,7 @@ void BM_World01Frame(benchmark::State& state) {
     state.counters["objects"] = drawn.objects;
     state.counters["batched"] = drawn.batched;
     state.counters["draws"] = drawn.drawCalls;
+    state.counters["batch_builds"] = static_cast<double>(drawn.batchBuilds - buildsBefore) / frames;
     state.counters["triangles"] = drawn.triangles;
     if (const auto* interface = engine.Get<engine::render::InterfaceRenderer>())
         state.counters["ui_draws"] = interface->Stats().drawCalls;

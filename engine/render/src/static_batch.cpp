@@ -1,5 +1,6 @@
 #include "static_batch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -11,6 +12,9 @@
 
 namespace engine::render::detail {
 namespace {
+
+// Round pieces narrower than this, metres, are merged from their coarse meshes.
+constexpr float kSmallMetres = 1.f;
 
 bool Finite(const glm::vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -25,6 +29,7 @@ StaticBatch::~StaticBatch() {
 }
 
 void StaticBatch::BeginFrame() {
+    ++frame_;
     noted_.clear();
     membersSeen_ = 0;
 }
@@ -61,6 +66,7 @@ void StaticBatch::Note(const MeshRenderer& renderer, const render_detail::GpuMes
     } else if (Joins(note)) {
         dirty_ = true;
     }
+    note.notedFrame = frame_;
     noted_.push_back(&note);
 }
 
@@ -80,7 +86,12 @@ void StaticBatch::Rebuild() {
     vertices_.clear();
     indices_.clear();
     members_ = 0;
-    for (auto& [renderer, note] : notes_) note.inBatch = false;
+    for (auto& [renderer, note] : notes_) {
+        // A member not drawn this frame was hidden: one that comes and goes stays out, so
+        // blinking pieces do not build the batch again each time.
+        if (note.inBatch && note.notedFrame != frame_) note.moved = true;
+        note.inBatch = false;
+    }
     for (const StillNote* noted : noted_) {
         auto& note = const_cast<StillNote&>(*noted);
         if (!Joins(note)) continue;
@@ -119,7 +130,14 @@ void StaticBatch::Rebuild() {
 }
 
 void StaticBatch::Append(const StillNote& note) {
-    const render_detail::MeshData& data = note.mesh->Data();
+    // The batch is drawn from every distance: small round pieces go in at their coarse
+    // detail, which holds up close for something that size.
+    const float width =
+        std::max({glm::length(glm::vec3(note.model[0])), glm::length(glm::vec3(note.model[1])),
+                  glm::length(glm::vec3(note.model[2]))});
+    const render_detail::GpuMesh* mesh = note.mesh;
+    if (mesh->Coarser() && width < kSmallMetres) mesh = mesh->Coarser();
+    const render_detail::MeshData& data = mesh->Data();
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(note.model));
     const auto base = static_cast<std::uint32_t>(vertices_.size());
     const float unlit = note.unlit ? 1.f : 0.f;

@@ -4,9 +4,10 @@
 //
 // Whether a piece is still is seen, not guessed: a mesh renderer joins once it has looked
 // the same (mesh, place, colour) for `kSettleFrames` frames in a row while opaque. A member
-// that changes leaves for good and is drawn with the moving things from that frame on (a
-// door that opens, a bridge that rises, a gate that slides); a member that is disabled or
-// destroyed drops out. The batch is built again on the frame its set of members changes.
+// that changes, or is hidden, leaves for good and is drawn with the moving things from that
+// frame on (a door that opens, a bridge that rises, a gate that slides, a marker shown now
+// and then); a destroyed one drops out. The batch is built again on the frame its set of
+// members changes, so at most twice per piece that ever changes.
 
 #include <cstdint>
 #include <unordered_map>
@@ -32,9 +33,10 @@ struct StillNote {
     std::uint32_t meshVersion = 0;
     /// Frames in a row it has looked the same.
     int stillFrames = 0;
-    /// It changed while in the batch: it stays out.
+    /// It changed or was hidden while in the batch: it stays out.
     bool moved = false;
     bool inBatch = false;
+    std::int64_t notedFrame = -1;
 };
 
 class StaticBatch {
@@ -85,6 +87,7 @@ private:
     int membersSeen_ = 0;
     bool dirty_ = false;
     std::int64_t builds_ = 0;
+    std::int64_t frame_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     GLsizei indexCount_ = 0;
 };

@@ -68,10 +68,12 @@ void main() {
 
 // Capsule meshes are made per proportion, in steps of this much height per diameter.
 constexpr float kCapsuleStep = 0.05f;
-// Round things narrower than this on screen, pixels, are drawn from their coarser meshes
-// (twelve sides: a facet then strays under a pixel from the true outline).
-constexpr float kCoarseBelowPixels = 40.f;
-constexpr int kCoarseSegments = 12;
+// Round things narrower than these on screen, pixels, are drawn from their coarser meshes:
+// ten sides below 40 pixels, six below 12 (a facet then strays about a pixel from the true
+// outline).
+constexpr float kCoarseBelowPixels[] = {40.f, 12.f};
+constexpr int kCoarseSegments = 10;
+constexpr int kRoughSegments = 6;
 
 glm::mat4 Place(const glm::vec3& center, const glm::vec3& size) {
     return glm::scale(glm::translate(glm::mat4(1.f), center), size);
@@ -118,10 +120,14 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     sphere.Upload(render_detail::BuildSphere());
     cylinder.Upload(render_detail::BuildCylinder());
     plane.Upload(render_detail::BuildPlane());
-    coarseSphere.Upload(render_detail::BuildSphere(kCoarseSegments, kCoarseSegments * 2 / 3));
+    coarseSphere.Upload(render_detail::BuildSphere(kCoarseSegments, 6));
+    roughSphere.Upload(render_detail::BuildSphere(kRoughSegments, 4));
     coarseCylinder.Upload(render_detail::BuildCylinder(kCoarseSegments));
+    roughCylinder.Upload(render_detail::BuildCylinder(kRoughSegments));
     sphere.SetCoarser(&coarseSphere);
+    coarseSphere.SetCoarser(&roughSphere);
     cylinder.SetCoarser(&coarseCylinder);
+    coarseCylinder.SetCoarser(&roughCylinder);
     if (!points.Build(api)) return false;
     ready = true;
     return true;
@@ -136,14 +142,17 @@ const GpuMesh& WorldPass::Capsule(float heightOverDiameter) {
     const float ratio =
         std::isfinite(heightOverDiameter) ? std::clamp(heightOverDiameter, 1.f, 100.f) : 1.f;
     const int key = static_cast<int>(std::lround(ratio / kCapsuleStep));
-    auto& pair = capsules[key];
-    if (!pair) {
-        pair = std::make_unique<CapsulePair>();
-        pair->fine.Upload(render_detail::BuildCapsule(key * kCapsuleStep));
-        pair->coarse.Upload(render_detail::BuildCapsule(key * kCapsuleStep, kCoarseSegments, 4));
-        pair->fine.SetCoarser(&pair->coarse);
+    auto& meshes = capsules[key];
+    if (!meshes) {
+        const float height = static_cast<float>(key) * kCapsuleStep;
+        meshes = std::make_unique<CapsuleMeshes>();
+        meshes->fine.Upload(render_detail::BuildCapsule(height));
+        meshes->coarse.Upload(render_detail::BuildCapsule(height, kCoarseSegments, 3));
+        meshes->rough.Upload(render_detail::BuildCapsule(height, kRoughSegments, 2));
+        meshes->fine.SetCoarser(&meshes->coarse);
+        meshes->coarse.SetCoarser(&meshes->rough);
     }
-    return pair->fine;
+    return meshes->fine;
 }
 
 const GpuMesh* WorldPass::ColliderMesh(const MeshRenderer& renderer) {
@@ -236,8 +245,10 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
         }
         // The meshes are a unit across: `scale` is the width that shows.
         const float distance = glm::length(centre - eye);
-        if (mesh->Coarser() && scale * pixelsPerMetre < kCoarseBelowPixels * distance)
-            mesh = mesh->Coarser();
+        for (const float below : kCoarseBelowPixels) {
+            if (mesh->Coarser() && scale * pixelsPerMetre < below * distance)
+                mesh = mesh->Coarser();
+        }
     }
     DrawItem item{mesh, model, color, unlit, 0.f};
     if (color.a < 1.f) {

@@ -81,11 +81,12 @@ struct WorldPass {
     GLuint instanceBuffer = 0;
     GLsizeiptr instanceCapacity = 0;
     render_detail::GpuMesh box, sphere, cylinder, plane;
-    render_detail::GpuMesh coarseSphere, coarseCylinder;
-    struct CapsulePair {
-        render_detail::GpuMesh fine, coarse;
+    // Each round mesh has a coarse twin and that a rough one, for when it shows small.
+    render_detail::GpuMesh coarseSphere, roughSphere, coarseCylinder, roughCylinder;
+    struct CapsuleMeshes {
+        render_detail::GpuMesh fine, coarse, rough;
     };
-    std::map<int, std::unique_ptr<CapsulePair>> capsules;
+    std::map<int, std::unique_ptr<CapsuleMeshes>> capsules;
     // This frame's view: the planes that bound it (inside: dot(xyz, p) + w >= 0), the eye and
     // the pixels a metre covers a metre away.
     glm::vec4 frustum[6]{};

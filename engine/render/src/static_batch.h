@@ -18,6 +18,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/object.h"
+#include "engine/render.h"
 #include "engine/render_components.h"
 #include "gl_program.h"
 
@@ -42,7 +43,7 @@ struct StillNote {
 class StaticBatch {
 public:
     /// Frames a piece must stay the same before it joins.
-    static constexpr int kSettleFrames = 30;
+    static constexpr int kSettleFrames = kStaticBatchSettleFrames;
 
     StaticBatch() = default;
     ~StaticBatch();

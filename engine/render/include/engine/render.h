@@ -28,6 +28,11 @@ class Window;
 
 namespace engine::render {
 
+/// Frames in a row a mesh renderer must look the same (mesh, place, colour) before it is
+/// merged into the static batch of still pieces; one that changes or is hidden afterwards
+/// leaves it for good and is drawn with the moving things.
+inline constexpr int kStaticBatchSettleFrames = 30;
+
 /// Where the world is seen from: what the main camera gives the renderer.
 struct ViewSetup {
     glm::mat4 view{1.f};

@@ -5,12 +5,24 @@
 //
 // Arguments: 0 OpenGL 3.3 core, 1 OpenGL ES 3.0. Run from an optimised build; without a
 // display it draws offscreen.
+//
+// Counters, per frame: `draws` (the world's draw calls) and `ui_draws` (the interface's) for
+// `objects` drawn, of which `batched` from the static batch; `main_cpu_ms` the main thread's
+// CPU time (the game's step, our drawing code and the driver's share of the draw calls; the
+// rest of the frame is llvmpipe's worker threads filling pixels); `news` the operator new
+// calls (our code: the driver is C) and `mallocs` every heap allocation on the main thread,
+// the driver's included.
+#include <time.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "counting_allocator.h"
+#include "counting_malloc.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -58,6 +70,12 @@ std::unique_ptr<GameSession> OpenWorld(engine::platform::GraphicsApi api, std::s
     return session;
 }
 
+double MainThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void BM_World01Frame(benchmark::State& state) {
     const auto api = state.range(0) ? engine::platform::GraphicsApi::OpenGLES30
                                     : engine::platform::GraphicsApi::OpenGL33;
@@ -68,14 +86,30 @@ void BM_World01Frame(benchmark::State& state) {
         return;
     }
     engine::platform::Window& window = *session->GetWindow();
+    const std::int64_t buildsBefore =
+        session->GetEngine().Get<engine::render::Renderer>()->Stats().batchBuilds;
+    const long long newsBefore = benchmarks::HeapAllocationCount();
+    const long long mallocsBefore = benchmarks::ThreadMallocCount();
+    const double cpuBefore = MainThreadSeconds();
     for (auto _ : state) {
         session->RunFrame();
         window.Finish();
     }
-    const auto& drawn = session->GetEngine().Get<engine::render::Renderer>()->Stats();
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["main_cpu_ms"] = (MainThreadSeconds() - cpuBefore) * 1000.0 / frames;
+    state.counters["news"] =
+        static_cast<double>(benchmarks::HeapAllocationCount() - newsBefore) / frames;
+    state.counters["mallocs"] =
+        static_cast<double>(benchmarks::ThreadMallocCount() - mallocsBefore) / frames;
+    engine::Engine& engine = session->GetEngine();
+    const auto& drawn = engine.Get<engine::render::Renderer>()->Stats();
     state.counters["objects"] = drawn.objects;
+    state.counters["batched"] = drawn.batched;
     state.counters["draws"] = drawn.drawCalls;
-    state.counters["mesh_switches"] = drawn.meshSwitches;
+    state.counters["batch_builds"] = static_cast<double>(drawn.batchBuilds - buildsBefore) / frames;
+    state.counters["triangles"] = drawn.triangles;
+    if (const auto* interface = engine.Get<engine::render::InterfaceRenderer>())
+        state.counters["ui_draws"] = interface->Stats().drawCalls;
     state.SetLabel(window.Description());
 }
 BENCHMARK(BM_World01Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -61,7 +61,7 @@ FigureState ReadFigureState(const FigureRenderer& figure, const anim::Animator* 
     return result;
 }
 
-std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureState& state) {
+FigureParts PoseFigure(const FigureRenderer& figure, const FigureState& state) {
     const float h = std::isfinite(figure.height) && figure.height > 0.f ? figure.height : 1.8f;
     const float legLength = 0.47f * h, armLength = 0.36f * h;
     const float hip = legLength;
@@ -105,13 +105,12 @@ std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureSta
     const float shoulder = hip + torsoHeight * 0.95f;
     const float headSize = 0.15f * h;
 
-    std::vector<FigurePart> parts;
-    parts.reserve(6);
+    FigureParts parts;
     glm::mat4 torso = Translate(body, {0.f, hip + torsoHeight * 0.5f, 0.f});
-    parts.push_back({MeshShape::Box, glm::scale(torso, {torsoWidth, torsoHeight, torsoDepth}),
-                     figure.bodyColor});
+    parts[0] = {MeshShape::Box, glm::scale(torso, {torsoWidth, torsoHeight, torsoDepth}),
+                figure.bodyColor};
     glm::mat4 head = Translate(body, {0.f, shoulder + headSize * 0.75f, 0.f});
-    parts.push_back({MeshShape::Sphere, glm::scale(head, glm::vec3(headSize)), figure.skinColor});
+    parts[1] = {MeshShape::Sphere, glm::scale(head, glm::vec3(headSize)), figure.skinColor};
 
     float rightArm = armForward,
           leftArm = state.action == FigureAction::Run || state.action == FigureAction::Stand
@@ -122,18 +121,18 @@ std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureSta
         rightArm = 90.f * std::sin(std::clamp(state.thrust, 0.f, 1.f) * glm::pi<float>());
     }
     const float armX = torsoWidth * 0.5f + 0.03f * h;
-    parts.push_back(Limb(body, {armX, shoulder, 0.f}, rightArm, armOut, armLength, 0.07f * h,
-                         figure.bodyColor));
-    parts.push_back(Limb(body, {-armX, shoulder, 0.f}, leftArm, -armOut, armLength, 0.07f * h,
-                         figure.bodyColor));
+    parts[2] =
+        Limb(body, {armX, shoulder, 0.f}, rightArm, armOut, armLength, 0.07f * h, figure.bodyColor);
+    parts[3] = Limb(body, {-armX, shoulder, 0.f}, leftArm, -armOut, armLength, 0.07f * h,
+                    figure.bodyColor);
 
     const float legX = torsoWidth * 0.25f;
     const float rightLeg = kneel > 0.f ? kneel : legForward;
     const float leftLeg = kneel > 0.f ? kneel : -legForward;
-    parts.push_back(
-        Limb(body, {legX, hip, 0.f}, rightLeg, legOut, legLength, 0.09f * h, figure.legColor));
-    parts.push_back(
-        Limb(body, {-legX, hip, 0.f}, leftLeg, -legOut, legLength, 0.09f * h, figure.legColor));
+    parts[4] =
+        Limb(body, {legX, hip, 0.f}, rightLeg, legOut, legLength, 0.09f * h, figure.legColor);
+    parts[5] =
+        Limb(body, {-legX, hip, 0.f}, leftLeg, -legOut, legLength, 0.09f * h, figure.legColor);
     return parts;
 }
 

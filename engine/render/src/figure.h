@@ -2,7 +2,7 @@
 // The simple figure a character is drawn as: its parts and their pose, worked out from the
 // animator's parameters (no skeleton, no clips).
 
-#include <vector>
+#include <array>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>
@@ -42,7 +42,9 @@ FigureState ReadFigureState(const FigureRenderer& figure, const anim::Animator* 
                             float speed, int state, int vehicle);
 /// Seconds an action's arm thrust lasts.
 inline constexpr double kThrustSeconds = 0.5;
-/// The parts of `figure` in `state`: head, body, two arms, two legs.
-std::vector<FigurePart> PoseFigure(const FigureRenderer& figure, const FigureState& state);
+/// The parts of a figure: body, head, right and left arm, right and left leg.
+using FigureParts = std::array<FigurePart, 6>;
+/// The parts of `figure` in `state` (a fixed set, so posing a figure allocates nothing).
+FigureParts PoseFigure(const FigureRenderer& figure, const FigureState& state);
 
 }  // namespace engine::render::detail

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 namespace engine::render_detail {
 namespace {
@@ -78,8 +81,13 @@ void GpuMesh::Release() {
     indexCount_ = 0;
 }
 
-void GpuMesh::Upload(const MeshData& data) {
+void GpuMesh::Upload(MeshData mesh) {
     Release();
+    data_ = std::move(mesh);
+    const MeshData& data = data_;
+    radius_ = 0.f;
+    for (const MeshVertex& vertex : data.vertices)
+        radius_ = std::max(radius_, glm::length(vertex.position));
     if (data.indices.empty()) return;
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
@@ -103,8 +111,8 @@ void GpuMesh::Upload(const MeshData& data) {
     indexCount_ = static_cast<GLsizei>(data.indices.size());
 }
 
-void GpuMesh::Draw() const {
-    glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+void GpuMesh::DrawInstanced(GLsizei instances) const {
+    glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, instances);
 }
 
 }  // namespace engine::render_detail

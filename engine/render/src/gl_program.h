@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/window.h"
 #include "mesh_builder.h"
@@ -32,26 +33,39 @@ private:
     GLuint program_ = 0;
 };
 
-/// A mesh uploaded to the GPU: positions and normals, indexed triangles.
+/// A mesh uploaded to the GPU: positions and normals, indexed triangles. The CPU copy is
+/// kept for merging still pieces into the static batch.
 class GpuMesh {
 public:
     GpuMesh() = default;
-    explicit GpuMesh(const MeshData& data) { Upload(data); }
+    explicit GpuMesh(MeshData data) { Upload(std::move(data)); }
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
 
-    void Upload(const MeshData& data);
-    /// Binds its vertex array and draws every triangle.
+    void Upload(MeshData data);
+    /// Binds its vertex array (draws then read the mesh's positions and normals).
     void Bind() const { glBindVertexArray(vao_); }
-    void Draw() const;
+    /// Draws every triangle `instances` times (the bound vertex array's instance attributes
+    /// step once per copy).
+    void DrawInstanced(GLsizei instances) const;
     bool Empty() const { return indexCount_ == 0; }
+    int Triangles() const { return indexCount_ / 3; }
+    const MeshData& Data() const { return data_; }
+    /// How far the farthest vertex is from the mesh's origin.
+    float Radius() const { return radius_; }
+    /// The same shape in fewer triangles, for when it shows small (null: none).
+    const GpuMesh* Coarser() const { return coarser_; }
+    void SetCoarser(const GpuMesh* mesh) { coarser_ = mesh; }
 
 private:
     void Release();
 
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     GLsizei indexCount_ = 0;
+    float radius_ = 0.f;
+    const GpuMesh* coarser_ = nullptr;
+    MeshData data_;
 };
 
 }  // namespace engine::render_detail

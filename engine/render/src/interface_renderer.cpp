@@ -152,6 +152,8 @@ struct InterfacePass {
     std::vector<Vertex> vertices;
     const GlTexture* current = nullptr;
     std::vector<ui::Graphic*> graphics;
+    // The root canvases of the frame, kept so ordering them allocates nothing.
+    std::vector<ui::Canvas*> canvases;
 };
 
 namespace {
@@ -159,7 +161,7 @@ namespace {
 void DrawImage(InterfacePass& pass, const ui::Image& image, InterfaceStats& stats) {
     const glm::vec4 color = image.DrawColor();
     if (color.a <= 0.f) return;
-    const std::vector<glm::vec2> shape = image.FillShape();
+    const ui::FillOutline shape = image.FillShape();
     if (shape.size() < 3) return;
     const ui::Rect rect = image.DrawRect();
     if (rect.size.x <= 0.f || rect.size.y <= 0.f) return;
@@ -278,7 +280,8 @@ void InterfaceRenderer::Run(FramePhase, float) {
     glBindBuffer(GL_ARRAY_BUFFER, pass.vbo);
     pass.current = nullptr;
 
-    for (ui::Canvas* canvas : ui::RootCanvasesInOrder(engine_)) {
+    ui::RootCanvasesInOrder(engine_, pass.canvases);
+    for (ui::Canvas* canvas : pass.canvases) {
         glm::mat4 transform;
         if (!detail::CanvasTransform(engine_, *canvas, screen, transform)) continue;
         pass.SetTransform(transform, stats_);

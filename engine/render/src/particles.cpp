@@ -6,12 +6,12 @@
 #include <string>
 
 #include <glm/geometric.hpp>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "engine/anim.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/transform.h"
+#include "frame_block.h"
 
 namespace engine::render::detail {
 namespace {
@@ -20,13 +20,11 @@ constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in float aSize;
-uniform mat4 uViewProjection;
-uniform float uPixelsPerMetre;
 out vec4 vColor;
 void main() {
     vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
-    gl_PointSize = clamp(aSize * uPixelsPerMetre / max(gl_Position.w, 0.01), 1.0, 64.0);
+    gl_PointSize = clamp(aSize * uFog.z / max(gl_Position.w, 0.01), 1.0, 64.0);
 }
 )";
 
@@ -123,13 +121,14 @@ void ParticleSimulation::Sweep() {
 
 bool PointPass::Build(platform::GraphicsApi api) {
     std::string error;
-    if (!program_.Build(api, kVertexShader, kFragmentShader, error)) {
+    const std::string vertex = std::string(kFrameBlockGlsl) + kVertexShader;
+    const std::string fragment = std::string(kFrameBlockGlsl) + kFragmentShader;
+    if (!program_.Build(api, vertex, fragment, error)) {
         Log::Error("Renderer: particles: " + error);
         return false;
     }
     desktop_ = api == platform::GraphicsApi::OpenGL33;
-    uViewProjection_ = program_.Uniform("uViewProjection");
-    uPixelsPerMetre_ = program_.Uniform("uPixelsPerMetre");
+    UseFrameBlock(program_.Id());
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
     glGenBuffers(1, &vbo_);
@@ -152,8 +151,7 @@ PointPass::~PointPass() {
     if (vao_) glDeleteVertexArrays(1, &vao_);
 }
 
-void PointPass::Draw(const std::vector<Particle>& particles, const glm::mat4& viewProjection,
-                     float pixelsPerMetre) {
+void PointPass::Draw(const std::vector<Particle>& particles) {
     if (particles.empty() || !vao_) return;
     vertices_.clear();
     for (const Particle& p : particles) {
@@ -162,14 +160,11 @@ void PointPass::Draw(const std::vector<Particle>& particles, const glm::mat4& vi
         vertices_.push_back({p.position, color, p.size});
     }
     glUseProgram(program_.Id());
-    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1f(uPixelsPerMetre_, pixelsPerMetre);
     // Desktop GL sizes points from the shader only when asked; ES always does.
     if (desktop_) glEnable(GL_PROGRAM_POINT_SIZE);
     glBindVertexArray(vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                 vertices_.data(), GL_STREAM_DRAW);
+    StreamInto(GL_ARRAY_BUFFER, vbo_, capacity_, vertices_.data(),
+               static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)));
     glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(vertices_.size()));
     glBindVertexArray(0);
 }

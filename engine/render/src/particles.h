@@ -64,10 +64,9 @@ private:
 class PointPass {
 public:
     bool Build(platform::GraphicsApi api);
-    /// Draws `particles`; `pixelsPerMetre` is how many pixels a metre covers one metre from
-    /// the eye.
-    void Draw(const std::vector<Particle>& particles, const glm::mat4& viewProjection,
-              float pixelsPerMetre);
+    /// Draws `particles` through the frame's camera (the Frame block, bound by the world
+    /// pass).
+    void Draw(const std::vector<Particle>& particles);
 
     ~PointPass();
 
@@ -78,8 +77,8 @@ private:
         float size;
     };
     render_detail::GlProgram program_;
-    GLint uViewProjection_ = -1, uPixelsPerMetre_ = -1;
     GLuint vao_ = 0, vbo_ = 0;
+    GLsizeiptr capacity_ = 0;
     bool desktop_ = true;
     std::vector<Vertex> vertices_;
 };

@@ -78,26 +78,33 @@ void Renderer::DrawWorld(const ViewSetup& view) {
     DrawSkyOnly();
     if (!world_->ready) return;
     detail::WorldPass& pass = *world_;
+    const float height = static_cast<float>(window_.DrawableSize().y);
+    const float pixelsPerMetre = view.projection[1][1] * height * 0.5f;
+    pass.BeginFrame(view, pixelsPerMetre);
+    // Still pieces are drawn from the static batch; the rest one instanced draw per mesh.
+    pass.still.BeginFrame();
     engine_.Registry<MeshRenderer>().ForEach([&](MeshRenderer& renderer) {
         glm::mat4 local(1.f);
         const render_detail::GpuMesh* mesh = pass.Resolve(renderer, local);
-        if (!mesh) return;
+        if (!mesh || mesh->Empty()) return;
         ++stats_.objects;
-        pass.Add(mesh, renderer.GetTransform().LocalToWorldMatrix() * local, renderer.color,
-                 renderer.unlit, view.eye);
+        pass.still.Note(renderer, *mesh, renderer.GetTransform().LocalToWorldMatrix() * local);
     });
+    pass.still.EndWalk();
+    for (const detail::StillNote* note : pass.still.Noted()) {
+        if (!note->inBatch) pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye);
+    }
     engine_.Registry<FigureRenderer>().ForEach(
         [&](FigureRenderer& figure) { AddFigure(figure, view); });
     engine_.Registry<anim::ParticleSystem>().ForEach([&](anim::ParticleSystem& system) {
         const auto& particles = pass.particles.ParticlesOf(system);
         pass.frameParticles.insert(pass.frameParticles.end(), particles.begin(), particles.end());
     });
-    const float height = static_cast<float>(window_.DrawableSize().y);
-    pass.Flush(view, detail::LightingOf(CurrentLighting(engine_)),
-               view.projection[1][1] * height * 0.5f, stats_);
+    pass.Flush(view, detail::LightingOf(CurrentLighting(engine_)), pixelsPerMetre, stats_);
     if (++pass.framesSinceSweep >= kSweepEveryFrames) {
         pass.framesSinceSweep = 0;
         pass.SweepColliderMeshes();
+        pass.still.Sweep();
         pass.particles.Sweep();
     }
 }

@@ -31,13 +31,13 @@ int WrappedAlign(TextCache::Align align) {
 }
 
 // The width of the widest word, pixels: wrapping narrower would break words in two.
-int WidestWord(TTF_Font* font, const std::string& text) {
+int WidestWord(TTF_Font* font, std::string_view text) {
     int widest = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find_first_of(" \n\t", start), text.size());
         if (end > start) {
-            const std::string word = text.substr(start, end - start);
+            const std::string word(text.substr(start, end - start));
             int width = 0, height = 0;
             if (TTF_SizeUTF8(font, word.c_str(), &width, &height) == 0)
                 widest = std::max(widest, width);
@@ -93,16 +93,19 @@ TTF_Font* TextCache::Font(int pixelSize) {
     return it->second;
 }
 
-const GlTexture* TextCache::Get(const std::string& text, int pixelSize, int wrapPixels,
-                                Align align) {
+const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPixels, Align align) {
     if (text.empty() || !started_) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     wrapPixels = std::max(wrapPixels, 0);
-    const std::string& drawn = text.size() > kMaxTextBytes ? text.substr(0, kMaxTextBytes) : text;
+    const std::string_view shown = text.substr(0, kMaxTextBytes);
+    auto found = entries_.find(KeyView(shown, pixelSize, wrapPixels, align));
+    if (found != entries_.end()) {
+        found->second.lastUsed = frame_ + 1;
+        return found->second.texture.get();
+    }
+    const std::string drawn(shown);
     Entry& entry = entries_[Key(drawn, pixelSize, wrapPixels, align)];
-    const bool fresh = entry.lastUsed == 0;
-    entry.lastUsed = frame_ + 1;  // never 0, so a new entry is told apart
-    if (!fresh) return entry.texture.get();
+    entry.lastUsed = frame_ + 1;
 
     ++renders_;
     TTF_Font* font = Font(pixelSize);

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 
 #include "texture.h"
@@ -28,7 +29,7 @@ public:
     /// The texture of `text` at `pixelSize` (white glyphs on clear), wrapped at `wrapPixels`
     /// between words (0: one line per line break; a word wider than that runs past it rather
     /// than being broken); null for empty text or when nothing can be drawn.
-    const GlTexture* Get(const std::string& text, int pixelSize, int wrapPixels, Align align);
+    const GlTexture* Get(std::string_view text, int pixelSize, int wrapPixels, Align align);
     /// Ends a frame: textures unused for a while are freed.
     void EndFrame();
 
@@ -50,7 +51,20 @@ private:
         std::int64_t lastUsed = 0;
     };
     using Key = std::tuple<std::string, int, int, Align>;
-    std::map<Key, Entry> entries_;
+    // Looked up by a view of the text, so drawing a known string makes no copy of it.
+    using KeyView = std::tuple<std::string_view, int, int, Align>;
+    struct KeyLess {
+        using is_transparent = void;
+        static KeyView View(const Key& k) {
+            return {std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k)};
+        }
+        static const KeyView& View(const KeyView& k) { return k; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return View(a) < View(b);
+        }
+    };
+    std::map<Key, Entry, KeyLess> entries_;
     std::map<int, TTF_Font*> fonts_;
     std::string fontFile_;
     bool started_ = false;

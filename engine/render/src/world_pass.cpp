@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
 
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
@@ -13,6 +16,8 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/transform.h"
+#include "frame_block.h"
+#include "world_attributes.h"
 
 namespace engine::render::detail {
 namespace {
@@ -22,15 +27,20 @@ using render_detail::GpuMesh;
 constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat3 uNormal;
-uniform mat4 uViewProjection;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aUnlit;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
+out vec4 vColor;
+out float vUnlit;
 void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
+    vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
-    vNormal = uNormal * aNormal;
+    vNormal = aNormalMatrix * aNormal;
+    vColor = aColor;
+    vUnlit = aUnlit;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -40,30 +50,30 @@ void main() {
 constexpr const char* kFragmentShader = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-uniform vec4 uColor;
-uniform vec3 uToLight;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec3 uEye;
-uniform float uUnlit;
+in vec4 vColor;
+in float vUnlit;
 out vec4 fragColor;
 void main() {
     vec3 n = normalize(vNormal);
-    vec3 toEye = uEye - vWorld;
+    vec3 toEye = uEye.xyz - vWorld;
     if (dot(n, toEye) < 0.0) n = -n;
-    float diffuse = max(dot(n, uToLight), 0.0);
+    float diffuse = max(dot(n, uToLight.xyz), 0.0);
     float hemisphere = 0.8 + 0.2 * n.y;
-    vec3 lit = uColor.rgb * (uAmbient * hemisphere + uLightColor * diffuse);
-    vec3 color = mix(lit, uColor.rgb, uUnlit);
+    vec3 lit = vColor.rgb * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse);
+    vec3 color = mix(lit, vColor.rgb, vUnlit);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
-    fragColor = vec4(mix(color, uFogColor, fog), uColor.a);
+    fragColor = vec4(mix(color, uFogColor.rgb, fog), vColor.a);
 }
 )";
 
 // Capsule meshes are made per proportion, in steps of this much height per diameter.
 constexpr float kCapsuleStep = 0.05f;
+// Round things narrower than these on screen, pixels, are drawn from their coarser meshes:
+// ten sides below 40 pixels, six below 12 (a facet then strays about a pixel from the true
+// outline).
+constexpr float kCoarseBelowPixels[] = {40.f, 12.f};
+constexpr int kCoarseSegments = 10;
+constexpr int kRoughSegments = 6;
 
 glm::mat4 Place(const glm::vec3& center, const glm::vec3& size) {
     return glm::scale(glm::translate(glm::mat4(1.f), center), size);
@@ -94,40 +104,55 @@ Lighting LightingOf(const SceneLighting* source) {
 
 bool WorldPass::Build(platform::GraphicsApi api) {
     std::string error;
-    if (!program.Build(api, kVertexShader, kFragmentShader, error)) {
+    const std::string vertex = std::string(kFrameBlockGlsl) + kVertexShader;
+    const std::string fragment = std::string(kFrameBlockGlsl) + kFragmentShader;
+    if (!program.Build(api, vertex, fragment, error)) {
         Log::Error("Renderer: " + error);
         return false;
     }
-    const GLuint id = program.Id();
-    uModel = glGetUniformLocation(id, "uModel");
-    uNormal = glGetUniformLocation(id, "uNormal");
-    uViewProjection = glGetUniformLocation(id, "uViewProjection");
-    uColor = glGetUniformLocation(id, "uColor");
-    uToLight = glGetUniformLocation(id, "uToLight");
-    uLightColor = glGetUniformLocation(id, "uLightColor");
-    uAmbient = glGetUniformLocation(id, "uAmbient");
-    uFogColor = glGetUniformLocation(id, "uFogColor");
-    uFog = glGetUniformLocation(id, "uFog");
-    uEye = glGetUniformLocation(id, "uEye");
-    uUnlit = glGetUniformLocation(id, "uUnlit");
+    UseFrameBlock(program.Id());
+    glGenBuffers(1, &frameBlock);
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glGenBuffers(1, &instanceBuffer);
     box.Upload(render_detail::BuildBox());
     sphere.Upload(render_detail::BuildSphere());
     cylinder.Upload(render_detail::BuildCylinder());
     plane.Upload(render_detail::BuildPlane());
+    coarseSphere.Upload(render_detail::BuildSphere(kCoarseSegments, 6));
+    roughSphere.Upload(render_detail::BuildSphere(kRoughSegments, 4));
+    coarseCylinder.Upload(render_detail::BuildCylinder(kCoarseSegments));
+    roughCylinder.Upload(render_detail::BuildCylinder(kRoughSegments));
+    sphere.SetCoarser(&coarseSphere);
+    coarseSphere.SetCoarser(&roughSphere);
+    cylinder.SetCoarser(&coarseCylinder);
+    coarseCylinder.SetCoarser(&roughCylinder);
     if (!points.Build(api)) return false;
     ready = true;
     return true;
+}
+
+WorldPass::~WorldPass() {
+    if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
+    if (frameBlock) glDeleteBuffers(1, &frameBlock);
 }
 
 const GpuMesh& WorldPass::Capsule(float heightOverDiameter) {
     const float ratio =
         std::isfinite(heightOverDiameter) ? std::clamp(heightOverDiameter, 1.f, 100.f) : 1.f;
     const int key = static_cast<int>(std::lround(ratio / kCapsuleStep));
-    auto& mesh = capsules[key];
-    if (!mesh) {
-        mesh = std::make_unique<GpuMesh>(render_detail::BuildCapsule(key * kCapsuleStep));
+    auto& meshes = capsules[key];
+    if (!meshes) {
+        const float height = static_cast<float>(key) * kCapsuleStep;
+        meshes = std::make_unique<CapsuleMeshes>();
+        meshes->fine.Upload(render_detail::BuildCapsule(height));
+        meshes->coarse.Upload(render_detail::BuildCapsule(height, kCoarseSegments, 3));
+        meshes->rough.Upload(render_detail::BuildCapsule(height, kRoughSegments, 2));
+        meshes->fine.SetCoarser(&meshes->coarse);
+        meshes->coarse.SetCoarser(&meshes->rough);
     }
-    return *mesh;
+    return meshes->fine;
 }
 
 const GpuMesh* WorldPass::ColliderMesh(const MeshRenderer& renderer) {
@@ -138,11 +163,10 @@ const GpuMesh* WorldPass::ColliderMesh(const MeshRenderer& renderer) {
     if (entry.mesh && entry.owner.Get() == &renderer && entry.version == renderer.MeshVersion())
         return entry.mesh->Empty() ? nullptr : entry.mesh.get();
     int skipped = 0;
-    const auto data =
-        render_detail::BuildTriangleMesh(collider->vertices, collider->indices, &skipped);
+    auto data = render_detail::BuildTriangleMesh(collider->vertices, collider->indices, &skipped);
     entry.owner = Ref<const Component>(&renderer);
     entry.version = renderer.MeshVersion();
-    entry.mesh = std::make_unique<GpuMesh>(data);
+    entry.mesh = std::make_unique<GpuMesh>(std::move(data));
     return entry.mesh->Empty() ? nullptr : entry.mesh.get();
 }
 
@@ -195,76 +219,153 @@ const GpuMesh* WorldPass::Resolve(const MeshRenderer& renderer, glm::mat4& local
     return ColliderMesh(renderer);
 }
 
+void WorldPass::BeginFrame(const ViewSetup& view, float pixels) {
+    const glm::mat4 m = view.projection * view.view;
+    auto row = [&m](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    for (int i = 0; i < 3; ++i) {
+        frustum[2 * i] = row(3) + row(i);
+        frustum[2 * i + 1] = row(3) - row(i);
+    }
+    eye = view.eye;
+    pixelsPerMetre = pixels;
+}
+
 void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, bool unlit,
-                    const glm::vec3& eye) {
+                    const glm::vec3& eyeAt) {
     if (!mesh || mesh->Empty() || color.a <= 0.f) return;
+    const glm::vec3 centre(model[3]);
+    const float scale =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    const float radius = mesh->Radius() * scale;
+    if (std::isfinite(radius)) {
+        for (const glm::vec4& plane : frustum) {
+            const float reach = radius * glm::length(glm::vec3(plane));
+            if (glm::dot(glm::vec3(plane), centre) + plane.w < -reach) return;  // out of view
+        }
+        // The meshes are a unit across: `scale` is the width that shows.
+        const float distance = glm::length(centre - eye);
+        for (const float below : kCoarseBelowPixels) {
+            if (mesh->Coarser() && scale * pixelsPerMetre < below * distance)
+                mesh = mesh->Coarser();
+        }
+    }
     DrawItem item{mesh, model, color, unlit, 0.f};
     if (color.a < 1.f) {
-        item.distance = glm::length(glm::vec3(model[3]) - eye);
+        item.distance = glm::length(centre - eyeAt);
         transparent.push_back(item);
     } else {
         opaque.push_back(item);
     }
 }
 
+void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting,
+                                 float pixelsPerMetre) {
+    FrameBlock block;
+    block.viewProjection = view.projection * view.view;
+    block.eye = glm::vec4(view.eye, 1.f);
+    block.toLight = glm::vec4(lighting.toLight, 0.f);
+    block.lightColor = glm::vec4(lighting.lightColor, 1.f);
+    block.ambient = glm::vec4(lighting.ambient, 1.f);
+    block.fogColor = glm::vec4(lighting.sky, 1.f);
+    block.fog = {lighting.fogStart, lighting.fogEnd, pixelsPerMetre, 0.f};
+    glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
+    glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &block);
+    glBindBuffer(GL_UNIFORM_BUFFER, 0);
+    glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBlockBinding, frameBlock);
+}
+
+void WorldPass::UploadInstances() {
+    instances.clear();
+    auto add = [this](const DrawItem& item) {
+        instances.push_back({item.model, glm::inverseTranspose(glm::mat3(item.model)), item.color,
+                             item.unlit ? 1.f : 0.f});
+    };
+    for (const DrawItem& item : opaque) add(item);
+    for (const DrawItem& item : transparent) add(item);
+    StreamInto(GL_ARRAY_BUFFER, instanceBuffer, instanceCapacity, instances.data(),
+               static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)));
+}
+
+namespace {
+
+// Points the bound vertex array's per-copy inputs at the instances from `first` on.
+void PointInstances(GLuint buffer, std::size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const std::size_t base = first * sizeof(Instance);
+    auto attribute = [base](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<const void*>(base + offset));
+        glVertexAttribDivisor(location, 1);
+    };
+    attribute(kColorAttribute, 4, offsetof(Instance, color));
+    attribute(kUnlitAttribute, 1, offsetof(Instance, unlit));
+    for (GLuint column = 0; column < 4; ++column)
+        attribute(kModelAttribute + column, 4,
+                  offsetof(Instance, model) + column * sizeof(glm::vec4));
+    for (GLuint column = 0; column < 3; ++column)
+        attribute(kNormalMatrixAttribute + column, 3,
+                  offsetof(Instance, normal) + column * sizeof(glm::vec3));
+}
+
+}  // namespace
+
+void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
+                         RenderStats& stats) {
+    for (std::size_t i = 0; i < items.size();) {
+        const GpuMesh* mesh = items[i].mesh;
+        std::size_t end = i + 1;
+        while (end < items.size() && items[end].mesh == mesh) ++end;
+        mesh->Bind();
+        ++stats.meshSwitches;
+        PointInstances(instanceBuffer, first + i);
+        mesh->DrawInstanced(static_cast<GLsizei>(end - i));
+        ++stats.drawCalls;
+        stats.triangles += mesh->Triangles() * static_cast<int>(end - i);
+        i = end;
+    }
+}
+
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                       RenderStats& stats) {
-    // Solid things grouped by mesh, so each mesh is bound once; see-through ones far to near.
+    // Solid things grouped by mesh, so each mesh is one instanced draw; see-through ones far
+    // to near (a run of one mesh among them is still one draw: copies are drawn in order).
     std::sort(opaque.begin(), opaque.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    UploadFrameBlock(view, lighting, pixelsPerMetre);
+    UploadInstances();
 
     glUseProgram(program.Id());
-    const glm::mat4 viewProjection = view.projection * view.view;
-    glUniformMatrix4fv(uViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uToLight, 1, glm::value_ptr(lighting.toLight));
-    glUniform3fv(uLightColor, 1, glm::value_ptr(lighting.lightColor));
-    glUniform3fv(uAmbient, 1, glm::value_ptr(lighting.ambient));
-    glUniform3fv(uFogColor, 1, glm::value_ptr(lighting.sky));
-    glUniform2f(uFog, lighting.fogStart, lighting.fogEnd);
-    glUniform3fv(uEye, 1, glm::value_ptr(view.eye));
-
-    const GpuMesh* bound = nullptr;
-    auto draw = [&](const DrawItem& item) {
-        if (item.mesh != bound) {
-            item.mesh->Bind();
-            bound = item.mesh;
-            ++stats.meshSwitches;
-        }
-        const glm::mat3 normal = glm::inverseTranspose(glm::mat3(item.model));
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(item.model));
-        glUniformMatrix3fv(uNormal, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4fv(uColor, 1, glm::value_ptr(item.color));
-        glUniform1f(uUnlit, item.unlit ? 1.f : 0.f);
-        item.mesh->Draw();
-        ++stats.drawCalls;
-    };
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    for (const DrawItem& item : opaque) draw(item);
+    if (still.Draw()) ++stats.drawCalls;
+    stats.triangles += still.Triangles();
+    stats.batched = still.Members();
+    stats.batchBuilds = still.Builds();
+    DrawRuns(opaque, 0, stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        points.Draw(frameParticles, viewProjection, pixelsPerMetre);
+        points.Draw(frameParticles);
         stats.particles += static_cast<int>(frameParticles.size());
         ++stats.drawCalls;
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         frameParticles.clear();
         glUseProgram(program.Id());
-        bound = nullptr;
     }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& item : transparent) draw(item);
+        DrawRuns(transparent, opaque.size(), stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

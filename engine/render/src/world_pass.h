@@ -1,6 +1,7 @@
 #pragma once
 // The world's drawing: the lit mesh program, the shared primitive meshes, the meshes made
-// from colliders, and the frame's list of things to draw.
+// from colliders, the static batch of still level pieces, and the frame's lists of moving
+// things, drawn instanced one mesh at a time.
 
 #include <cstdint>
 #include <map>
@@ -16,6 +17,7 @@
 #include "engine/render.h"
 #include "gl_program.h"
 #include "particles.h"
+#include "static_batch.h"
 
 namespace engine::render::detail {
 
@@ -40,8 +42,17 @@ struct Lighting {
 
 Lighting LightingOf(const SceneLighting* lighting);
 
+/// What one copy of an instanced mesh reads: its placement, colour and light.
+struct Instance {
+    glm::mat4 model{1.f};
+    glm::mat3 normal{1.f};
+    glm::vec4 color{1.f};
+    float unlit = 0.f;
+};
+
 struct WorldPass {
     bool Build(platform::GraphicsApi api);
+    ~WorldPass();
 
     /// The mesh and its placement in the object's space for a mesh renderer; null when it
     /// has nothing to draw (no collider for `Collider`, an empty mesh).
@@ -51,20 +62,36 @@ struct WorldPass {
     /// Drops the meshes of mesh renderers that are gone.
     void SweepColliderMeshes();
 
-    /// Adds a mesh to this frame's lists, placed by `model` in the world.
+    /// Starts a frame seen from `view`, where a metre one metre from the eye covers
+    /// `pixelsPerMetre` pixels.
+    void BeginFrame(const ViewSetup& view, float pixelsPerMetre);
+    /// Adds a mesh to this frame's lists, placed by `model` in the world: nothing when it is
+    /// wholly outside the view, its coarser twin when it shows small.
     void Add(const render_detail::GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color,
              bool unlit, const glm::vec3& eye);
-    /// Draws the lists (and this frame's particles, `pixelsPerMetre` being how many pixels a
-    /// metre covers a metre from the eye) and empties them.
+    /// Draws the static batch, the lists (and this frame's particles, `pixelsPerMetre` being
+    /// how many pixels a metre covers a metre from the eye) and empties the lists.
     void Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                RenderStats& stats);
 
     bool ready = false;
     render_detail::GlProgram program;
-    GLint uModel = -1, uNormal = -1, uViewProjection = -1, uColor = -1, uToLight = -1,
-          uLightColor = -1, uAmbient = -1, uFogColor = -1, uFog = -1, uEye = -1, uUnlit = -1;
+    // The frame's uniforms (camera, light, fog), shared by the mesh and point programs.
+    GLuint frameBlock = 0;
+    GLuint instanceBuffer = 0;
+    GLsizeiptr instanceCapacity = 0;
     render_detail::GpuMesh box, sphere, cylinder, plane;
-    std::map<int, std::unique_ptr<render_detail::GpuMesh>> capsules;
+    // Each round mesh has a coarse twin and that a rough one, for when it shows small.
+    render_detail::GpuMesh coarseSphere, roughSphere, coarseCylinder, roughCylinder;
+    struct CapsuleMeshes {
+        render_detail::GpuMesh fine, coarse, rough;
+    };
+    std::map<int, std::unique_ptr<CapsuleMeshes>> capsules;
+    // This frame's view: the planes that bound it (inside: dot(xyz, p) + w >= 0), the eye and
+    // the pixels a metre covers a metre away.
+    glm::vec4 frustum[6]{};
+    glm::vec3 eye{0.f};
+    float pixelsPerMetre = 1.f;
 
     struct FromCollider {
         Ref<const Component> owner;
@@ -74,11 +101,21 @@ struct WorldPass {
     std::unordered_map<const MeshRenderer*, FromCollider> colliderMeshes;
     std::int64_t framesSinceSweep = 0;
 
+    StaticBatch still;
     std::vector<DrawItem> opaque, transparent;
+    std::vector<Instance> instances;
 
     ParticleSimulation particles;
     PointPass points;
     std::vector<Particle> frameParticles;
+
+private:
+    void UploadFrameBlock(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre);
+    /// Fills the instance buffer with the lists, opaque first.
+    void UploadInstances();
+    /// Draws `items` (their instances starting at `first`), one instanced draw per run of
+    /// the same mesh.
+    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats);
 };
 
 }  // namespace engine::render::detail

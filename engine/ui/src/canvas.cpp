@@ -151,6 +151,33 @@ int ModeRank(RenderMode mode) {
     return mode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
 }
 
+namespace {
+
+// The key's first part: the scene's index among the loaded ones, the persistent scene after
+// them, objects in no scene above everything.
+int SceneIndexOf(const GameObject& root) {
+    SceneManager& scenes = root.GetEngine().Scenes();
+    const Scene* scene = root.GetScene();
+    if (scene == &scenes.Persistent()) return scenes.SceneCount();
+    for (int i = 0; i < scenes.SceneCount(); ++i) {
+        if (scenes.GetSceneAt(i) == scene) return i;
+    }
+    return scenes.SceneCount() + 1;
+}
+
+int DepthOf(const GameObject& object) {
+    int depth = 0;
+    for (const GameObject* o = object.Parent(); o; o = o->Parent()) ++depth;
+    return depth;
+}
+
+const GameObject* Up(const GameObject* object, int steps) {
+    for (; steps > 0; --steps) object = object->Parent();
+    return object;
+}
+
+}  // namespace
+
 std::vector<int> HierarchyKey(const GameObject& object) {
     std::vector<int> key;
     const GameObject* root = &object;
@@ -158,42 +185,51 @@ std::vector<int> HierarchyKey(const GameObject& object) {
         key.push_back(o->GetTransform().SiblingIndex());
         root = o;
     }
-    SceneManager& scenes = root->GetEngine().Scenes();
-    const Scene* scene = root->GetScene();
-    int sceneIndex = scenes.SceneCount() + 1;  // in no scene: above everything
-    if (scene == &scenes.Persistent()) sceneIndex = scenes.SceneCount();
-    for (int i = 0; i < scenes.SceneCount(); ++i) {
-        if (scenes.GetSceneAt(i) == scene) sceneIndex = i;
-    }
-    key.push_back(sceneIndex);
+    key.push_back(SceneIndexOf(*root));
     std::reverse(key.begin(), key.end());
     return key;
+}
+
+int CompareHierarchy(const GameObject& a, const GameObject& b) {
+    if (&a == &b) return 0;
+    const int depthA = DepthOf(a), depthB = DepthOf(b);
+    // Bring both to the same depth: when one is the other's ancestor its key is a prefix of
+    // the other's, and comes first.
+    const GameObject* x = Up(&a, depthA - std::min(depthA, depthB));
+    const GameObject* y = Up(&b, depthB - std::min(depthA, depthB));
+    if (x == y) return depthA - depthB;
+    // Climb to the children of the first common parent (or to the roots).
+    while (x->Parent() != y->Parent()) {
+        x = x->Parent();
+        y = y->Parent();
+    }
+    if (!x->Parent()) {
+        const int sceneA = SceneIndexOf(*x), sceneB = SceneIndexOf(*y);
+        if (sceneA != sceneB) return sceneA - sceneB;
+    }
+    return x->GetTransform().SiblingIndex() - y->GetTransform().SiblingIndex();
 }
 
 }  // namespace detail
 
 std::vector<Canvas*> RootCanvasesInOrder(const Engine& engine) {
-    struct Entry {
-        Canvas* canvas;
-        int rank;
-        std::vector<int> key;
-    };
-    std::vector<Entry> entries;
-    for (Canvas* canvas : detail::AllCanvases()) {
-        if (!detail::LiveIn(*canvas, engine) || !canvas->IsRootCanvas()) continue;
-        entries.push_back({canvas, detail::ModeRank(canvas->EffectiveRenderMode()),
-                           detail::HierarchyKey(canvas->GetGameObject())});
-    }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.rank != b.rank) return a.rank < b.rank;
-        if (a.canvas->sortOrder != b.canvas->sortOrder)
-            return a.canvas->sortOrder < b.canvas->sortOrder;
-        return a.key < b.key;
-    });
     std::vector<Canvas*> canvases;
-    canvases.reserve(entries.size());
-    for (const Entry& entry : entries) canvases.push_back(entry.canvas);
+    RootCanvasesInOrder(engine, canvases);
     return canvases;
+}
+
+void RootCanvasesInOrder(const Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* canvas : detail::AllCanvases()) {
+        if (detail::LiveIn(*canvas, engine) && canvas->IsRootCanvas()) out.push_back(canvas);
+    }
+    std::sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        const int rankA = detail::ModeRank(a->EffectiveRenderMode());
+        const int rankB = detail::ModeRank(b->EffectiveRenderMode());
+        if (rankA != rankB) return rankA < rankB;
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        return detail::CompareHierarchy(a->GetGameObject(), b->GetGameObject()) < 0;
+    });
 }
 
 }  // namespace engine::ui

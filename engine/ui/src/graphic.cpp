@@ -1,8 +1,11 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <utility>
 
 #include <glm/trigonometric.hpp>
 
@@ -97,9 +100,12 @@ Rect Image::DrawRect() const {
 
 namespace {
 
-std::vector<glm::vec2> Corners(const Rect& rect) {
+FillOutline Corners(const Rect& rect) {
     const glm::vec2 max = rect.Max();
-    return {rect.min, {max.x, rect.min.y}, max, {rect.min.x, max.y}};
+    FillOutline corners;
+    for (const glm::vec2 corner : {rect.min, {max.x, rect.min.y}, max, {rect.min.x, max.y}})
+        corners.Add(corner);
+    return corners;
 }
 
 // Where the ray from the rectangle's centre at `degrees` (0 pointing right, counter-clockwise)
@@ -127,30 +133,33 @@ float RadialStartDegrees(int origin) {
     }
 }
 
-std::vector<glm::vec2> RadialFan(const Rect& rect, float amount, int origin, bool clockwise) {
+FillOutline RadialFan(const Rect& rect, float amount, int origin, bool clockwise) {
     const glm::vec2 centre = rect.Center();
     const float start = RadialStartDegrees(origin);
     const float sweep = 360.f * amount;
     const float turn = clockwise ? -1.f : 1.f;
-    std::vector<glm::vec2> fan{centre, EdgePoint(rect, start)};
+    FillOutline fan;
+    fan.Add(centre);
+    fan.Add(EdgePoint(rect, start));
     // The corners passed on the way, in the order the fill reaches them.
-    std::vector<std::pair<float, glm::vec2>> passed;
+    std::array<std::pair<float, glm::vec2>, 4> passed;
+    std::size_t count = 0;
     for (const glm::vec2& corner : Corners(rect)) {
         const glm::vec2 offset = corner - centre;
         const float degrees = glm::degrees(std::atan2(offset.y, offset.x));
         const float along = std::fmod((degrees - start) * turn + 720.f, 360.f);
-        if (along > 0.f && along < sweep) passed.emplace_back(along, corner);
+        if (along > 0.f && along < sweep) passed[count++] = {along, corner};
     }
-    std::sort(passed.begin(), passed.end(),
+    std::sort(passed.begin(), passed.begin() + static_cast<std::ptrdiff_t>(count),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [along, corner] : passed) fan.push_back(corner);
-    fan.push_back(EdgePoint(rect, start + sweep * turn));
+    for (std::size_t i = 0; i < count; ++i) fan.Add(passed[i].second);
+    fan.Add(EdgePoint(rect, start + sweep * turn));
     return fan;
 }
 
 }  // namespace
 
-std::vector<glm::vec2> Image::FillShape() const {
+FillOutline Image::FillShape() const {
     const Rect rect = DrawRect();
     if (!filled) return Corners(rect);
     const float amount = std::isfinite(fillAmount_) ? std::clamp(fillAmount_, 0.f, 1.f) : 0.f;

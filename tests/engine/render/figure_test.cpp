@@ -23,7 +23,7 @@ glm::vec3 LimbEnd(const FigurePart& part) {
 }
 
 struct Pose {
-    std::vector<FigurePart> parts;
+    FigureParts parts;
     glm::vec3 head() const { return Centre(parts[1]); }
     glm::vec3 rightHand() const { return LimbEnd(parts[2]); }
     glm::vec3 rightFoot() const { return LimbEnd(parts[4]); }
@@ -112,7 +112,7 @@ TEST_P(CharactersAndEffects, AFigureIsDrawnWhereItsObjectStandsInItsColours) {
     EXPECT_GT(body, 40) << "the red body shows";
     EXPECT_LE(Distance(ColorAt(frame, 10, 45), Sky()), 3);
     EXPECT_EQ(renderer->Stats().objects, 1);
-    EXPECT_EQ(renderer->Stats().drawCalls, 6);
+    EXPECT_EQ(renderer->Stats().drawCalls, 4) << "the body, the head, the arms and the legs";
 }
 
 TEST_P(CharactersAndEffects, PlayingParticleSystemsShowAsPointsThatDieOutAfterTheyStop) {

@@ -89,6 +89,11 @@ public:
     Renderer* renderer = nullptr;
 };
 
+/// Frames a still piece takes to join the static batch, and the one it is built in.
+inline int StaticBatchSettleFrames() {
+    return kStaticBatchSettleFrames + 1;
+}
+
 inline std::string ApiName(const ::testing::TestParamInfo<platform::GraphicsApi>& info) {
     return info.param == platform::GraphicsApi::OpenGL33 ? "Core33" : "Es30";
 }

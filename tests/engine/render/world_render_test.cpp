@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,14 +111,49 @@ TEST_P(WorldRender, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
     EXPECT_EQ(renderer->Stats().objects, 0);
 }
 
-TEST_P(WorldRender, DrawsOfOneMeshFollowEachOtherWhateverTheOrderTheyCameIn) {
+TEST_P(WorldRender, CopiesOfOneMeshAreOneDrawWhateverTheOrderTheyCameIn) {
     for (int i = 0; i < 10; ++i) {
         AddMesh(*engine, "Box", MeshShape::Box, {i - 5.f, 0, 8}, {1, 0, 0, 1}, glm::vec3(0.4f));
         AddMesh(*engine, "Ball", MeshShape::Sphere, {i - 5.f, 1, 8}, {0, 0, 1, 1}, glm::vec3(0.4f));
     }
+    const platform::Picture frame = DrawFrom({0, 0, 0});
+    EXPECT_EQ(renderer->Stats().objects, 20);
+    EXPECT_EQ(renderer->Stats().drawCalls, 2) << "the boxes in one draw, the balls in another";
+    EXPECT_EQ(renderer->Stats().batched, 0) << "nothing has stood still long enough yet";
+    EXPECT_TRUE(Reddish(ColorAt(frame, 80, 45))) << "each copy in its own place";
+}
+
+// Pieces that stay put are merged into one draw; one that moves, is hidden or is destroyed
+// afterwards is drawn where it is now, or not at all, and never from the old batch.
+TEST_P(WorldRender, StillPiecesShareOneDrawAndAPieceThatMovesLaterIsDrawnWhereItIs) {
+    constexpr int kRow = 6;
+    std::vector<MeshRenderer*> row;
+    for (int i = 0; i < kRow; ++i) {
+        row.push_back(&AddMesh(*engine, "Step", MeshShape::Box, {i * 0.5f - 4.f, -1.5f, 8},
+                               {0, 0, 1, 1}, glm::vec3(0.4f)));
+    }
+    MeshRenderer& door = AddMesh(*engine, "Door", MeshShape::Box, {0, 0, 5}, {1, 0, 0, 1});
+    AddMesh(*engine, "Lamp", MeshShape::Sphere, {2, 1, 6}, {0, 1, 0, 1}, glm::vec3(0.3f));
+    for (int i = 0; i < StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
+    const platform::Picture settled = DrawFrom({0, 0, 0});
+    EXPECT_EQ(renderer->Stats().batched, kRow + 2);
+    EXPECT_EQ(renderer->Stats().drawCalls, 1) << "boxes and the ball in one merged draw";
+    EXPECT_TRUE(Reddish(ColorAt(settled, 80, 45)));
+
+    door.GetTransform().SetPosition({3, 0, 5});  // the door slides aside
+    const platform::Picture opened = DrawFrom({0, 0, 0});
+    EXPECT_FALSE(Reddish(ColorAt(opened, 80, 45))) << "gone from where it stood";
+    EXPECT_TRUE(Reddish(ColorAt(opened, 127, 45))) << "drawn where it is now";
+    EXPECT_EQ(renderer->Stats().batched, kRow + 1);
+
+    row[0]->SetEnabled(false);
+    engine->Destroy(&row[1]->GetGameObject());
+    engine->RunFrame();
     DrawFrom({0, 0, 0});
-    EXPECT_EQ(renderer->Stats().drawCalls, 20);
-    EXPECT_EQ(renderer->Stats().meshSwitches, 2);
+    EXPECT_EQ(renderer->Stats().objects, kRow);
+    EXPECT_EQ(renderer->Stats().batched, kRow - 1);
+    for (int i = 0; i < 3 * StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
+    EXPECT_LE(renderer->Stats().drawCalls, 2) << "the batch and the door";
 }
 
 TEST_P(WorldRender, NearerThingsHideFartherOnesAndFogFadesDistantOnesIntoTheSky) {
@@ -150,6 +187,58 @@ TEST_P(WorldRender, TheLitSideOfABoxIsBrighterThanTheShadedOne) {
     const platform::Picture frame = DrawFrom({0, 0, 0});
     const Rgb left = ColorAt(frame, 70, 45), right = ColorAt(frame, 90, 45);
     EXPECT_GT(left.r, right.r + 40) << left << " " << right;
+}
+
+// The same scene photographed through OpenGL 3.3 core and OpenGL ES 3.0 (what phones run)
+// looks the same: the shaders, the batch, the instanced copies and the light agree.
+TEST(SamePicture, BothApisDrawTheSameFrame) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    auto photograph = [](platform::GraphicsApi api) {
+        platform::WindowOptions options;
+        options.width = RenderTest::kWidth;
+        options.height = RenderTest::kHeight;
+        options.api = api;
+        options.vsync = false;
+        std::string error;
+        auto window = platform::Window::Open(options, error);
+        EXPECT_TRUE(window) << error;
+        if (!window) return platform::Picture{};
+        Engine engine;
+        auto& renderer = engine.AddSubsystem<Renderer>(engine, *window);
+        for (int i = 0; i < 5; ++i) {
+            AddMesh(engine, "Step", MeshShape::Box, {i - 2.f, -1.f, 7 + i}, {0.9f, 0.5f, 0.1f, 1},
+                    {0.8f, 0.5f, 0.8f});
+        }
+        AddMesh(engine, "Ball", MeshShape::Sphere, {-1.5f, 0.5f, 5}, {0.2f, 0.4f, 1, 1});
+        AddMesh(engine, "Pillar", MeshShape::Cylinder, {1.5f, 0, 6}, {0.3f, 0.8f, 0.3f, 1},
+                {0.6f, 2, 0.6f});
+        AddMesh(engine, "Glass", MeshShape::Box, {0, 0, 4}, {1, 1, 1, 0.4f}, {1, 1, 0.1f});
+        AddMesh(engine, "Marker", MeshShape::Capsule, {0, 1.2f, 6}, {1, 0, 1, 1}, {0.3f, 1, 0.3f})
+            .unlit = true;
+        GameObject& runner = engine.CreateObject("Runner");
+        runner.GetTransform().SetPosition({0.5f, -1.5f, 6});
+        runner.AddComponent<FigureRenderer>();
+        const ViewSetup view = LookingForwardFrom(
+            {0, 0, 0}, static_cast<float>(RenderTest::kWidth) / RenderTest::kHeight);
+        // Half the pieces still moving, then all of them merged: both ways through.
+        for (int i = 0; i < StaticBatchSettleFrames() + 1; ++i) renderer.DrawWorld(view);
+        EXPECT_GT(renderer.Stats().batched, 0);
+        return window->ReadFrame();
+    };
+    const platform::Picture core = photograph(platform::GraphicsApi::OpenGL33);
+    const platform::Picture es = photograph(platform::GraphicsApi::OpenGLES30);
+    ASSERT_EQ(core.width, es.width);
+    ASSERT_EQ(core.height, es.height);
+    int differing = 0, worst = 0;
+    for (int y = 0; y < core.height; ++y) {
+        for (int x = 0; x < core.width; ++x) {
+            const int d = Distance(ColorAt(core, x, y), ColorAt(es, x, y));
+            worst = std::max(worst, d);
+            differing += d > 6;
+        }
+    }
+    // Rounding may differ along an edge; nothing more.
+    EXPECT_LE(differing, core.width * core.height / 200) << "worst difference " << worst;
 }
 
 INSTANTIATE_TEST_SUITE_P(BothApis, WorldRender,

@@ -15,7 +15,7 @@ namespace engine::ui {
 namespace {
 
 // Twice the signed area of a closed polygon (counter-clockwise positive), halved.
-float Area(const std::vector<glm::vec2>& points) {
+float Area(const FillOutline& points) {
     float twice = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const glm::vec2 a = points[i];
@@ -84,7 +84,7 @@ TEST_F(UiTest, FilledImagesShowTheirFillAmountFromTheirOrigin) {
         image->fillOrigin = c.origin;
         image->fillClockwise = c.clockwise;
         image->SetFillAmount(c.amount);
-        const std::vector<glm::vec2> shape = image->FillShape();
+        const FillOutline shape = image->FillShape();
         SCOPED_TRACE(::testing::Message() << "method " << int(c.method) << " origin " << c.origin
                                           << " amount " << c.amount);
         EXPECT_NEAR(std::abs(Area(shape)), c.area, 0.5f);

@@ -28,6 +28,11 @@ class Window;
 
 namespace engine::render {
 
+/// Frames in a row a mesh renderer must look the same (mesh, place, colour) before it is
+/// merged into the static batch of still pieces; one that changes or is hidden afterwards
+/// leaves it for good and is drawn with the moving things.
+inline constexpr int kStaticBatchSettleFrames = 30;
+
 /// Where the world is seen from: what the main camera gives the renderer.
 struct ViewSetup {
     glm::mat4 view{1.f};
@@ -39,9 +44,17 @@ struct ViewSetup {
 struct RenderStats {
     int objects = 0;
     int drawCalls = 0;
-    /// Times a different mesh was bound (draws of the same mesh follow each other).
+    /// Meshes bound: one per instanced draw of a mesh's copies (the static batch aside).
     int meshSwitches = 0;
     int particles = 0;
+    /// Triangles sent to the GPU (what the driver's vertex stage works through).
+    int triangles = 0;
+    /// Of the objects, those drawn from the static batch (still level pieces merged into one
+    /// draw).
+    int batched = 0;
+    /// Times the static batch was built since the renderer started (once per change of its
+    /// set of members).
+    std::int64_t batchBuilds = 0;
 };
 
 namespace detail {

@@ -112,12 +112,18 @@ bool GroupsBlockRaycasts(const GameObject& object);
 
 /// The root canvases of `engine` that are active and enabled, bottom to top.
 std::vector<Canvas*> RootCanvasesInOrder(const Engine& engine);
+/// The same into `out` (emptied first): a caller that keeps `out` from frame to frame
+/// allocates nothing once it is big enough.
+void RootCanvasesInOrder(const Engine& engine, std::vector<Canvas*>& out);
 
 namespace detail {
 /// The hierarchy place of `object`: its scene's index (loaded scenes in load order, the
 /// persistent scene after them), then the sibling index of each object from its root down.
 /// Lexicographic order of two keys is their drawing order.
 std::vector<int> HierarchyKey(const GameObject& object);
+/// The order of two objects' hierarchy keys without making them: below 0 when `a` comes
+/// first, 0 for the same object, above 0 when `b` does.
+int CompareHierarchy(const GameObject& a, const GameObject& b);
 /// Lower ranks draw below: world-space and camera canvases 0, overlay canvases 1.
 int ModeRank(RenderMode mode);
 /// Every canvas of this thread, in the order they were made (they enter when constructed

@@ -4,6 +4,8 @@
 /// canvas (later siblings on top) and, when it is a raycast target, takes the pointers
 /// that land on it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +22,26 @@ namespace engine::ui {
 
 class Canvas;
 class Sprite;
+
+/// The outline of what an image shows (see `Image::FillShape`): at most the centre, the
+/// fill's two edge points and the four corners, kept in place so drawing allocates nothing.
+class FillOutline {
+public:
+    static constexpr std::size_t kMaxPoints = 8;
+
+    void Add(glm::vec2 point) {
+        if (count_ < kMaxPoints) points_[count_++] = point;
+    }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const glm::vec2& operator[](std::size_t i) const { return points_[i]; }
+    const glm::vec2* begin() const { return points_.data(); }
+    const glm::vec2* end() const { return points_.data() + count_; }
+
+private:
+    std::array<glm::vec2, kMaxPoints> points_{};
+    std::size_t count_ = 0;
+};
 
 class Graphic : public Component {
 public:
@@ -89,7 +111,7 @@ public:
     /// when nothing does). Radial: the centre of `DrawRect` first, then points of the edge
     /// from the start of the fill to its end, in the fill's direction (a fan around the
     /// centre; empty at fill 0).
-    std::vector<glm::vec2> FillShape() const;
+    FillOutline FillShape() const;
 
 private:
     float fillAmount_ = 1.f;

@@ -109,7 +109,7 @@ TEST(SimScreens, ARunnerWhoStopsOnTheRedLightWarningSurvivesTheWatch) {
         const char* after;
         bool survives;
     };
-    for (const Case c : {Case{"", true}, Case{"16.3 key-down D\n17.1 key-up D\n", false}}) {
+    for (const Case c : {Case{"", true}, Case{"16.3 key-down D\n17.4 key-up D\n", false}}) {
         SCOPED_TRACE(c.after);
         const std::string script = CaseFile("input.txt", approach + c.after);
         const auto trace = Trace(RunSim(

@@ -28,6 +28,7 @@
 #include "engine/screen.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
+#include "engine/wav_recorder_output.h"
 #include "flow/gameplay_manager.h"
 #include "flow/startup_settings.h"
 #include "game_session.h"
@@ -83,7 +84,8 @@ bool TakesValue(const std::string& flag) {
                                                                "--config-url",
                                                                "--connectivity-url",
                                                                "--serve-config",
-                                                               "--input"};
+                                                               "--input",
+                                                               "--record-audio"};
     return kValued.count(flag) > 0;
 }
 
@@ -370,7 +372,7 @@ std::string Usage(const std::string& program) {
         "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
         "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
         "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n"
-        "       [--race-stats]\n";
+        "       [--race-stats] [--record-audio FILE]\n";
     if (program != "parkour-sim") {
         text += "       [--fullscreen] [--gles] [--fixed-clock]\n"
                 "       [--screenshot FILE [--after SECONDS]]\n";
@@ -491,6 +493,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             options.serveConfig = value;
         } else if (flag == "--input") {
             options.inputFile = value;
+        } else if (flag == "--record-audio") {
+            if (value.empty()) return error = "--record-audio needs a file name", std::nullopt;
+            options.recordAudioFile = value;
         } else {
             error = "unknown option " + flag;
             return std::nullopt;
@@ -629,6 +634,36 @@ SessionConfig MakeSessionConfig(const Options& options, AppKind kind, bool windo
     return config;
 }
 
+// With --record-audio the session's sound goes to a recording instead of its output, which
+// `recorder` is left pointing at. False (reported) when the file cannot be written.
+bool RecordSound(const Options& options, SessionConfig& config,
+                 engine::audio::WavRecorderOutput*& recorder, std::ostream& out) {
+    if (options.recordAudioFile.empty()) return true;
+    std::string error;
+    auto made = engine::audio::WavRecorderOutput::Create(options.recordAudioFile, error);
+    if (!made) {
+        out << "error: " << error << "\n";
+        return false;
+    }
+    recorder = made.get();
+    // The session makes its output once; the factory hands the recording over then.
+    auto handOver = std::make_shared<std::unique_ptr<engine::audio::AudioDevice>>(std::move(made));
+    config.audioDevice = [handOver] { return std::move(*handOver); };
+    return true;
+}
+
+// Closes the recording, saying how long it is; false when it could not be written whole.
+bool FinishRecording(engine::audio::WavRecorderOutput& recorder) {
+    std::string error;
+    if (!recorder.Finish(error)) {
+        engine::Log::Error("Audio: " + error);
+        return false;
+    }
+    engine::Log::Message("Sound recorded: " + recorder.Path().string() + " (" +
+                         Seconds(recorder.SecondsRecorded()) + " s)");
+    return true;
+}
+
 // True while the run has time left: a fixed count of frames on the stepped clock, real time
 // on the steady one. The game in its window runs until it is closed (or its screenshot is
 // taken) unless its length was given.
@@ -732,7 +767,13 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     if (!options.settingsFile.empty()) {
         settings = std::make_unique<engine::FileSettings>(options.settingsFile);
     }
-    GameSession session(MakeSessionConfig(options, kind, windowed, startup, settings.get()));
+    SessionConfig config = MakeSessionConfig(options, kind, windowed, startup, settings.get());
+    engine::audio::WavRecorderOutput* recorder = nullptr;
+    if (!RecordSound(options, config, recorder, out)) {
+        engine::Log::SetSink({});
+        return 2;
+    }
+    GameSession session(std::move(config));
     if (windowed && !session.GetWindow()) {
         engine::Log::SetSink({});
         out << "error: the game window cannot open: " << session.WindowError()
@@ -767,11 +808,12 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
                            Seconds(screenshot.after));
         screenshot.failed = true;
     }
+    const bool recorded = !recorder || FinishRecording(*recorder);
     engine::Log::SetSink({});
     if (options.raceStats) out << raceStats.ToJson().dump() << "\n";
     if (options.summary) PrintSummary(frames, gameSeconds, wallStart, out);
     if (windowed && options.summary && session.Pacer()) PrintFrameTimes(*session.Pacer(), out);
-    return screenshot.failed ? 1 : 0;
+    return screenshot.failed || !recorded ? 1 : 0;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ struct Options {
     bool raceStats = false;
     /// Print the closing summary line.
     bool summary = true;
+    /// Write the game's sound to this WAV file instead of playing it; empty records none.
+    std::string recordAudioFile;
     /// True when `--seconds` was given (a screenshot run otherwise lasts until its picture).
     bool secondsGiven = false;
 

@@ -173,6 +173,7 @@ TEST(SimOptions, EachRefusalSaysWhatIsWrongWithTheOption) {
         {{"--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
         {{"--seed", "+1"}, "--seed needs a whole number from 0 to 18446744073709551615"},
         {{"--trace", "4294967297"}, "--trace needs a whole number from 0 to 2147483647"},
+        {{"--record-audio", ""}, "--record-audio needs a file name"},
     };
     for (const Case& c : cases) {
         std::string error;

@@ -246,7 +246,8 @@ struct Voice {
 };
 
 /// The sound output. The windowed game plugs in a real one (`MakeAudioDevice` in
-/// `engine/audio_output.h`); tests and the simulator use `NullAudioDevice`.
+/// `engine/audio_output.h`), a recording writes one to a file (`engine/wav_recorder_output.h`);
+/// tests and the simulator use `NullAudioDevice`.
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
@@ -257,6 +258,9 @@ public:
     virtual void MixFrame(std::vector<Voice>& voices, float realDeltaSeconds) {
         Mix(voices, realDeltaSeconds);
     }
+    /// Whether what this device gets is heard or kept (a loudspeaker, a recording): only then
+    /// does the decoded sound of a clip matter. False for the null device.
+    virtual bool PlaysSound() const { return true; }
 };
 
 /// Discards the sound; keeps the last frame's voices so tests can see what would be heard.
@@ -266,6 +270,7 @@ public:
     void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) override;
     /// Keeps `voices` as the last mix by swapping buffers, so a frame copies no voice.
     void MixFrame(std::vector<Voice>& voices, float realDeltaSeconds) override;
+    bool PlaysSound() const override { return false; }
     /// The voices of the last mix (their `source` pointers are only for comparison).
     const std::vector<Voice>& LastMix() const { return lastMix_; }
     /// Frames mixed so far.

@@ -182,6 +182,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     /// The engine running on this thread (the most recently created one still alive), or null.
+    /// Code with a component, object or transform uses its `GetEngine()` instead. Only what
+    /// has none reads this: a template instantiated with no parent and no engine given
+    /// (`Resources::Instantiate`), a tween whose target belongs to no object, the game's data
+    /// assets reading the stored settings (assets belong to no object and outlive scenes),
+    /// and a delay caller armed in its owner's member initialisers, before the owner has an
+    /// engine.
     static Engine* Current();
 
     // Frame loop.

@@ -21,7 +21,8 @@ public:
 
     /// Game time now is at or past the next due moment.
     bool CanCall(const engine::Engine& engine) const;
-    /// When due, re-arms through `ResetNextTime` and returns true; otherwise changes nothing.
+    /// When due, re-arms from now (as `ResetNextTime`) and returns true; otherwise changes
+    /// nothing.
     bool Call(const engine::Engine& engine);
     /// Arms the next call from now: one second of game time in the base.
     void ResetNextTime(const engine::Engine& engine) { ArmFrom(Now(engine)); }

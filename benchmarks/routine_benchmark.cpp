@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void BM_DelayedCallPassWithPendingCalls(benchmark::State& state) {
     const auto count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) caller->Invoke("Ring", kFarAway + static_cast<float>(i));
     engine.RunFrame();
-    for (auto _ : state) engine.Invokes().Advance();
+    for (auto _ : state) engine::EngineAccess::Invokes(engine).Advance();
     state.counters["pending"] = count;
 }
 BENCHMARK(BM_DelayedCallPassWithPendingCalls)->Arg(1000)->Arg(10000);

@@ -17,7 +17,7 @@ BoosterManagerPZ::BoosterManagerPZ() {
 
 void BoosterManagerPZ::Start() {
     usingBoosterIDs.emplace();
-    fallHelpCaller.ResetNextTime();
+    fallHelpCaller.ResetNextTime(GetEngine());
     PlayerPZ::OnMove.Add(*this, [this] { OnPlayerMove(); });
     PlayerPZ::OnDead.Add(*this, [this] { OnPlayerDead(); });
     CheckPointPZ::OnReachRoom.Add(*this, [this](RoomDataPZ* room) { OnReachRoom(room); });
@@ -48,7 +48,7 @@ void BoosterManagerPZ::OnReachRoom(RoomDataPZ* room) {
 }
 
 void BoosterManagerPZ::Update() {
-    if (!fallHelpCaller.Call()) return;
+    if (!fallHelpCaller.Call(GetEngine())) return;
     if (const PlayerPZ* player = FindPlayer()) CheckFallHelp(ReadPlayerMotion(*player));
 }
 

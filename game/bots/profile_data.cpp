@@ -1,26 +1,15 @@
 #include "bots/profile_data.h"
 
-#include "engine/engine.h"
 #include "engine/random.h"
-#include "engine/time.h"
 
 namespace parkour {
 
-namespace {
+ProfileData::ProfileData(std::string name, int stage, bool isPlayer, double gameTime)
+    : Name(std::move(name)), IsPlayer(isPlayer), stage_(stage), lastTimeUpdate_(gameTime) {}
 
-double GameTimeNow() {
-    const engine::Engine* engine = engine::Engine::Current();
-    return engine ? engine->GetTime().time : 0.0;
-}
-
-}  // namespace
-
-ProfileData::ProfileData(std::string name, int stage, bool isPlayer)
-    : Name(std::move(name)), IsPlayer(isPlayer), stage_(stage), lastTimeUpdate_(GameTimeNow()) {}
-
-void ProfileData::SetStage(int stage) {
+void ProfileData::SetStage(int stage, double gameTime) {
     stage_ = stage;
-    lastTimeUpdate_ = GameTimeNow();
+    lastTimeUpdate_ = gameTime;
 }
 
 std::string NameDatas::GetRandomName() const {

@@ -14,12 +14,12 @@ public:
     std::string Name;
     bool IsPlayer = false;
 
-    /// Stamps `LastTimeUpdate` with the game time now.
-    ProfileData(std::string name, int stage, bool isPlayer);
+    /// Stamps `LastTimeUpdate` with `gameTime` (the maker's `GetEngine().GetTime().time`).
+    ProfileData(std::string name, int stage, bool isPlayer, double gameTime);
 
     int Stage() const { return stage_; }
-    /// Also stamps `LastTimeUpdate` with the game time now.
-    void SetStage(int stage);
+    /// Also stamps `LastTimeUpdate` with `gameTime`, seconds of game time now.
+    void SetStage(int stage, double gameTime);
     /// When the stage was last written (or the profile made), seconds of game time.
     double LastTimeUpdate() const { return lastTimeUpdate_; }
 

@@ -5,47 +5,49 @@
 
 namespace WLExtension {
 
-double Caller::Now() {
-    const engine::Engine* engine = engine::Engine::Current();
-    return engine ? engine->GetTime().time : 0.0;
+double Caller::Now(const engine::Engine& engine) {
+    return engine.GetTime().time;
 }
 
-bool Caller::CanCall() const {
-    return Now() >= nextTime;
+bool Caller::CanCall(const engine::Engine& engine) const {
+    return Now(engine) >= nextTime;
 }
 
-bool Caller::Call() {
-    if (Now() < nextTime) return false;
-    ResetNextTime();
+bool Caller::Call(const engine::Engine& engine) {
+    const double now = Now(engine);
+    if (now < nextTime) return false;
+    ArmFrom(now);
     return true;
 }
 
-void Caller::ResetNextTime() {
-    nextTime = Now() + 1.0;
+void Caller::ArmFrom(double now) {
+    nextTime = now + 1.0;
 }
 
 void Caller::SetNextTime(double nextTime) {
     this->nextTime = nextTime;
 }
 
-float Caller::GetTimeLeft() const {
-    const double left = nextTime - Now();
+float Caller::GetTimeLeft(const engine::Engine& engine) const {
+    const double left = nextTime - Now(engine);
     return left > 0 ? static_cast<float>(left) : 0.f;
 }
 
 DelayCaller::DelayCaller(float delay) : timeDelay(delay) {
-    DelayCaller::ResetNextTime();
+    // Made before its owner has an engine: the one running on this thread is the owner's.
+    const engine::Engine* running = engine::Engine::Current();
+    DelayCaller::ArmFrom(running ? Now(*running) : 0.0);
 }
 
-void DelayCaller::ResetNextTime() {
+void DelayCaller::ArmFrom(double now) {
     const float delay =
         fixedTime ? timeDelay : engine::Random::Range(0.8f * timeDelay, 1.2f * timeDelay);
-    nextTime = Now() + delay;
+    nextTime = now + delay;
 }
 
-void DelayCaller::SetDelayTime(float time) {
+void DelayCaller::SetDelayTime(float time, const engine::Engine& engine) {
     timeDelay = time;
-    ResetNextTime();
+    ResetNextTime(engine);
 }
 
 void DelayCaller::SetTimeDelay(float time) {
@@ -55,10 +57,10 @@ void DelayCaller::SetTimeDelay(float time) {
 RandomDelayCaller::RandomDelayCaller(float timeMin, float timeMax)
     : timeDelayMin(timeMin), timeDelayMax(timeMax) {}
 
-void RandomDelayCaller::ResetNextTime() {
+void RandomDelayCaller::ArmFrom(double now) {
     const float delay =
         fixedTime ? timeDelayMax : engine::Random::Range(timeDelayMin, timeDelayMax);
-    nextTime = Now() + delay;
+    nextTime = now + delay;
 }
 
 void RandomDelayCaller::SetTime(float timeMin, float timeMax) {

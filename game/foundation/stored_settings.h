@@ -11,8 +11,10 @@ namespace WLExtension {
 /// then would be lost, so the game never falls back to a store of its own.
 engine::SettingsStore* StoredSettings(const engine::Engine* engine);
 
-/// For data assets, which belong to no object: the stored settings of the engine running on
-/// this thread, with the same assert when there are none.
+/// For data assets only (items, skins, worlds, interactables, bosses): they belong to no
+/// object, are shared by every scene and outlive them, so they have no engine of their own to
+/// pass. The stored settings of the engine running on this thread, with the same assert when
+/// there are none. Components pass their engine to `StoredSettings` instead.
 engine::SettingsStore* RunningStoredSettings();
 
 }  // namespace WLExtension

@@ -97,7 +97,7 @@ public:
         if (!isAlive_) return;
         if (stateMachine) stateMachine->FrameUpdate();
         AnimateWalk();
-        if (!mute && voiceSound && delayVoice.Call()) PlayVoiceSound();
+        if (!mute && voiceSound && delayVoice.Call(GetEngine())) PlayVoiceSound();
     }
     void FixedUpdate() override {
         if (isAlive_) Calculating();

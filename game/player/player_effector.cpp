@@ -70,7 +70,7 @@ void PlayerEffectorPZ::PlayFootsteps(const PlayerMotionPZ& motion) {
     WLExtension::DelayCaller& caller = motion.crouching ? crouchCaller : walkCaller;
     caller.timeDelay =
         motion.crouching ? soundConfigs->footStepDelayWalk : soundConfigs->footStepDelayRun;
-    if (caller.Call())
+    if (caller.Call(GetEngine()))
         PlayOneOf(motion.crouching ? soundConfigs->footStepWalkSounds
                                    : soundConfigs->footStepRunSounds);
 }

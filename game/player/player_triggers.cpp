@@ -29,7 +29,7 @@ void PlayerTriggerManagerPZ::Start() {
 }
 
 void PlayerTriggerManagerPZ::Update() {
-    if (stayCaller.Call()) CheckEnterTrigger();
+    if (stayCaller.Call(GetEngine())) CheckEnterTrigger();
 }
 
 void PlayerTriggerManagerPZ::OnTriggerEnter(engine::Collider& other) {

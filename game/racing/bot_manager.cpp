@@ -46,8 +46,8 @@ void ParkourBotManager::ClearBots() {
 
 void ParkourBotManager::Update() {
     if (!isOn_ || !isInitialized_) return;
-    if (!createDelayer.CanCall()) return;
-    createDelayer.ResetNextTime();
+    if (!createDelayer.CanCall(GetEngine())) return;
+    createDelayer.ResetNextTime(GetEngine());
     TryCreateBot();
 }
 
@@ -151,7 +151,7 @@ engine::Routine JumperBotManagerPZ::WaitForWorld() {
 }
 
 void JumperBotManagerPZ::StartWorld() {
-    playerProfile_ = std::make_shared<ProfileData>("Player", 0, true);
+    playerProfile_ = std::make_shared<ProfileData>("Player", 0, true, GetEngine().GetTime().time);
     checkpointManager_ = GetEngine().FindObjectOfType<CheckPointManagerPZ>();
     GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
     // The player is left where the gameplay manager put it, at the start of the course: a

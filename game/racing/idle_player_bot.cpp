@@ -22,7 +22,7 @@ void IdlePlayerBotPZ::Start() {
 
 engine::Routine IdlePlayerBotPZ::StartRoutineSteps() {
     co_await engine::WaitForSeconds{kFirstWalkDelay};
-    changePositionCaller.ResetNextTime();
+    changePositionCaller.ResetNextTime(GetEngine());
     const auto skins = WLExtension::LoadAllAssets<SkinDataPZ>(GetEngine(), JumperBotManagerPZ::SkinFolder);
     if (!skins.empty()) {
         randomSkin = skins[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(skins.size())))];
@@ -48,7 +48,7 @@ void IdlePlayerBotPZ::Update() {
     const engine::NavAgent* agent = walker ? walker->Agent() : nullptr;
     if (!agent || !agent->IsOnNavMesh()) return;
     if (!isMoving_) {
-        if (changePositionCaller.Call()) ChangePosition();
+        if (changePositionCaller.Call(GetEngine())) ChangePosition();
         if (!isMoving_) return;
     }
     if (walker->IsReachTarget()) {

@@ -97,8 +97,8 @@ void ParkourBot::StartNewArea(bool init) {
     }
     isAlive_ = true;
     isConnected_ = true;
-    checkDieDelay.ResetNextTime();
-    checkRestDelay.ResetNextTime();
+    checkDieDelay.ResetNextTime(GetEngine());
+    checkRestDelay.ResetNextTime(GetEngine());
     if (AgentController* agentController = controller.Get()) {
         agentController->Active(true);
         agentController->SetSpeed(kRunSpeed);
@@ -110,8 +110,8 @@ void ParkourBot::Connect(const AreaIndex& index, bool test) {
     isTesting_ = test;
     testType_ = test ? ParkourTestType::PathFinding : ParkourTestType::Suicide;
     isConnected_ = true;
-    checkDieDelay.ResetNextTime();
-    checkRestDelay.ResetNextTime();
+    checkDieDelay.ResetNextTime(GetEngine());
+    checkRestDelay.ResetNextTime(GetEngine());
     OnConnected();
 }
 

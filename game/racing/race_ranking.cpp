@@ -156,7 +156,7 @@ void RankUI::PushNotification(const std::string& name, bool connect) {
 }
 
 void RankUI::Update() {
-    if (delayUpdate.Call()) UpdateRank();
+    if (delayUpdate.Call(GetEngine())) UpdateRank();
 }
 
 RouteMap BuildRoute() {

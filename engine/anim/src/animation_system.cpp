@@ -1,11 +1,13 @@
 #include "engine/anim.h"
+#include "engine/engine_access.h"
 
 namespace engine::anim {
 
 void AnimationSystem::Run(FramePhase /*phase*/, float /*deltaSeconds*/) {
     const Time& time = engine_.GetTime();
-    engine_.Registry<Animator>().ForEach([&](Animator& animator) { animator.Advance(time); });
-    engine_.Registry<ParticleSystem>().ForEach(
+    EngineAccess::Registry<Animator>(engine_).ForEach(
+        [&](Animator& animator) { animator.Advance(time); });
+    EngineAccess::Registry<ParticleSystem>(engine_).ForEach(
         [&](ParticleSystem& particles) { particles.Advance(time); });
 }
 

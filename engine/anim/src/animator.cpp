@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "engine/anim.h"
+#include "engine/engine_access.h"
 #include "engine/log.h"
 
 namespace engine::anim {
@@ -33,7 +34,7 @@ void Animator::Awake() {
 
 void Animator::OnEnable() {
     playbackTime_ = 0;
-    GetEngine().Registry<Animator>().Add(*this, entry_);
+    EngineAccess::Registry<Animator>(GetEngine()).Add(*this, entry_);
 }
 
 void Animator::OnDisable() {

@@ -2,11 +2,12 @@
 #include <cmath>
 
 #include "engine/anim.h"
+#include "engine/engine_access.h"
 
 namespace engine::anim {
 
 void ParticleSystem::OnEnable() {
-    GetEngine().Registry<ParticleSystem>().Add(*this, entry_);
+    EngineAccess::Registry<ParticleSystem>(GetEngine()).Add(*this, entry_);
     if (playOnAwake) Play();
 }
 

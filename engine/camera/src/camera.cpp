@@ -1,4 +1,5 @@
 #include "engine/camera.h"
+#include "engine/engine_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ float Aspect(glm::vec2 screenSize) {
 Camera* Camera::Main(Engine& engine) {
     Camera* best = nullptr;
     bool bestTagged = false;
-    engine.Registry<Camera>().ForEach([&](Camera& camera) {
+    EngineAccess::Registry<Camera>(engine).ForEach([&](Camera& camera) {
         const bool tagged = camera.GetGameObject().CompareTag(kMainCameraTag);
         if (!best || (tagged && !bestTagged) ||
             (tagged == bestTagged && camera.enabledAt_ > best->enabledAt_)) {
@@ -48,7 +49,7 @@ Camera* Camera::Main(Engine& engine) {
 
 void Camera::OnEnable() {
     enabledAt_ = ++enableCount;
-    GetEngine().Registry<Camera>().Add(*this, entry_);
+    EngineAccess::Registry<Camera>(GetEngine()).Add(*this, entry_);
 }
 
 void Camera::OnDisable() {

@@ -11,6 +11,18 @@
 namespace engine {
 namespace {
 
+// Limits of sizes read from content, checked before the setters (which assert on them); the
+// numbers are finite already (the float codec refuses others).
+const char* NotNegative(float value) {
+    return value < 0.f ? "is negative" : nullptr;
+}
+const char* AboveZero(float value) {
+    return value <= 0.f ? "is not above 0" : nullptr;
+}
+const char* NotNegativeEach(const glm::vec3& value) {
+    return value.x < 0.f || value.y < 0.f || value.z < 0.f ? "has a negative part" : nullptr;
+}
+
 void RegisterPhysicsTypes(TypeRegistry& registry) {
     // Colliders share "isTrigger" through their abstract base.
     registry.Component<Collider>("Collider")
@@ -18,28 +30,30 @@ void RegisterPhysicsTypes(TypeRegistry& registry) {
     registry.Component<BoxCollider>("BoxCollider")
         .Base<Collider>()
         .Property("center", &BoxCollider::Center, &BoxCollider::SetCenter)
-        .Property("size", &BoxCollider::Size, &BoxCollider::SetSize);
+        .Property("size", &BoxCollider::Size, &BoxCollider::SetSize, NotNegativeEach);
     registry.Component<SphereCollider>("SphereCollider")
         .Base<Collider>()
         .Property("center", &SphereCollider::Center, &SphereCollider::SetCenter)
-        .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius);
+        .Property("radius", &SphereCollider::Radius, &SphereCollider::SetRadius, NotNegative);
     registry.Component<CapsuleCollider>("CapsuleCollider")
         .Base<Collider>()
         .Property("center", &CapsuleCollider::Center, &CapsuleCollider::SetCenter)
-        .Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius)
-        .Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight);
+        .Property("radius", &CapsuleCollider::Radius, &CapsuleCollider::SetRadius, NotNegative)
+        .Property("height", &CapsuleCollider::Height, &CapsuleCollider::SetHeight, NotNegative);
     registry.Component<MeshCollider>("MeshCollider")
         .Base<Collider>()
         .Field("vertices", &MeshCollider::vertices)
         .Field("indices", &MeshCollider::indices);
     registry.Component<CharacterController>("CharacterController")
         .Property("center", &CharacterController::Center, &CharacterController::SetCenter)
-        .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius)
-        .Property("height", &CharacterController::Height, &CharacterController::SetHeight)
+        .Property("radius", &CharacterController::Radius, &CharacterController::SetRadius,
+                  AboveZero)
+        .Property("height", &CharacterController::Height, &CharacterController::SetHeight,
+                  NotNegative)
         .Property("slopeLimit", &CharacterController::SlopeLimit,
                   &CharacterController::SetSlopeLimit)
         .Property("stepOffset", &CharacterController::StepOffset,
-                  &CharacterController::SetStepOffset);
+                  &CharacterController::SetStepOffset, NotNegative);
     registry.Component<Rigidbody>("Rigidbody").Field("velocity", &Rigidbody::velocity);
 }
 

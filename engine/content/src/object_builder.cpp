@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 #include "engine/type_registry.h"
 #include "quoted.h"
 
@@ -47,7 +48,7 @@ GameObject* ObjectBuilder::Create(const nlohmann::json& node, Transform* parent,
     const auto& objectName = name->get_ref<const std::string&>();
     auto scope = context_.Enter(label + " " + Quoted(objectName));
     GameObject& object = parent ? engine_.CreateObject(objectName, parent)
-                                : engine_.CreateRootIn(*scene, objectName);
+                                : EngineAccess::CreateRootIn(engine_, *scene, objectName);
     ReadObjectKeys(node, object);
 
     // Components before children, so creation (and Awake) order runs down the tree.

@@ -1,4 +1,5 @@
 #include "engine/resources.h"
+#include "engine/engine_access.h"
 
 #include <algorithm>
 #include <fstream>
@@ -452,7 +453,7 @@ GameObject* Resources::Build(Engine* engine, const Template& source, Transform* 
     context.SetQuiet(source.reported_);
     source.reported_ = true;
 
-    engine->BeginBuild();
+    EngineAccess::BeginBuild(*engine);
     ObjectBuilder builder(*engine, registry_, context);
     Scene* scene = parent ? nullptr : &engine->Scenes().SceneForNewObjects();
     GameObject* root = builder.Create(source.Root(), parent, scene, "template");
@@ -460,7 +461,7 @@ GameObject* Resources::Build(Engine* engine, const Template& source, Transform* 
         builder.SetFields();
         if (position) root->GetTransform().SetPositionAndRotation(*position, *rotation);
     }
-    engine->EndBuild();
+    EngineAccess::EndBuild(*engine);
     return root;
 }
 
@@ -500,13 +501,13 @@ bool Resources::BuildScene(std::string_view name, Scene& scene, Engine& engine) 
     }
     ReportUnknownKeys(*document, {"objects"}, context);
 
-    engine.BeginBuild();
+    EngineAccess::BeginBuild(engine);
     ObjectBuilder builder(engine, registry_, context);
     for (std::size_t i = 0; i < objects->size(); ++i) {
         builder.Create((*objects)[i], nullptr, &scene, "objects[" + std::to_string(i) + "]");
     }
     builder.SetFields();
-    engine.EndBuild();
+    EngineAccess::EndBuild(engine);
     return true;
 }
 

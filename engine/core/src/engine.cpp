@@ -1,6 +1,10 @@
 #include "engine/engine.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/assert.h"
 #include "engine/log.h"
@@ -20,6 +24,18 @@ public:
 private:
     CompletionQueue& queue_;
 };
+
+// "engine::input::Input" for the type; anonymous namespaces are left out of the name.
+std::string ReadableTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    const std::string anonymous = "(anonymous namespace)::";
+    for (auto at = name.find(anonymous); at != std::string::npos; at = name.find(anonymous))
+        name.erase(at, anonymous.size());
+    return name;
+}
 }  // namespace
 
 std::size_t detail::NextServiceId() {
@@ -56,12 +72,51 @@ Engine* Engine::Current() {
 }
 
 void Engine::SetTimeScale(float scale) {
-    time_.timeScale = std::max(0.f, scale);
+    if (!ENGINE_ASSERT(std::isfinite(scale) && scale >= 0.f,
+                       "SetTimeScale: the time scale must be finite and not negative"))
+        return;
+    time_.timeScale = scale;
 }
 
-void Engine::SetServiceSlot(std::size_t id, void* service) {
-    if (id >= services_.size()) services_.resize(id + 1, nullptr);
+void Engine::SetFixedDeltaTime(float seconds) {
+    if (!ENGINE_ASSERT(std::isfinite(seconds) && seconds > 0.f,
+                       "SetFixedDeltaTime: the fixed step must be finite and above 0"))
+        return;
+    time_.fixedDeltaTime = seconds;
+}
+
+void Engine::SetServiceSlot(std::size_t id, void* service, const std::type_info& type) {
+    if (id >= services_.size()) {
+        services_.resize(id + 1, nullptr);
+        serviceTypes_.resize(id + 1, nullptr);
+    }
+    if (!serviceTypes_[id]) {
+        serviceTypes_[id] = &type;
+        serviceOrder_.push_back(id);
+    }
     services_[id] = service;
+}
+
+std::vector<Engine::ServiceInfo> Engine::ListServices() const {
+    std::vector<ServiceInfo> list;
+    for (const auto& subsystem : subsystems_) {
+        list.push_back({ReadableTypeName(typeid(*subsystem)), true, true, subsystem->Phases(),
+                        subsystem->Priority()});
+    }
+    for (const std::size_t id : serviceOrder_) {
+        void* service = services_[id];
+        if (!service) continue;
+        // A subsystem answers `Get` as its own type, which is listed above already.
+        const bool isSubsystem =
+            std::any_of(subsystems_.begin(), subsystems_.end(), [&](const auto& subsystem) {
+                return ReadableTypeName(typeid(*subsystem)) == ReadableTypeName(*serviceTypes_[id]);
+            });
+        if (isSubsystem) continue;
+        const bool owned = std::any_of(ownedServices_.begin(), ownedServices_.end(),
+                                       [&](const auto& held) { return held.get() == service; });
+        list.push_back({ReadableTypeName(*serviceTypes_[id]), false, owned, 0, 0});
+    }
+    return list;
 }
 
 void Engine::AdoptSubsystem(std::unique_ptr<Subsystem> subsystem) {

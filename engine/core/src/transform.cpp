@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -24,6 +25,13 @@ float WrapDegrees(float degrees) {
     if (wrapped < 0) wrapped += 360.f;
     if (wrapped >= 360.f - 1e-4f) wrapped = 0;
     return wrapped;
+}
+
+bool HasNaN(const glm::vec3& v) {
+    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z);
+}
+bool HasNaN(const glm::quat& q) {
+    return std::isnan(q.x) || std::isnan(q.y) || std::isnan(q.z) || std::isnan(q.w);
 }
 
 // Assigns and reports whether the value changed, so equal writes leave the cache valid.
@@ -100,14 +108,17 @@ glm::vec3 QuatToEuler(const glm::quat& rotation) {
 }
 
 void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (!ENGINE_ASSERT(!HasNaN(position), "SetLocalPosition: the position is NaN")) return;
     if (Assign(localPosition_, position)) MarkWorldPoseStale();
 }
 
 void Transform::SetLocalRotation(const glm::quat& rotation) {
+    if (!ENGINE_ASSERT(!HasNaN(rotation), "SetLocalRotation: the rotation is NaN")) return;
     if (Assign(localRotation_, glm::normalize(rotation))) MarkWorldPoseStale();
 }
 
 void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (!ENGINE_ASSERT(!HasNaN(scale), "SetLocalScale: the scale is NaN")) return;
     if (Assign(localScale_, scale)) MarkWorldPoseStale();
 }
 
@@ -191,8 +202,11 @@ glm::vec3 Transform::Position() const {
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
+    if (!ENGINE_ASSERT(!HasNaN(position), "SetPosition: the position is NaN")) return;
     const Transform* parent = Parent();
-    SetLocalPosition(parent ? parent->InverseTransformPoint(position) : position);
+    // Stored as computed: a degenerate parent (scale 0) is content's doing, not the caller's.
+    const glm::vec3 local = parent ? parent->InverseTransformPoint(position) : position;
+    if (Assign(localPosition_, local)) MarkWorldPoseStale();
 }
 
 glm::quat Transform::Rotation() const {
@@ -201,8 +215,10 @@ glm::quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
+    if (!ENGINE_ASSERT(!HasNaN(rotation), "SetRotation: the rotation is NaN")) return;
     const Transform* parent = Parent();
-    SetLocalRotation(parent ? glm::inverse(parent->Rotation()) * rotation : rotation);
+    const glm::quat local = parent ? glm::inverse(parent->Rotation()) * rotation : rotation;
+    if (Assign(localRotation_, glm::normalize(local))) MarkWorldPoseStale();
 }
 
 glm::vec3 Transform::EulerAngles() const {

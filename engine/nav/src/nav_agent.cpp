@@ -5,6 +5,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/engine_access.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
@@ -66,7 +67,7 @@ NavAgent::NavAgent() = default;
 NavAgent::~NavAgent() = default;
 
 void NavAgent::OnEnable() {
-    GetEngine().Registry<NavAgent>().Add(*this, entry_);
+    EngineAccess::Registry<NavAgent>(GetEngine()).Add(*this, entry_);
     if (NavWorld* world = GetEngine().Get<NavWorld>()) world->parts_->engine = &GetEngine();
 }
 
@@ -264,7 +265,7 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
 
 void NavWorld::UpdateAgents(float deltaSeconds) {
     if (!parts_->engine) return;
-    auto& registry = parts_->engine->Registry<NavAgent>();
+    auto& registry = EngineAccess::Registry<NavAgent>(*parts_->engine);
     if (registry.Empty()) return;
     const bool meshChanged = parts_->meshChanged;
     parts_->meshChanged = false;

@@ -9,6 +9,7 @@
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 
+#include "engine/engine_access.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -116,7 +117,7 @@ bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, Build
     input.boundsMin = lo;
     input.boundsMax = hi;
     if (Engine* engine = &surface.GetEngine()) {
-        engine->Registry<NavObstacle>().ForEach([&](NavObstacle& obstacle) {
+        EngineAccess::Registry<NavObstacle>(*engine).ForEach([&](NavObstacle& obstacle) {
             BoxInput box;
             obstacle.WorldBounds(box.min, box.max);
             if (box.max.x < lo.x || box.min.x > hi.x || box.max.z < lo.z || box.min.z > hi.z ||

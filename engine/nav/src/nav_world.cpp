@@ -18,6 +18,7 @@
 
 #include "engine/assert.h"
 #include "engine/completion_queue.h"
+#include "engine/engine_access.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
@@ -339,7 +340,7 @@ void NavWorld::RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max) {
 // supersede one build with the next.
 void NavWorld::UpdateObstacles() {
     if (!parts_->engine) return;
-    parts_->engine->Registry<NavObstacle>().ForEach([&](NavObstacle& obstacle) {
+    EngineAccess::Registry<NavObstacle>(*parts_->engine).ForEach([&](NavObstacle& obstacle) {
         const std::uint32_t pose = obstacle.GetTransform().WorldPoseVersion();
         if (pose != obstacle.seenPose_) {
             obstacle.seenPose_ = pose;
@@ -376,7 +377,7 @@ void NavObstacle::WorldBounds(glm::vec3& min, glm::vec3& max) const {
 }
 
 void NavObstacle::OnEnable() {
-    GetEngine().Registry<NavObstacle>().Add(*this, entry_);
+    EngineAccess::Registry<NavObstacle>(GetEngine()).Add(*this, entry_);
     if (NavWorld* world = GetEngine().Get<NavWorld>()) world->parts_->engine = &GetEngine();
     dirty_ = true;
 }

@@ -18,6 +18,11 @@
 
 namespace engine::physics_detail {
 
+/// A size, radius or distance a setter takes: finite and not negative.
+inline bool IsLength(float value) {
+    return std::isfinite(value) && value >= 0.f;
+}
+
 inline btVector3 ToBullet(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }

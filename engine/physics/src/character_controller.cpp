@@ -7,6 +7,7 @@
 #include <glm/trigonometric.hpp>
 
 #include "bullet_parts.h"
+#include "engine/assert.h"
 #include "engine/log.h"
 #include "engine/time.h"
 #include "engine/transform.h"
@@ -31,11 +32,17 @@ CollisionFlags SideOf(const glm::vec3& normal) {
 }  // namespace
 
 void CharacterController::SetHeight(float height) {
+    if (!ENGINE_ASSERT(IsLength(height),
+                       "CharacterController::SetHeight: the height is negative or not finite"))
+        return;
     height_ = height;
     ShapeChanged();
 }
 
 void CharacterController::SetRadius(float radius) {
+    if (!ENGINE_ASSERT(IsLength(radius) && radius > 0.f,
+                       "CharacterController::SetRadius: the radius is not above 0 or not finite"))
+        return;
     radius_ = radius;
     ShapeChanged();
 }
@@ -50,7 +57,10 @@ void CharacterController::SetSlopeLimit(float degrees) {
 }
 
 void CharacterController::SetStepOffset(float metres) {
-    stepOffset_ = std::isfinite(metres) ? std::max(0.f, metres) : stepOffset_;
+    if (!ENGINE_ASSERT(IsLength(metres),
+                       "CharacterController::SetStepOffset: the step is negative or not finite"))
+        return;
+    stepOffset_ = metres;
 }
 
 bool CharacterController::Walkable(const glm::vec3& normal) const {

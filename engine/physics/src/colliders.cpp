@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 
 #include "bullet_parts.h"
+#include "engine/assert.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -89,6 +90,9 @@ void BoxCollider::SetCenter(const glm::vec3& center) {
 }
 
 void BoxCollider::SetSize(const glm::vec3& size) {
+    if (!ENGINE_ASSERT(IsLength(size.x) && IsLength(size.y) && IsLength(size.z),
+                       "BoxCollider::SetSize: a size is negative or not finite"))
+        return;
     size_ = size;
     ShapeChanged();
 }
@@ -112,6 +116,9 @@ void SphereCollider::SetCenter(const glm::vec3& center) {
 }
 
 void SphereCollider::SetRadius(float radius) {
+    if (!ENGINE_ASSERT(IsLength(radius),
+                       "SphereCollider::SetRadius: the radius is negative or not finite"))
+        return;
     radius_ = radius;
     ShapeChanged();
 }
@@ -139,11 +146,17 @@ void CapsuleCollider::SetCenter(const glm::vec3& center) {
 }
 
 void CapsuleCollider::SetRadius(float radius) {
+    if (!ENGINE_ASSERT(IsLength(radius),
+                       "CapsuleCollider::SetRadius: the radius is negative or not finite"))
+        return;
     radius_ = radius;
     ShapeChanged();
 }
 
 void CapsuleCollider::SetHeight(float height) {
+    if (!ENGINE_ASSERT(IsLength(height),
+                       "CapsuleCollider::SetHeight: the height is negative or not finite"))
+        return;
     height_ = height;
     ShapeChanged();
 }

@@ -1,10 +1,11 @@
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 #include "engine/render_components.h"
 
 namespace engine::render {
 
 void MeshRenderer::OnEnable() {
-    GetEngine().Registry<MeshRenderer>().Add(*this, entry_);
+    EngineAccess::Registry<MeshRenderer>(GetEngine()).Add(*this, entry_);
 }
 
 void MeshRenderer::OnDisable() {
@@ -12,7 +13,7 @@ void MeshRenderer::OnDisable() {
 }
 
 void FigureRenderer::OnEnable() {
-    GetEngine().Registry<FigureRenderer>().Add(*this, entry_);
+    EngineAccess::Registry<FigureRenderer>(GetEngine()).Add(*this, entry_);
 }
 
 void FigureRenderer::OnDisable() {
@@ -22,7 +23,7 @@ void FigureRenderer::OnDisable() {
 }
 
 void SceneLighting::OnEnable() {
-    GetEngine().Registry<SceneLighting>().Add(*this, entry_);
+    EngineAccess::Registry<SceneLighting>(GetEngine()).Add(*this, entry_);
 }
 
 void SceneLighting::OnDisable() {

@@ -1,3 +1,4 @@
+#include "engine/engine_access.h"
 #include "engine/render.h"
 
 #include <epoxy/gl.h>
@@ -23,7 +24,7 @@ constexpr std::int64_t kSweepEveryFrames = 120;
 const SceneLighting* CurrentLighting(Engine& engine) {
     const SceneLighting* found = nullptr;
     const Scene* active = engine.Scenes().ActiveScene();
-    engine.Registry<SceneLighting>().ForEach([&](SceneLighting& lighting) {
+    EngineAccess::Registry<SceneLighting>(engine).ForEach([&](SceneLighting& lighting) {
         if (!found || lighting.GetGameObject().GetScene() == active) found = &lighting;
     });
     return found;
@@ -44,7 +45,7 @@ bool Renderer::Ready() const {
 void Renderer::StepEffects() {
     if (!world_->ready) return;
     const Time& time = engine_.GetTime();
-    engine_.Registry<anim::ParticleSystem>().ForEach(
+    EngineAccess::Registry<anim::ParticleSystem>(engine_).ForEach(
         [&](anim::ParticleSystem& system) { world_->particles.Step(system, time); });
 }
 
@@ -83,7 +84,7 @@ void Renderer::DrawWorld(const ViewSetup& view) {
     pass.BeginFrame(view, pixelsPerMetre);
     // Still pieces are drawn from the static batch; the rest one instanced draw per mesh.
     pass.still.BeginFrame();
-    engine_.Registry<MeshRenderer>().ForEach([&](MeshRenderer& renderer) {
+    EngineAccess::Registry<MeshRenderer>(engine_).ForEach([&](MeshRenderer& renderer) {
         glm::mat4 local(1.f);
         const render_detail::GpuMesh* mesh = pass.Resolve(renderer, local);
         if (!mesh || mesh->Empty()) return;
@@ -94,9 +95,9 @@ void Renderer::DrawWorld(const ViewSetup& view) {
     for (const detail::StillNote* note : pass.still.Noted()) {
         if (!note->inBatch) pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye);
     }
-    engine_.Registry<FigureRenderer>().ForEach(
+    EngineAccess::Registry<FigureRenderer>(engine_).ForEach(
         [&](FigureRenderer& figure) { AddFigure(figure, view); });
-    engine_.Registry<anim::ParticleSystem>().ForEach([&](anim::ParticleSystem& system) {
+    EngineAccess::Registry<anim::ParticleSystem>(engine_).ForEach([&](anim::ParticleSystem& system) {
         const auto& particles = pass.particles.ParticlesOf(system);
         pass.frameParticles.insert(pass.frameParticles.end(), particles.begin(), particles.end());
     });

@@ -1,4 +1,5 @@
 #include "engine/vcam.h"
+#include "engine/engine_access.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +78,7 @@ CameraState Lerp(const CameraState& from, const CameraState& to, float t) {
 
 void VirtualCamera::OnEnable() {
     activatedAt_ = ++nextActivation;
-    GetEngine().Registry<VirtualCamera>().Add(*this, entry_);
+    EngineAccess::Registry<VirtualCamera>(GetEngine()).Add(*this, entry_);
 }
 
 void VirtualCamera::OnDisable() {
@@ -103,7 +104,7 @@ CameraState VirtualCamera::ComputeState(float deltaTime) {
 
 VirtualCamera* LiveVirtualCamera(Engine& engine) {
     VirtualCamera* best = nullptr;
-    engine.Registry<VirtualCamera>().ForEach([&](VirtualCamera& camera) {
+    EngineAccess::Registry<VirtualCamera>(engine).ForEach([&](VirtualCamera& camera) {
         if (!camera.IsActiveAndEnabled()) return;
         if (!best || camera.Priority > best->Priority ||
             (camera.Priority == best->Priority &&
@@ -151,7 +152,7 @@ void CameraCollider::Apply(const VirtualCamera& camera, CameraState& state) {
 // ---- Brain -------------------------------------------------------------------------------
 
 void CameraBrain::OnEnable() {
-    GetEngine().Registry<CameraBrain>().Add(*this, entry_);
+    EngineAccess::Registry<CameraBrain>(GetEngine()).Add(*this, entry_);
 }
 
 void CameraBrain::OnDisable() {
@@ -199,7 +200,7 @@ void CameraBrain::ApplyToCamera(const CameraState& state) {
 }
 
 void CameraBrainSystem::Run(FramePhase, float deltaSeconds) {
-    engine_.Registry<CameraBrain>().ForEach(
+    EngineAccess::Registry<CameraBrain>(engine_).ForEach(
         [deltaSeconds](CameraBrain& brain) { brain.ManualUpdate(deltaSeconds); });
 }
 

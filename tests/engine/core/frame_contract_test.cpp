@@ -178,7 +178,7 @@ TEST(FrameContract, FailedAssertsReachTheHandlerAndYieldFalse) {
 TEST(FrameContract, WorkerResultsAreDeliveredAtFrameStartBeforeDownloads) {
     Journal journal;
     Engine engine;
-    engine.SetFixedDeltaTime(0.f);
+    engine.SetFixedDeltaTime(1.f);  // no fixed step falls in the one frame run
     engine.AddSubsystem<Marked<0>>(journal, "input", PhaseBit(FramePhase::Input), priority::kInput);
     engine.AddSubsystem<Marked<1>>(journal, "http", PhaseBit(FramePhase::FrameStart),
                                    priority::kHttp);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 
 namespace engine {
 namespace {
@@ -92,7 +93,7 @@ TEST(DelayedCalls, CancellingFromACallReachesCallsDueInTheSamePass) {
         a->Invoke("C", 0.2f);
         engine.RunFrame();  // all five fall due in this one pass
         EXPECT_EQ(journal, c.expected);
-        EXPECT_EQ(engine.Invokes().Count(), 0u);
+        EXPECT_EQ(engine::EngineAccess::Invokes(engine).Count(), 0u);
     }
 }
 
@@ -152,7 +153,7 @@ TEST(DelayedCalls, CancelByNameLeavesOtherMethodsAndDestroyLeavesOtherComponents
     engine.Destroy(doomed);
     engine.RunFrames(10);
     EXPECT_EQ(journal, (Journal{"a.B", "b.A", "b.B"}));
-    EXPECT_EQ(engine.Invokes().Count(), 0u);
+    EXPECT_EQ(engine::EngineAccess::Invokes(engine).Count(), 0u);
 }
 
 }  // namespace

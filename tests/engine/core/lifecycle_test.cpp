@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 
 namespace engine {
 namespace {
@@ -189,11 +190,11 @@ public:
 TEST(Lifecycle, ObjectDestroyedInASiblingsAwakeNeverWakesTheRest) {
     Journal journal;
     Engine engine;
-    engine.BeginBuild();
+    engine::EngineAccess::BeginBuild(engine);
     auto& object = engine.CreateObject("duplicate");
     object.AddComponent<SelfRemover>();
     object.AddComponent<Recorder>(journal, "later");
-    engine.EndBuild();
+    engine::EngineAccess::EndBuild(engine);
     engine.RunFrame();
     EXPECT_TRUE(journal.empty())
         << "no Awake, no Start, no OnDestroy for a component that never woke";

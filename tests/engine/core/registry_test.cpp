@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 
 namespace engine {
 namespace {
@@ -11,7 +12,9 @@ namespace {
 // A stand-in for a renderer: registered while enabled.
 class Drawable : public Component {
 public:
-    void OnEnable() override { GetEngine().Registry<Drawable>().Add(*this, entry_); }
+    void OnEnable() override {
+        engine::EngineAccess::Registry<Drawable>(GetEngine()).Add(*this, entry_);
+    }
     void OnDisable() override { entry_.Leave(); }
 
 private:
@@ -20,7 +23,8 @@ private:
 
 std::vector<Drawable*> Registered(Engine& engine) {
     std::vector<Drawable*> items;
-    engine.Registry<Drawable>().ForEach([&](Drawable& d) { items.push_back(&d); });
+    engine::EngineAccess::Registry<Drawable>(engine).ForEach(
+        [&](Drawable& d) { items.push_back(&d); });
     std::sort(items.begin(), items.end());
     return items;
 }
@@ -47,7 +51,7 @@ TEST(Registry, HoldsExactlyTheEnabledComponentsOfActiveObjects) {
     engine.Destroy(&b->GetGameObject());
     engine.RunFrame();
     EXPECT_EQ(Registered(engine), Sorted({a}));
-    EXPECT_EQ(engine.Registry<Drawable>().Count(), 1u);
+    EXPECT_EQ(engine::EngineAccess::Registry<Drawable>(engine).Count(), 1u);
 }
 
 TEST(Registry, ItemsLeavingAndJoiningDuringAWalkAreSafe) {
@@ -56,7 +60,7 @@ TEST(Registry, ItemsLeavingAndJoiningDuringAWalkAreSafe) {
     for (int i = 0; i < 6; ++i) items.push_back(engine.CreateObject("d").AddComponent<Drawable>());
     Drawable* newcomer = nullptr;
     int visits = 0;
-    engine.Registry<Drawable>().ForEach([&](Drawable& d) {
+    engine::EngineAccess::Registry<Drawable>(engine).ForEach([&](Drawable& d) {
         ++visits;
         if (&d != items[0] && &d != items[5]) return;
         // Disables every other item, and adds one, from inside the walk.
@@ -75,8 +79,8 @@ TEST(Registry, EachEngineHasItsOwnAndAnEntryLeavesWithItsOwner) {
     first.CreateObject("a").AddComponent<Drawable>();
     second.CreateObject("b").AddComponent<Drawable>();
     second.CreateObject("c").AddComponent<Drawable>();
-    EXPECT_EQ(first.Registry<Drawable>().Count(), 1u);
-    EXPECT_EQ(second.Registry<Drawable>().Count(), 2u);
+    EXPECT_EQ(engine::EngineAccess::Registry<Drawable>(first).Count(), 1u);
+    EXPECT_EQ(engine::EngineAccess::Registry<Drawable>(second).Count(), 2u);
 
     ComponentRegistry<Drawable> registry;
     {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -51,7 +52,8 @@ struct SceneTest : ::testing::Test {
         engine.Scenes().SetSource(&source);
         for (const char* name : {"Start", "World"}) {
             source.scenes[name] = [this, name](Scene& scene, Engine& e) {
-                auto* marker = e.CreateRootIn(scene, name).AddComponent<Marker>();
+                auto* marker =
+                    engine::EngineAccess::CreateRootIn(e, scene, name).AddComponent<Marker>();
                 marker->journal = &journal;
             };
         }
@@ -120,7 +122,7 @@ TEST_F(SceneTest, SceneThatCannotBeReadReplacesNothing) {
 
 TEST_F(SceneTest, OldScenesGoBeforeTheNewScenesHooksRun) {
     source.scenes["World"] = [this](Scene& scene, Engine& e) {
-        auto* marker = e.CreateRootIn(scene, "World").AddComponent<Marker>();
+        auto* marker = engine::EngineAccess::CreateRootIn(e, scene, "World").AddComponent<Marker>();
         marker->journal = &journal;
         journal.push_back("World built");
     };

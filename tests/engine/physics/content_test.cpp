@@ -1,3 +1,4 @@
+#include "engine/assert.h"
 #include "engine/engine_types.h"
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -60,6 +61,26 @@ TEST_F(PhysicsContentTest, AuthoredCollidersEnterTheWorldWithTheirFields) {
     ExpectNear(shot.GetComponent<Rigidbody>()->velocity, {0, 0, 10});
     EXPECT_TRUE(shot.GetComponent<SphereCollider>()->IsTrigger());
     EXPECT_EQ(world.ColliderCount(), 6);
+}
+
+// Sizes out of the setters' limits are content errors, refused before they reach the setters
+// (which would fail an assert and end the game).
+TEST_F(PhysicsContentTest, NegativeSizesInContentAreRefusedWithAMessage) {
+    LogCapture log;
+    AssertCapture asserts;
+    GameObject* negative = Build("templates/NegativeColliders");
+    ASSERT_NE(negative, nullptr);
+    EXPECT_EQ(asserts.Count(), 0) << asserts.LastMessage();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(BoxCollider) > size: refused: the value has a"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(SphereCollider) > radius: refused: the value is"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(CapsuleCollider) > height: refused"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(CharacterController) > radius: refused"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "(CharacterController) > stepOffset: refused"));
+    ExpectNear(negative->GetComponent<BoxCollider>()->Size(), {1, 1, 1});
+    EXPECT_FLOAT_EQ(negative->GetComponent<SphereCollider>()->Radius(), 0.5f);
+    EXPECT_FLOAT_EQ(negative->GetComponent<CapsuleCollider>()->Radius(), 0.3f);
+    EXPECT_FLOAT_EQ(negative->GetComponent<CapsuleCollider>()->Height(), 2.f);
+    EXPECT_GT(negative->GetComponent<CharacterController>()->Radius(), 0.f);
 }
 
 TEST_F(PhysicsContentTest, BrokenFieldsAreReportedAndTheRestLoads) {

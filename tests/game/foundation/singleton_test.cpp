@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
+#include "engine/engine_access.h"
 #include "foundation/dont_destroy_tag.h"
 #include "foundation/extension_hooks.h"
 #include "foundation/singleton.h"
@@ -43,10 +44,11 @@ TEST(SingletonTest, EmptyUntilItsManagerWakesEvenWhileTheManagerExists) {
     engine::Engine engine;
     EXPECT_EQ(PlainManager::Ins(), nullptr);
 
-    engine.BeginBuild();  // as a scene load does: the manager exists but has not woken yet
+    engine::EngineAccess::BeginBuild(
+        engine);  // as a scene load does: the manager exists but has not woken yet
     auto* manager = engine.CreateObject("Manager").AddComponent<PlainManager>();
     EXPECT_EQ(PlainManager::Ins(), nullptr) << "Ins never searches the scene";
-    engine.EndBuild();
+    engine::EngineAccess::EndBuild(engine);
     EXPECT_EQ(PlainManager::Ins(), manager);
 }
 
@@ -135,16 +137,16 @@ struct DontDestroyTagTest : ::testing::Test {
     void SetUp() override {
         engine.Scenes().SetSource(&source);
         source.scenes["Gameplay"] = [this](engine::Scene& scene, engine::Engine& e) {
-            auto& persistent = e.CreateRootIn(scene, "Persistent");
+            auto& persistent = engine::EngineAccess::CreateRootIn(e, scene, "Persistent");
             // The tag sits on the root's child: the whole tree must survive.
             auto& managers = e.CreateObject("Managers", &persistent.GetTransform());
             managers.AddComponent<PersistentManager>();
             managers.AddComponent<DontDestroyTag>();
             root = &persistent;
-            loose = &e.CreateRootIn(scene, "Loose");
+            loose = &engine::EngineAccess::CreateRootIn(e, scene, "Loose");
         };
         source.scenes["World"] = [](engine::Scene& scene, engine::Engine& e) {
-            e.CreateRootIn(scene, "Course");
+            engine::EngineAccess::CreateRootIn(e, scene, "Course");
         };
         engine.Scenes().LoadScene("Gameplay");
         engine.RunFrame();

@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_F(BotManagerTest, BotsComeOneByOneUpToTheMaximumEachConfigurationOnceFromTheBag) {
-    auto profile = std::make_shared<ProfileData>("Player", 0, true);
+    auto profile = std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time);
     std::vector<std::pair<std::string, bool>> notices;
     ParkourBotManager::OnConnectNotify.Add(*bots, [&](const std::string& name, bool connect) {
         notices.emplace_back(name, connect);
@@ -111,7 +111,7 @@ TEST_F(BotManagerTest, BotsComeOneByOneUpToTheMaximumEachConfigurationOnceFromTh
 
 TEST_F(BotManagerTest, NoBotWithAMaximumOfZeroOrASkippedFirstArea) {
     bots->maxBotNum = 0;
-    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time));
     engine.RunFrames(120);
     EXPECT_TRUE(bots->CreatedBots().empty());
     bots->maxBotNum = 8;
@@ -132,7 +132,7 @@ TEST_F(BotManagerTest, AnIdleBotHandsItsPlaceAndSkinToTheFirstBot) {
     ASSERT_NE(idle->randomSkin, nullptr);
     const std::string idleModel = idle->randomSkin->ModelPrefab.Get()->Root().value("name", "");
 
-    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time));
     RunUntilBots(1);
     const ParkourBot* first = bots->CreatedBots()[0].Get();
     EXPECT_FALSE(idleObject.ActiveSelf());
@@ -148,7 +148,7 @@ TEST_F(BotManagerTest, WithoutSkinsNoModelChangesNotEvenToAnIdleBotsSkin) {
     engine::GameObject& idleObject = engine.CreateObject("Idle");
     auto* idle = idleObject.AddComponent<IdlePlayerBotPZ>();
     idle->randomSkin = resources.Load<SkinDataPZ>("datas/skins/Skin 04");
-    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time));
     RunUntilBots(1);
     EXPECT_EQ(ModelName(bots->CreatedBots()[0].Get()), "Runner Red") << "the template's look";
 
@@ -190,7 +190,7 @@ TEST_F(BotManagerTest, TheRankingFollowsTheRouteAndAnnouncesOnlyAChangedOrder) {
     EXPECT_EQ(route.AreaOf(second), 0);
     EXPECT_EQ(route.NearestGroup({3, 0, 11}), second);
 
-    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time));
     RunUntilBots(2);
     auto* ranking = engine.CreateObject("Ranking").AddComponent<RankUI>();
     int announced = 0;

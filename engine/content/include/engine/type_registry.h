@@ -198,7 +198,14 @@ public:
     /// An authored field set through a setter; the getter gives the value partial JSON
     /// (a struct with some fields) starts from.
     template <class G, class S>
-    TypeBuilder& Property(std::string name, G getter, S setter);
+    TypeBuilder& Property(std::string name, G getter, S setter) {
+        return Property(std::move(name), getter, setter, [](const auto&) { return nullptr; });
+    }
+    /// Same, the value first checked by `limit`, which returns null when the setter takes it
+    /// or says why not ("is negative"): a refused value is reported as a content error and
+    /// never reaches the setter (whose limits are asserts).
+    template <class G, class S, class L>
+    TypeBuilder& Property(std::string name, G getter, S setter, L limit);
     /// Takes every field registered for the base B (now or later) as T's too.
     template <class B>
     TypeBuilder& Base();
@@ -504,18 +511,23 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, V C::*member) {
 }
 
 template <class T>
-template <class G, class S>
-TypeBuilder<T>& TypeBuilder<T>::Property(std::string name, G getter, S setter) {
+template <class G, class S, class L>
+TypeBuilder<T>& TypeBuilder<T>::Property(std::string name, G getter, S setter, L limit) {
     using Traits = content_detail::SetterTraits<S>;
     using V = typename Traits::Value;
     static_assert(std::is_base_of_v<typename Traits::Class, T>,
                   "the setter belongs to another type");
     FieldInfo field;
     field.name = std::move(name);
-    field.read = [getter, setter](void* self, const nlohmann::json& value, ReadContext& context) {
+    field.read = [getter, setter, limit](void* self, const nlohmann::json& value,
+                                         ReadContext& context) {
         T& object = *static_cast<T*>(self);
         V staged = (object.*getter)();
         if (!FieldCodec<V>::Read(value, staged, context)) return false;
+        if (const char* refused = limit(staged)) {
+            context.Error(std::string("refused: the value ") + refused);
+            return false;
+        }
         (object.*setter)(std::move(staged));
         return true;
     };

@@ -1,10 +1,13 @@
 #pragma once
 /// Per-type registries: the enabled components of one kind (renderers, colliders, agents,
 /// interface elements) that a subsystem walks every frame without searching the scenes.
-/// A component joins in its enable hook and leaves in its disable hook:
+/// They are the engine modules' own (reached through `EngineAccess`, engine_access.h). A
+/// component joins in its enable hook and leaves in its disable hook:
 ///
 ///     class MeshRenderer : public Component {
-///         void OnEnable() override { GetEngine().Registry<MeshRenderer>().Add(*this, entry_); }
+///         void OnEnable() override {
+///             EngineAccess::Registry<MeshRenderer>(GetEngine()).Add(*this, entry_);
+///         }
 ///         void OnDisable() override { entry_.Leave(); }
 ///         RegistryEntry<MeshRenderer> entry_;
 ///     };

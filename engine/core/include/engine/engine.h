@@ -32,16 +32,42 @@
 /// Services: `Get<T>()` is the one route to what the engine holds for the game; game code
 /// reaches it through its component's `GetEngine()`. The engine starts with no services and
 /// makes no stand-ins (a missing one reads as null): whoever sets the engine up, the game
-/// session or a test, provides each one. In the game session they are
-///  - provided objects (`Provide`): the stored settings (`SettingsStore`), the content
-///    (`Resources`), HTTP (`net::HttpClient`), ads (`ads::AdsService`) and the app's start-up
-///    settings; `Provide(T*)` does not take ownership, `Provide(std::unique_ptr<T>)` does;
-///  - subsystems (`AddSubsystem`, always owned): input (`input::Input`), tweens
-///    (`tween::TweenManager`), audio (`audio::AudioSystem`) and the delivery of finished
-///    downloads.
+/// session or a test, provides each one. Provided objects (`Provide`) take part in no phase;
+/// `Provide(T*)` does not take ownership ("borrowed"), `Provide(std::unique_ptr<T>)` does
+/// ("owned"). Subsystems (`AddSubsystem`) are always owned and run in their phases. A test
+/// sets up the game session, with and without its window, and compares what `ListServices`
+/// reports with this list (service | kind | phases | priority; "FixedSteps" stands for the
+/// three phases of each fixed step):
 ///
-/// The engine itself provides its `CompletionQueue`, which it drains in FrameStart at
-/// `priority::kCompletions`: worker threads post their results there.
+/// The engine itself holds
+///     engine::CompletionQueue           | borrowed  | -                | -
+///     engine::CompletionDrain           | subsystem | FrameStart       | kCompletions
+/// The game session adds
+///     engine::SettingsStore             | borrowed  | -                | -
+///     engine::ads::AdsService           | borrowed  | -                | -
+///     engine::Resources                 | borrowed  | -                | -
+///     engine::net::HttpClient           | borrowed  | -                | -
+///     parkour::StartupSettings          | borrowed  | -                | -
+///     engine::Screen                    | owned     | -                | -
+///     engine::ui::SpriteLibrary         | owned     | -                | -
+///     parkour::app::HttpPump            | subsystem | FrameStart       | kHttp
+///     engine::input::Input              | subsystem | Input            | kInput
+///     engine::tween::TweenManager       | subsystem | Tweens           | kTweens
+///     engine::audio::AudioSystem        | subsystem | Audio            | kAudio
+///     engine::PhysicsWorld              | subsystem | FrameStart FixedSteps | kPhysics
+///     engine::NavWorld                  | subsystem | Update           | kNavigation
+///     engine::ui::LayoutSystem          | subsystem | UI               | kUiLayout
+///     engine::ui::EventSystem           | subsystem | UI               | kPointerDispatch
+///     engine::anim::AnimationSystem     | subsystem | LateUpdate       | kAnimation
+///     engine::vcam::CameraBrainSystem   | subsystem | LateUpdate       | kCamera
+/// and, when its window opens,
+///     engine::platform::PlatformEvents  | subsystem | Input            | kPlatformEvents
+///     engine::render::Renderer          | subsystem | Draw             | kRenderer
+///     engine::render::InterfaceRenderer | subsystem | Draw             | kUiRenderer
+///
+/// Worker threads post their results to the engine's `CompletionQueue`, which it drains in
+/// FrameStart. The stored settings and the ads are the caller's when given, else the
+/// session's own.
 ///
 /// Threads: the engine and everything it holds are main-thread only, references (`Ref`)
 /// and the random source included. Other threads reach the game through the completion
@@ -51,6 +77,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/completion_queue.h"
@@ -98,7 +125,7 @@ inline constexpr int kPlatformEvents = -200;  ///< Input: window events become i
 inline constexpr int kInput = -100;           ///< Input: this frame's input is published
 inline constexpr int kCompletions = 0;        ///< FrameStart: worker-thread results
 inline constexpr int kHttp = 10;              ///< FrameStart: finished downloads
-inline constexpr int kPhysics = 0;            ///< fixed-step phases: sync, step, triggers
+inline constexpr int kPhysics = 0;            ///< FrameStart and fixed steps: sync, step, triggers
 inline constexpr int kNavigation = 0;         ///< Update: agents move after the hooks
 inline constexpr int kTweens = 0;             ///< Tweens
 inline constexpr int kAnimation = 0;          ///< LateUpdate: animator parameters
@@ -155,6 +182,12 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     /// The engine running on this thread (the most recently created one still alive), or null.
+    /// Code with a component, object or transform uses its `GetEngine()` instead. Only what
+    /// has none reads this: a template instantiated with no parent and no engine given
+    /// (`Resources::Instantiate`), a tween whose target belongs to no object, the game's data
+    /// assets reading the stored settings (assets belong to no object and outlive scenes),
+    /// and a delay caller armed in its owner's member initialisers, before the owner has an
+    /// engine.
     static Engine* Current();
 
     // Frame loop.
@@ -163,15 +196,16 @@ public:
     /// Runs `count` frames.
     void RunFrames(int count);
     const Time& GetTime() const { return time_; }
-    /// [Limits: >= 0] 0 pauses scaled time, fixed steps and scaled waits.
+    /// 0 pauses scaled time, fixed steps and scaled waits. [Limits: >= 0 and finite; other
+    /// values fail an assert and keep the scale it had]
     void SetTimeScale(float scale);
-    void SetFixedDeltaTime(float seconds) { time_.fixedDeltaTime = seconds; }
+    /// Seconds one fixed step covers. [Limits: > 0 and finite; other values fail an assert
+    /// and keep the step it had]
+    void SetFixedDeltaTime(float seconds);
 
     // Objects.
     /// Creates an active object under `parent`, or as a root of the active scene.
     GameObject& CreateObject(std::string name, Transform* parent = nullptr);
-    /// Creates an active root object in `scene` (the content loader builds scenes this way).
-    GameObject& CreateRootIn(Scene& scene, std::string name);
     /// Removes the object and its subtree at the end of the frame (disable, then destroy hooks).
     void Destroy(GameObject* object);
     void Destroy(Component* component);
@@ -189,17 +223,6 @@ public:
     /// Calls `visit` on every root object (loaded scenes in order, then the persistent one).
     void ForEachRoot(const std::function<void(GameObject&)>& visit) const;
 
-    // Per-type registries (see component_registry.h).
-    /// The registry of T items, made on first use. The engine owns it; it outlives every
-    /// component.
-    template <class T>
-    ComponentRegistry<T>& Registry() {
-        const std::size_t id = detail::RegistryId<T>();
-        if (id >= registries_.size()) registries_.resize(id + 1);
-        if (!registries_[id]) registries_[id] = std::make_unique<ComponentRegistry<T>>();
-        return static_cast<ComponentRegistry<T>&>(*registries_[id]);
-    }
-
     // Routines and delayed calls.
     RoutineScheduler& Routines() { return routines_; }
     /// Starts a routine tied to no object: it runs until it ends or is stopped.
@@ -207,7 +230,6 @@ public:
         return routines_.Start(std::move(routine), nullptr);
     }
     void StopRoutine(RoutineHandle handle) { routines_.Stop(handle); }
-    InvokeScheduler& Invokes() { return invokes_; }
 
     SceneManager& Scenes() { return scenes_; }
 
@@ -222,7 +244,7 @@ public:
     /// with `Provide<T>(nullptr)` first). Replaces an earlier T.
     template <class T>
     void Provide(T* service) {
-        SetServiceSlot(detail::ServiceId<T>(), service);
+        SetServiceSlot(detail::ServiceId<T>(), service, typeid(T));
     }
     /// Provides `service` as the T and owns it. Owned services are destroyed with the engine,
     /// after the scenes are unloaded and the subsystems are gone, newest first.
@@ -244,13 +266,46 @@ public:
         Provide<T>(&ref);
         return ref;
     }
-    /// Reports a change of `object` to the subsystems that watch objects.
-    void NotifyObjectChanged(GameObject& object, ObjectChange change);
+    /// One service, as `ListServices` reports it.
+    struct ServiceInfo {
+        std::string type;        ///< "engine::input::Input" (anonymous namespaces left out)
+        bool subsystem = false;  ///< added with `AddSubsystem` (else a provided object)
+        bool owned = false;      ///< the engine owns it
+        PhaseMask phases = 0;    ///< a subsystem's phases
+        int priority = 0;        ///< a subsystem's priority
+    };
+    /// Every service held now: the subsystems in the order they were added (those not
+    /// reachable through `Get` too), then the provided objects in the order their types were
+    /// first provided. For checks of a set-up and for diagnostics.
+    std::vector<ServiceInfo> ListServices() const;
 
     /// Asks the application to quit after this frame.
     void Quit() { quitRequested_ = true; }
     bool QuitRequested() const { return quitRequested_; }
 
+private:
+    // The engine's own modules, the content loader and the session reach the members below
+    // through `EngineAccess` (engine_access.h); the game never needs them.
+    friend class EngineAccess;
+    friend class GameObject;
+    friend class Component;
+    friend class SceneManager;
+    friend class Transform;
+
+    /// Creates an active root object in `scene` (the content loader builds scenes this way).
+    GameObject& CreateRootIn(Scene& scene, std::string name);
+    /// The registry of T items (see component_registry.h), made on first use. The engine
+    /// owns it; it outlives every component.
+    template <class T>
+    ComponentRegistry<T>& Registry() {
+        const std::size_t id = detail::RegistryId<T>();
+        if (id >= registries_.size()) registries_.resize(id + 1);
+        if (!registries_[id]) registries_[id] = std::make_unique<ComponentRegistry<T>>();
+        return static_cast<ComponentRegistry<T>&>(*registries_[id]);
+    }
+    InvokeScheduler& Invokes() { return invokes_; }
+    /// Reports a change of `object` to the subsystems that watch objects.
+    void NotifyObjectChanged(GameObject& object, ObjectChange change);
     /// While a build is open, new components wait; closing the outermost build runs their
     /// creation and enable hooks in creation order (so a loaded scene wires up before Awake).
     void BeginBuild() { ++buildDepth_; }
@@ -260,17 +315,12 @@ public:
     std::vector<Ref<Component>> HoldBuild();
     void ReleaseHeld(std::vector<Ref<Component>> held);
 
-private:
-    friend class GameObject;
-    friend class Component;
-    friend class SceneManager;
-
     void OnComponentAttached(Component& component);
     /// Puts the component on the per-frame lists of `hooks`.
     void JoinFrameLists(Component& component, FrameHooks hooks);
     void AwakenAndEnable(Component& component);
     void DisableComponent(Component& component);
-    void SetServiceSlot(std::size_t id, void* service);
+    void SetServiceSlot(std::size_t id, void* service, const std::type_info& type);
     void AdoptSubsystem(std::unique_ptr<Subsystem> subsystem);
     void RebuildPhaseLists();
     /// Runs one phase: subsystems below priority 0, `own` (the engine's work), the rest.
@@ -315,6 +365,10 @@ private:
     std::uint64_t nextAddOrder_ = 0;
     SceneManager scenes_;
     std::vector<void*> services_;
+    /// Per service slot: the type it was provided as (null while never provided).
+    std::vector<const std::type_info*> serviceTypes_;
+    /// Service slots in the order their types were first provided.
+    std::vector<std::size_t> serviceOrder_;
     std::vector<std::shared_ptr<void>> ownedServices_;
     std::vector<std::unique_ptr<Subsystem>> subsystems_;
     std::vector<Subsystem*> phaseLists_[kFramePhaseCount];

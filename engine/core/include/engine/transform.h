@@ -29,7 +29,8 @@ public:
 
     GameObject& GetGameObject() const { return owner_; }
 
-    /// Pose relative to the parent (the world when there is none).
+    /// Pose relative to the parent (the world when there is none). [Limits: no NaN in a
+    /// position, rotation or scale set here or below; a NaN fails an assert and changes nothing]
     const glm::vec3& LocalPosition() const { return localPosition_; }
     void SetLocalPosition(const glm::vec3& position);
     const glm::quat& LocalRotation() const { return localRotation_; }

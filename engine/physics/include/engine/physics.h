@@ -279,7 +279,7 @@ public:
     const glm::vec3& Center() const { return center_; }
     void SetCenter(const glm::vec3& center);
     const glm::vec3& Size() const { return size_; }
-    /// [Limits: each >= 0; negative sizes count as their magnitude]
+    /// [Limits: each >= 0 and finite; others fail an assert and change nothing]
     void SetSize(const glm::vec3& size);
 
 protected:
@@ -297,7 +297,7 @@ public:
     const glm::vec3& Center() const { return center_; }
     void SetCenter(const glm::vec3& center);
     float Radius() const { return radius_; }
-    /// [Limits: >= 0]
+    /// [Limits: >= 0 and finite, else an assert fails and nothing changes]
     void SetRadius(float radius);
 
 protected:
@@ -317,10 +317,10 @@ public:
     const glm::vec3& Center() const { return center_; }
     void SetCenter(const glm::vec3& center);
     float Radius() const { return radius_; }
-    /// [Limits: >= 0]
+    /// [Limits: >= 0 and finite, else an assert fails and nothing changes]
     void SetRadius(float radius);
     float Height() const { return height_; }
-    /// [Limits: >= 0]
+    /// [Limits: >= 0 and finite, else an assert fails and nothing changes]
     void SetHeight(float height);
 
 protected:
@@ -383,11 +383,11 @@ private:
 /// world: it then neither moves nor collides.
 class CharacterController : public Collider {
 public:
-    /// Whole capsule height, caps included, metres. [Limits: >= 0; below twice the radius
-    /// the capsule is a sphere]
+    /// Whole capsule height, caps included, metres. [Limits: >= 0 and finite, else an assert
+    /// fails and nothing changes; below twice the radius the capsule is a sphere]
     float Height() const { return height_; }
     void SetHeight(float height);
-    /// [Limits: > 0]
+    /// [Limits: > 0 and finite, else an assert fails and nothing changes]
     float Radius() const { return radius_; }
     void SetRadius(float radius);
     /// The capsule's centre relative to the object's position (local space).
@@ -398,7 +398,7 @@ public:
     float SlopeLimit() const { return slopeLimit_; }
     void SetSlopeLimit(float degrees);
     /// Tallest ledge, in metres, the capsule steps onto while walking on the ground; what is
-    /// taller blocks it. [Limits: >= 0]
+    /// taller blocks it. [Limits: >= 0 and finite, else an assert fails and nothing changes]
     float StepOffset() const { return stepOffset_; }
     void SetStepOffset(float metres);
 

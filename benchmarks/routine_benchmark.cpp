@@ -79,7 +79,7 @@ void BM_DelayedCallPassWithDueCallsOnOneComponent(benchmark::State& state) {
         state.PauseTiming();
         for (int i = 0; i < count; ++i) caller->Invoke("Ring", 0.f);
         state.ResumeTiming();
-        engine.Invokes().Advance();
+        engine::EngineAccess::Invokes(engine).Advance();
     }
     state.counters["ns_per_call"] = benchmark::Counter(
         static_cast<double>(count),

@@ -133,7 +133,7 @@ TEST(DelayedCalls, ManyCallsDueOnOneComponentKeepOrderAndCancelMidPass) {
     EXPECT_EQ(journal, expected);
     EXPECT_FALSE(stillInvokingBAfterCancel);
     EXPECT_FALSE(c->IsInvoking(""));
-    EXPECT_EQ(engine.Invokes().Count(), 0u);
+    EXPECT_EQ(EngineAccess::Invokes(engine).Count(), 0u);
 }
 
 TEST(DelayedCalls, CancelByNameLeavesOtherMethodsAndDestroyLeavesOtherComponents) {

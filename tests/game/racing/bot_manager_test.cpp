@@ -206,7 +206,7 @@ TEST_F(BotManagerTest, TheRankingFollowsTheRouteAndAnnouncesOnlyAChangedOrder) {
 // With more racers than lines, a player ranked below the lines still sees a line of their own,
 // under the leaders and with their true place.
 TEST_F(BotManagerTest, APlayerRankedBelowTheShownLinesSeesTheirOwnLineWithTheirPlace) {
-    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true));
+    bots->Initialize(std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time));
     RunUntilBots(8);
     engine::GameObject& runner = engine.CreateObject("Player");
     runner.GetTransform().SetPosition({0, 0, -20});  // far behind every bot at the start

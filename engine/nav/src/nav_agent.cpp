@@ -218,6 +218,17 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
                                          Ptr(agent.destination_));
 }
 
+void NavWorld::RequestDestinationAgain(NavAgent& agent) {
+    if (!agent.hasDestination_ || agent.stopped_ || agent.onLink_ || agent.approaching_) return;
+    dtPolyRef ref = 0;
+    float nearest[3];
+    parts_->query->findNearestPoly(Ptr(agent.destination_), parts_->crowd->getQueryHalfExtents(),
+                                   &parts_->filter, &ref, nearest);
+    if (!ref) return;
+    agent.targetRef_ = ref;
+    parts_->crowd->requestMoveTarget(agent.crowdIndex_, ref, Ptr(agent.destination_));
+}
+
 // Before the crowd moves: an agent whose next corner starts a link leaves the crowd and
 // walks to the link's start itself, then waits there for the game.
 void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
@@ -275,8 +286,12 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
             parts_->crowd->removeAgent(agent.crowdIndex_);
             agent.crowdIndex_ = -1;
         }
-        if (agent.crowdIndex_ < 0) PlaceAgent(agent);
+        const bool placedNow = agent.crowdIndex_ < 0;
+        if (placedNow) PlaceAgent(agent);
         if (agent.crowdIndex_ < 0) return;
+        // A changed mesh (an obstacle carved or taken away) may open the way to where a
+        // partial path stopped short, or close the way it took: search again.
+        if (meshChanged && !placedNow) RequestDestinationAgain(agent);
         const dtCrowdAgentParams params = ParamsOf(agent);
         parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
         if (!agent.onLink_) TakeOverAtLink(agent, deltaSeconds);

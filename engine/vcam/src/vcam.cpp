@@ -129,22 +129,48 @@ void MultiChannelPerlin::Apply(CameraState& state, float deltaTime) {
 
 // ---- Collision avoidance -----------------------------------------------------------------
 
-void CameraCollider::Apply(const VirtualCamera& camera, CameraState& state) {
-    displaced_ = false;
-    const Transform* target = camera.LookAt ? camera.LookAt.Get() : camera.Follow.Get();
+float CameraCollider::ClearDistance(const glm::vec3& origin, const glm::vec3& direction,
+                                    float distance) const {
     auto* physics = GetEngine().Get<PhysicsWorld>();
-    if (!target || !physics) return;
+    const auto hit = physics->SphereCast(origin, std::max(0.f, Radius), direction, distance,
+                                         CollideAgainst, TriggerQuery::Ignore);
+    return hit ? std::min(distance, hit->distance) : distance;
+}
+
+void CameraCollider::Apply(const VirtualCamera& camera, CameraState& state) {
+    displaced_ = rose_ = false;
+    const Transform* target = camera.LookAt ? camera.LookAt.Get() : camera.Follow.Get();
+    if (!target || !GetEngine().Get<PhysicsWorld>()) return;
     const glm::vec3 origin = target->Position();
     const glm::vec3 toCamera = state.position - origin;
     const float distance = glm::length(toCamera);
     if (distance < kMinDistance) return;
-    const glm::vec3 direction = toCamera / distance;
-    const auto hit = physics->SphereCast(origin, std::max(0.f, Radius), direction, distance,
-                                         CollideAgainst, TriggerQuery::Ignore);
-    if (!hit) return;
-    const float kept = std::min(distance, std::max(hit->distance, MinimumDistanceFromTarget));
-    if (kept >= distance) return;
+    glm::vec3 direction = toCamera / distance;
+    float clear = ClearDistance(origin, direction, distance);
+    if (clear >= distance) return;
+
+    // Too close to the wall behind: swing up over the target, lowest angle first.
+    const float wanted = std::min(RiseBelowDistance, distance);
+    const glm::vec3 heading(direction.x, 0.f, direction.z);
+    if (clear < wanted && glm::length(heading) > kMinDistance) {
+        const glm::vec3 flat = glm::normalize(heading);
+        const float from = std::asin(std::clamp(direction.y, -1.f, 1.f));
+        const float to = glm::radians(std::clamp(MaxRiseAngle, 0.f, 89.f));
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps && from < to; ++step) {
+            const float angle = from + (to - from) * static_cast<float>(step) / kSteps;
+            const glm::vec3 raised = flat * std::cos(angle) + kUp * std::sin(angle);
+            const float raisedClear = ClearDistance(origin, raised, distance);
+            if (raisedClear <= clear) continue;
+            clear = raisedClear;
+            direction = raised;
+            rose_ = true;
+            if (clear >= wanted) break;
+        }
+    }
+    const float kept = std::min(distance, std::max(clear, MinimumDistanceFromTarget));
     state.position = origin + direction * kept;
+    if (rose_) state.rotation = FacingOr(origin - state.position, state.rotation);
     displaced_ = true;
 }
 

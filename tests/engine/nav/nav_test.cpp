@@ -366,5 +366,32 @@ TEST_F(NavTest, ObstacleCarvesOnceAtRestAndDisablingItRestoresTheMesh) {
     EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
 }
 
+TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& gate = engine.CreateObject("Gate");
+    gate.GetTransform().SetPosition({0, 1, 0});
+    auto* obstacle = gate.AddComponent<NavObstacle>();
+    obstacle->size = {1, 2, 24};
+    BuildLevel();
+    engine.RunFrames(3);
+    WaitForBuilds();
+
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->speed = 6.f;
+    agent->radius = 0.4f;
+    ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+    engine.RunFrames(240);
+    const float waitingX = bot.GetTransform().Position().x;
+    EXPECT_LT(waitingX, -0.5f) << "the agent must stop before the closed gate";
+    EXPECT_GT(waitingX, -2.f) << "the agent must come up to the gate";
+
+    obstacle->SetEnabled(false);
+    WaitForBuilds();
+    RunUntil([&] { return bot.GetTransform().Position().x > 7.5f; }, 600);
+    EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f) << "the open way is taken";
+}
+
 }  // namespace
 }  // namespace engine

@@ -122,6 +122,7 @@ private:
     void ReapWorkers(bool all);
     void UpdateAgents(float deltaSeconds);
     void PlaceAgent(NavAgent& agent);
+    void RequestDestinationAgain(NavAgent& agent);
     void UpdateObstacles();
     /// Rebuilds the surfaces (built or building) whose bounds meet the box.
     void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max);

@@ -129,14 +129,27 @@ public:
     float Radius = 0.2f;
     /// The camera never comes closer to its target than this, metres.
     float MinimumDistanceFromTarget = 0.3f;
+    /// When a wall would pull the camera closer to its target than this many metres, it
+    /// rises over the target instead (keeping its heading and looking down at the target)
+    /// to the lowest angle that keeps it this far, or as far as it can; 0 never rises.
+    float RiseBelowDistance = 0.f;
+    /// The steepest it rises to, degrees above the horizontal.
+    float MaxRiseAngle = 75.f;
 
-    /// Pulls `state` in front of the first collider between the target and the camera.
+    /// Pulls `state` in front of the first collider between the target and the camera, or
+    /// lifts it over the target (see `RiseBelowDistance`).
     void Apply(const VirtualCamera& camera, CameraState& state);
     /// True when the last `Apply` moved the camera.
     bool CameraWasDisplaced() const { return displaced_; }
+    /// True when the last `Apply` lifted the camera over its target.
+    bool CameraRose() const { return rose_; }
 
 private:
+    /// How far the camera may go from `origin` along `direction` (unit), up to `distance`.
+    float ClearDistance(const glm::vec3& origin, const glm::vec3& direction, float distance) const;
+
     bool displaced_ = false;
+    bool rose_ = false;
 };
 
 class CameraBrain : public Component {

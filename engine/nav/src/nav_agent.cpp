@@ -220,6 +220,9 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
 
 void NavWorld::RequestDestinationAgain(NavAgent& agent) {
     if (!agent.hasDestination_ || agent.stopped_ || agent.onLink_ || agent.approaching_) return;
+    // A whole path is searched again by the crowd itself; a partial one was cut short to
+    // where the mesh ended and would be searched again only to there.
+    if (!parts_->crowd->getAgent(agent.crowdIndex_)->partial) return;
     dtPolyRef ref = 0;
     float nearest[3];
     parts_->query->findNearestPoly(Ptr(agent.destination_), parts_->crowd->getQueryHalfExtents(),
@@ -289,8 +292,8 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
         const bool placedNow = agent.crowdIndex_ < 0;
         if (placedNow) PlaceAgent(agent);
         if (agent.crowdIndex_ < 0) return;
-        // A changed mesh (an obstacle carved or taken away) may open the way to where a
-        // partial path stopped short, or close the way it took: search again.
+        // A changed mesh (an obstacle taken away) may open the way to where a partial path
+        // stopped short: search again.
         if (meshChanged && !placedNow) RequestDestinationAgain(agent);
         const dtCrowdAgentParams params = ParamsOf(agent);
         parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);

@@ -65,7 +65,9 @@ void TrapGroundPZ::OnPlayerLanded(PlayerPZ& player) { player.Die(true, true); }
 
 void TrapGroundPZ::OnPlayerStanding(PlayerPZ& player) { player.Die(true, true); }
 
-DoorPZ::DoorPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+DoorPZ::DoorPZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void DoorPZ::Update() {
     if (isOpen || agentOpenRange <= 0.f) return;

@@ -87,7 +87,6 @@ TEST(Figure, TheStateComesFromTheAnimatorValues) {
     EXPECT_EQ(ReadFigureState(figure, nullptr, 5.f, 1, 0).action, FigureAction::Stand);
 }
 
-
 TEST(Figure, FadesAsTheEyeComesCloserToTheBodyAndIsGoneInside) {
     Engine engine;
     GameObject& runner = engine.CreateObject("Runner");
@@ -100,10 +99,10 @@ TEST(Figure, FadesAsTheEyeComesCloserToTheBodyAndIsGoneInside) {
         float opacity;
     };
     // Distances to the upright line from the feet to 1.8 m.
-    for (const Case& c : {Case{{0, 1.6f, -4.5f}, 1.f}, Case{{0, 1.6f, -1.2f}, 1.f},
-                          Case{{0, 1.6f, -0.9f}, 0.5f}, Case{{0, 1.6f, -0.6f}, 0.f},
-                          Case{{0, 1.6f, -0.2f}, 0.f}, Case{{0, 2.7f, 0.f}, 0.5f},
-                          Case{{0, 4.0f, 0.f}, 1.f}, Case{{0.9f, -0.f, 0.f}, 0.5f}}) {
+    for (const Case& c :
+         {Case{{0, 1.6f, -4.5f}, 1.f}, Case{{0, 1.6f, -1.2f}, 1.f}, Case{{0, 1.6f, -0.9f}, 0.5f},
+          Case{{0, 1.6f, -0.6f}, 0.f}, Case{{0, 1.6f, -0.2f}, 0.f}, Case{{0, 2.7f, 0.f}, 0.5f},
+          Case{{0, 4.0f, 0.f}, 1.f}, Case{{0.9f, -0.f, 0.f}, 0.5f}}) {
         EXPECT_NEAR(figure->OpacitySeenFrom(c.eye), c.opacity, 1e-4f)
             << c.eye.x << "," << c.eye.y << "," << c.eye.z;
     }

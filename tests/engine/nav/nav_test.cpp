@@ -393,5 +393,44 @@ TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
     EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f) << "the open way is taken";
 }
 
+// A guard's own floor lies inside the course's floor at the same height, joined to it only by
+// a link. Destinations on the spot where both lie go to the agent's own floor, whichever
+// surface was built last: after the course's floor is rebuilt (a door or gate carving it) a
+// chase must not turn into a walk to the link, where a guard would wait for ever.
+TEST_F(NavTest, AgentOnOneOfTwoOverlappingSurfacesKeepsToItWhenTheOtherIsRebuilt) {
+    AddFloor(*level, "Course Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& post = engine.CreateObject("Guard Post");
+    AddFloor(post, "Guard Floor", {0, -0.5f, 0}, {8, 1, 8});
+    AddLink("Ledge", {3, 0, 0}, {8, 0, 0});
+    NavSurface& course = BuildLevel();
+    NavSurface& guardFloor = AddSurface(post);
+    ASSERT_TRUE(guardFloor.BuildNavMesh());
+    WaitForBuilds();
+
+    GameObject& guard = engine.CreateObject("Guard");
+    guard.GetTransform().SetPosition({-2, 0, 0});
+    auto* agent = guard.AddComponent<NavAgent>();
+    agent->speed = 4.f;
+    agent->radius = 0.4f;
+    engine.RunFrame();
+    ASSERT_TRUE(agent->IsOnNavMesh());
+
+    for (NavSurface* rebuilt : {&course, &guardFloor, &course}) {
+        ASSERT_TRUE(rebuilt->BuildNavMesh());
+        WaitForBuilds();
+        const glm::vec3 goal =
+            guard.GetTransform().Position().z > 0 ? glm::vec3(0, 0, -2) : glm::vec3(0, 0, 2);
+        ASSERT_TRUE(agent->SetDestination(goal));
+        bool waitedAtLink = false;
+        RunUntil([&] {
+            waitedAtLink |= agent->IsOnOffMeshLink();
+            return glm::distance(guard.GetTransform().Position(), goal) < 0.3f;
+        });
+        EXPECT_FALSE(waitedAtLink) << "after rebuilding " << rebuilt->Name();
+        EXPECT_LT(glm::distance(guard.GetTransform().Position(), goal), 0.3f)
+            << "after rebuilding " << rebuilt->Name();
+    }
+}
+
 }  // namespace
 }  // namespace engine

@@ -206,7 +206,8 @@ void RegisterVirtualCameraTypes(TypeRegistry& registry) {
         .Field("Radius", &vcam::CameraCollider::Radius)
         .Field("MinimumDistanceFromTarget", &vcam::CameraCollider::MinimumDistanceFromTarget)
         .Field("RiseBelowDistance", &vcam::CameraCollider::RiseBelowDistance)
-        .Field("MaxRiseAngle", &vcam::CameraCollider::MaxRiseAngle);
+        .Field("MaxRiseAngle", &vcam::CameraCollider::MaxRiseAngle)
+        .Field("RiseSpeed", &vcam::CameraCollider::RiseSpeed);
     registry.Component<vcam::CameraBrain>("CameraBrain")
         .Field("DefaultBlend", &vcam::CameraBrain::DefaultBlend);
 }

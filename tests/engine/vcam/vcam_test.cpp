@@ -228,6 +228,53 @@ TEST_F(VcamTest, AWallCloseBehindTheTargetLiftsTheCameraOverItInsteadOfPressingI
     EXPECT_GE(glm::distance(CameraTransform().Position(), head), 0.5f - 1e-3f);
 }
 
+// With a rise speed the camera swings up over the target at that pace, never by a step of
+// the search, and comes down again the same way once the wall is gone.
+TEST_F(VcamTest, TheRiseOverTheTargetFollowsTheWallAtItsSpeed) {
+    Transform& target = MakeTarget("Target", {0, 1.6f, 0});
+    VirtualCamera& view = MakeView("View");
+    view.Follow = &target;
+    view.LookAt = &target;
+    view.FollowOffset = {0, 0.3f, -4.5f};
+    auto* collider = view.GetGameObject().AddComponent<CameraCollider>();
+    collider->MinimumDistanceFromTarget = 0.5f;
+    collider->RiseBelowDistance = 1.8f;
+    collider->MaxRiseAngle = 85.f;
+    collider->RiseSpeed = 90.f;
+    engine.RunFrames(2);  // open ground: the first frame has nothing to rise for
+
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1.1f, -0.85f});
+    wall.AddComponent<BoxCollider>()->SetSize({12, 2.2f, 0.5f});
+    const glm::vec3 head = target.Position();
+    auto elevation = [&] {
+        const glm::vec3 line = glm::normalize(CameraTransform().Position() - head);
+        return glm::degrees(std::asin(line.y));
+    };
+    const float maxStep = 90.f / 60.f + 0.01f;  // degrees a frame at 60 frames a second
+    float last = elevation();
+    int frames = 0;
+    for (; frames < 120 && (frames < 2 || std::abs(elevation() - last) > 1e-3f); ++frames) {
+        last = elevation();
+        engine.RunFrame();
+        EXPECT_LE(elevation() - last, maxStep) << "frame " << frames;
+        EXPECT_GE(glm::distance(CameraTransform().Position(), head), 0.5f - 1e-3f);
+    }
+    EXPECT_TRUE(collider->CameraRose());
+    EXPECT_GT(frames, 20) << "a swing of tens of degrees takes many frames";
+    EXPECT_GE(glm::distance(CameraTransform().Position(), head), 1.8f - 1e-3f)
+        << "where it rises to at once without a speed";
+
+    wall.SetActive(false);
+    for (int i = 0; i < 120; ++i) {
+        last = elevation();
+        engine.RunFrame();
+        EXPECT_GE(elevation() - last, -maxStep) << "down again frame " << i;
+    }
+    EXPECT_FALSE(collider->CameraRose());
+    ExpectNear(CameraTransform().Position(), head + glm::vec3(0, 0.3f, -4.5f));
+}
+
 TEST_F(VcamTest, NoiseShakesWithinItsAmplitudeTimesTheGainSmoothlyAndNotAtAllAtGainZero) {
     VirtualCamera& view = MakeView("View");
     view.GetTransform().SetPosition({0, 2, 0});

@@ -135,10 +135,13 @@ public:
     float RiseBelowDistance = 0.f;
     /// The steepest it rises to, degrees above the horizontal.
     float MaxRiseAngle = 75.f;
+    /// Degrees per second the rise follows the wall at, up and down again; 0 follows at once.
+    /// Its first frame rises at once.
+    float RiseSpeed = 0.f;
 
     /// Pulls `state` in front of the first collider between the target and the camera, or
-    /// lifts it over the target (see `RiseBelowDistance`).
-    void Apply(const VirtualCamera& camera, CameraState& state);
+    /// lifts it over the target (see `RiseBelowDistance`); `deltaTime` paces the rise.
+    void Apply(const VirtualCamera& camera, CameraState& state, float deltaTime);
     /// True when the last `Apply` moved the camera.
     bool CameraWasDisplaced() const { return displaced_; }
     /// True when the last `Apply` lifted the camera over its target.
@@ -147,9 +150,17 @@ public:
 private:
     /// How far the camera may go from `origin` along `direction` (unit), up to `distance`.
     float ClearDistance(const glm::vec3& origin, const glm::vec3& direction, float distance) const;
+    /// Radians above `from` (the elevation of the camera's own line, `clear` metres free) to
+    /// rise for the wall: the lowest step keeping `RiseBelowDistance`, else the freest.
+    float WantedRise(const glm::vec3& origin, const glm::vec3& flat, float from, float clear,
+                     float distance) const;
+    /// The unit line `angle` radians above the horizontal heading `flat`.
+    static glm::vec3 Elevated(const glm::vec3& flat, float angle);
 
     bool displaced_ = false;
     bool rose_ = false;
+    bool applied_ = false;
+    float rise_ = 0.f;  // radians, what the last `Apply` rose by
 };
 
 class CameraBrain : public Component {

@@ -293,6 +293,10 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
         json& components = Checkpoint01(w)["components"];
         components.erase(components.begin());
     });
+    content.Edit(kWorld02, [](json& w) {
+        json& components = Checkpoint01(w)["components"];
+        components.erase(components.begin());
+    });
     const LintRun run = RunLint(content.folder.Path(), "--content '" + content.root.string() + "'");
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find(content.root.string() +
@@ -300,7 +304,7 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
                            "01\"/components/0 CheckPointPZ: no trigger collider\n"),
               std::string::npos)
         << run.out;
-    // World 02's missing triggers are found in the same run.
+    // A second world's missing trigger is found in the same run.
     EXPECT_NE(run.out.find("/scenes/World 02.json: /objects/0 \"Course\"/children/0 \"CheckPoint "
                            "01\"/components/0 CheckPointPZ: no trigger collider"),
               std::string::npos)

@@ -40,17 +40,34 @@ def items(prefix, gems, torch):
     return {"name": prefix + "Items", "children": children}
 
 
+def nav_obstacle(size, center=(0, 0, 0)):
+    """Cuts the box out of the bots' navigation while its object is active (it moves and turns
+    with the object)."""
+    return {"type": "NavObstacle", "center": rounded(center), "size": rounded(size)}
+
+
+def solid_wall(name, position, size):
+    """A wall piece that the bots' navigation goes round as the player must."""
+    piece = box(name, position, size)
+    piece["components"].append(nav_obstacle(size))
+    return piece
+
+
 def door_wall(prefix, z):
     """A wall across the course with a 3 m doorway in the middle and a door that swings away
-    from the player who runs into it."""
+    from whoever runs into it: the player, or a bot coming up to it (the closed door is cut
+    out of the bots' navigation, so they come up to it and push it open; open, it stands
+    against the wall's edge)."""
     tall = 3.2
     return {"name": prefix + "Door Wall", "position": [0, 0, z], "children": [
-        box("Wall Door Left", [-3.75, tall / 2, 0], [4.5, tall, 0.4]),
-        box("Wall Door Right", [3.75, tall / 2, 0], [4.5, tall, 0.4]),
+        solid_wall("Wall Door Left", [-3.75, tall / 2, 0], [4.5, tall, 0.4]),
+        solid_wall("Wall Door Right", [3.75, tall / 2, 0], [4.5, tall, 0.4]),
         {"name": "Door", "position": [-1.5, 0, 0], "components": [
             trigger([3.0, 2.6, 0.15], [1.5, 1.3, 0]),
             {"type": "DoorPZ", "angle": 100, "openTime": 0.6, "reverseAngle": True,
-             "ActionType": "Open", "interactSound": "audio/sfx/Footstep"},
+             "ActionType": "Open", "interactSound": "audio/sfx/Footstep",
+             "agentOpenRange": 3.5, "doorwayCenter": [1.5, 0, 0]},
+            nav_obstacle([2.9, 2.5, 0.12], [1.5, 1.3, 0]),
             look("Box", [2.9, 2.5, 0.12], [0.55, 0.36, 0.22, 1], center=[1.5, 1.3, 0])]}]}
 
 
@@ -189,9 +206,16 @@ def key_gate(prefix, key_z, gate_z, data):
             trigger([12, 3, 1], [0, 1.5, 0]),
             {"type": "MapButtonPZ", "ActionType": "Open", "RequireItem": "datas/items/Gate Key",
              "saveState": True, "data": data, "objectParent": {"ref": ids + "off"},
-             "outsideToggles": [{"ref": ids + "toggler"}, {"ref": ids + "key-toggler"}],
+             "outsideToggles": [{"ref": ids + "toggler"}, {"ref": ids + "key-toggler"},
+                                {"ref": ids + "nav-toggler"}],
              "interactSound": "audio/sfx/Checkpoint"}]},
         {"name": "Lock Off", "id": ids + "off", "active": False},
+        # The bots' navigation ends at the shut gate, so they wait there for the player to
+        # open it; once it opens (now or in a later run) the way is theirs too.
+        {"name": "Gate Nav Toggler", "id": ids + "nav-toggler", "components": [
+            {"type": "GroupTogglerPZ", "offGroup": {"ref": ids + "nav-block"}}]},
+        {"name": "Gate Nav Block", "id": ids + "nav-block", "position": [0, 0, gate_z],
+         "components": [nav_obstacle([12, 3, 0.4], [0, 1.5, 0])]},
         {"name": "Gate Toggler", "id": ids + "toggler", "position": [0, 0, gate_z], "components": [
             {"type": "TransformTogglerPZ", "main": {"ref": ids + "panel"}, "timeOpen": 0.6,
              "closeConfig": {"Position": [0, 0, 0]}, "openConfig": {"Position": [0, -10.5, 0]}}],

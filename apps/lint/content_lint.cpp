@@ -27,6 +27,7 @@
 #include "engine/type_registry.h"
 #include "guards/boss.h"
 #include "items/items.h"
+#include "mechanics/interactables.h"
 #include "mechanics/traps.h"
 #include "player/interactable_object.h"
 #include "player/player_triggers.h"
@@ -349,8 +350,11 @@ public:
             if (link) Report(*link, "off-mesh link is not attached at both ends");
     }
 
-    // The bots' route: every point on the mesh, every next group reachable from its group.
+    // The bots' route: every point on the mesh, every next group reachable from its group,
+    // with every door and gate open. Shut, they are cut out of the bots' navigation and the
+    // bots wait at them; the route must go on once the player has opened them.
     void CheckRoute() {
+        OpenPassages();
         for (AreaPointGroup* group : scene_.All<AreaPointGroup>()) {
             for (std::size_t i = 0; i < group->Points.size(); ++i) {
                 const engine::Transform* point = group->Points[i].Get();
@@ -367,6 +371,13 @@ public:
                                   group->Name() + "\"");
             }
         }
+    }
+
+    void OpenPassages() {
+        for (DoorPZ* door : scene_.All<DoorPZ>()) door->Init(true);
+        for (MapButtonPZ* button : scene_.All<MapButtonPZ>()) button->SetState(true);
+        // Obstacles carve once they rest: a frame to move, one to be seen resting, the build.
+        scene_.engine.RunFrames(kSettleFrames);
     }
 
     bool HasWorldEnd() const {

@@ -54,11 +54,13 @@ void BoosterManagerPZ::Update() {
 
 void BoosterManagerPZ::CheckFallHelp(const PlayerMotionPZ& motion) {
     if (!motion.grounded) {
-        fallVelocity_ = motion.velocity.y;
+        fallVelocity_ = std::min(fallVelocity_, motion.velocity.y);
         return;
     }
     // The motor stops the capsule at the ground within the landing step, so the reading on
-    // the ground no longer shows the fall: the last reading in the air does.
+    // the ground no longer shows the fall; nor need the last reading in the air, when it is
+    // taken within the landing step: the fastest fall since the last reading on the ground
+    // does.
     const bool landedHard = std::min(fallVelocity_, motion.velocity.y) < -fallVelocityHelp;
     fallVelocity_ = 0.f;
     if (landedHard) CheckShowShield();

@@ -83,9 +83,9 @@ public:
     bool IsBoosting(const BoosterPZ* booster) const;
     /// The IDs of the boosters running now, in ID order.
     std::vector<std::string> RunningBoosterIDs() const;
-    /// The fall help's rule on one reading of the player: a grounded reading after a reading
-    /// in the air that fell faster than `fallVelocityHelp` (a hard landing), or a grounded
-    /// reading still moving down that fast, checks the shield offer.
+    /// The fall help's rule on one reading of the player: a grounded reading after readings
+    /// in the air of which one fell faster than `fallVelocityHelp` (a hard landing), or a
+    /// grounded reading still moving down that fast, checks the shield offer.
     void CheckFallHelp(const PlayerMotionPZ& motion);
 
     /// Grants a vehicle: logs the request and the grant. No vehicle is attached this way.
@@ -111,7 +111,8 @@ private:
     void ResetTimeShowFly() { timeShowFly = 0; }
     PlayerPZ* FindPlayer() const;
 
-    /// Vertical velocity of the last reading in the air since the last one on the ground.
+    /// The lowest vertical velocity of the readings in the air since the last one on the
+    /// ground (0 when none fell).
     float fallVelocity_ = 0.f;
     /// Created at start; empty before.
     std::optional<std::set<std::string>> usingBoosterIDs;

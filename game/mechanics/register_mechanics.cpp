@@ -50,7 +50,9 @@ void RegisterTraps(engine::TypeRegistry& registry) {
         .Field("reverseAngle", &DoorPZ::reverseAngle)
         .Field("angle", &DoorPZ::angle)
         .Field("isOpenReplay", &DoorPZ::isOpenReplay)
-        .Field("isOpen", &DoorPZ::isOpen);
+        .Field("isOpen", &DoorPZ::isOpen)
+        .Field("agentOpenRange", &DoorPZ::agentOpenRange)
+        .Field("doorwayCenter", &DoorPZ::doorwayCenter);
     registry.Component<CollapseGroundPZ>("CollapseGroundPZ");
     registry.Component<DisableObjectGroundPZ>("DisableObjectGroundPZ");
     registry.Component<DisapearGroundPZ>("DisapearGroundPZ");

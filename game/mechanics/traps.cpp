@@ -1,8 +1,13 @@
 #include "mechanics/traps.h"
 
-#include <glm/geometric.hpp>
+#include <cmath>
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+
+#include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/nav.h"
 #include "engine/resources.h"
 #include "engine/transform.h"
 #include "engine/tween.h"
@@ -59,6 +64,31 @@ void TrapGroundPZ::Update() {
 void TrapGroundPZ::OnPlayerLanded(PlayerPZ& player) { player.Die(true, true); }
 
 void TrapGroundPZ::OnPlayerStanding(PlayerPZ& player) { player.Die(true, true); }
+
+DoorPZ::DoorPZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
+
+void DoorPZ::Update() {
+    if (isOpen || agentOpenRange <= 0.f) return;
+    if (const engine::Transform* agent = AgentAtDoorway()) Open(*agent);
+}
+
+const engine::Transform* DoorPZ::AgentAtDoorway() const {
+    const engine::Transform& self = GetTransform();
+    const glm::vec3 doorway = self.Position() + initialRotation * doorwayCenter;
+    const engine::Transform* nearest = nullptr;
+    float nearestDistance = agentOpenRange;
+    GetEngine().Registry<engine::NavAgent>().ForEach([&](engine::NavAgent& agent) {
+        if (!agent.IsActiveAndEnabled()) return;
+        const glm::vec3 offset = agent.GetTransform().Position() - doorway;
+        const float distance = glm::length(glm::vec2(offset.x, offset.z));
+        if (distance > nearestDistance || std::abs(offset.y) > agentOpenRange) return;
+        nearestDistance = distance;
+        nearest = &agent.GetTransform();
+    });
+    return nearest;
+}
 
 void DoorPZ::Awake() {
     InteractableObjectPZ::Awake();

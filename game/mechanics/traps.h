@@ -62,8 +62,16 @@ public:
     bool isOpenReplay = true;
     bool isOpen = false;
     glm::quat initialRotation{1.f, 0.f, 0.f, 0.f};
+    /// A bot (a navigation agent) within this many metres of `doorwayCenter`, on the level,
+    /// pushes the door open as the player does; 0 leaves it to the player. A closed door
+    /// carries a navigation obstacle, so a bot can only come up to it.
+    float agentOpenRange = 0.f;
+    /// The middle of the doorway in the closed door's local space.
+    glm::vec3 doorwayCenter{0.f};
 
+    DoorPZ();
     void Awake() override;
+    void Update() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -74,6 +82,8 @@ public:
     void OnReplay();
     /// The open rotation for a door pushed by something standing at `agentPosition`.
     glm::quat OpenRotation(const glm::vec3& agentPosition) const;
+    /// The nearest navigation agent within `agentOpenRange` of the doorway, or null.
+    const engine::Transform* AgentAtDoorway() const;
 
 protected:
     void BeInteract(PlayerPZ& player) override;

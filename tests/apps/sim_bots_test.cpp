@@ -1,7 +1,12 @@
 // Ten minutes of World 01 with the racing bots: they join one by one up to the maximum, run
 // the route to its end over the pits, hurdles, the ladder tower and the ledge, never stand
-// still for long on the way and never drop below the course.
+// still for long on the way and never drop below the course. The key gate halfway is shut
+// until the player opens it: the bots wait at it till then.
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -12,6 +17,7 @@
 #include <glm/vec3.hpp>
 #include <nlohmann/json.hpp>
 
+#include "case_folder.h"
 #include "game_app.h"
 #include "process_statics.h"
 
@@ -32,12 +38,22 @@ struct BotsRun {
     std::vector<std::size_t> counts;
 };
 
-BotsRun RunWorld01(double seconds, int traceEvery) {
+// The z of World 01's key gate (its panel is 0.4 m thick).
+constexpr float kGateZ = 46.5f;
+
+// Stored settings in which the player opened the key gate in an earlier run.
+std::string SettingsWithTheGateOpened() {
+    return parkour::test::CaseFile("settings.json",
+                                   R"({"map": "1", "world_01_gate_INTERACTED": 1})");
+}
+
+BotsRun RunWorld01(double seconds, int traceEvery, const std::string& settings = "") {
     ResetProcessStatics();
     std::string error;
-    auto options = ParseOptions({"--seconds", std::to_string(seconds), "--trace",
-                                 std::to_string(traceEvery)},
-                                error);
+    std::vector<std::string> args = {"--seconds", std::to_string(seconds), "--trace",
+                                     std::to_string(traceEvery)};
+    if (!settings.empty()) args.insert(args.end(), {"--settings", settings});
+    auto options = ParseOptions(args, error);
     EXPECT_TRUE(options) << error;
     std::ostringstream out;
     if (options) RunHeadless(*options, out);
@@ -59,7 +75,8 @@ BotsRun RunWorld01(double seconds, int traceEvery) {
 
 TEST(SimBots, TenMinutesOfWorld01BotsJoinOneByOneAndRunTheRouteToItsEnd) {
     constexpr double kSeconds = 608;
-    const BotsRun run = RunWorld01(kSeconds, 15);  // a line every quarter of a second
+    // A line every quarter of a second; the gate was opened in an earlier run.
+    const BotsRun run = RunWorld01(kSeconds, 15, SettingsWithTheGateOpened());
     ASSERT_GT(run.counts.size(), 2000u);
 
     // One at a time, up to World 01's eight, never more.
@@ -91,6 +108,28 @@ TEST(SimBots, TenMinutesOfWorld01BotsJoinOneByOneAndRunTheRouteToItsEnd) {
     }
     EXPECT_TRUE(climbedTower) << "no bot went up the ladder tower";
     EXPECT_TRUE(climbedLedge) << "no bot climbed the ledge";
+}
+
+// Nobody opens the gate: the bots come up to it, stand before it and never pass it.
+TEST(SimBots, ABotWaitsAtTheShutKeyGate) {
+    const BotsRun run = RunWorld01(120, 30);
+    ASSERT_FALSE(run.bots.empty());
+    std::size_t waiting = 0;
+    for (const auto& [name, samples] : run.bots) {
+        for (const BotSample& s : samples) {
+            EXPECT_LT(s.position.z, kGateZ - 0.2f) << name << " passed the shut gate at t " << s.t;
+            EXPECT_TRUE(s.alive) << name;
+        }
+        const BotSample& last = samples.back();
+        EXPECT_FALSE(last.finished) << name;
+        // Those that had time to come up to it stand close before it, still.
+        if (last.t - samples.front().t < 60.0) continue;
+        ++waiting;
+        EXPECT_GT(last.position.z, kGateZ - 4.f) << name << " stopped short of the gate";
+        const BotSample& before = samples[samples.size() - 9];  // two seconds earlier
+        EXPECT_LT(glm::distance(before.position, last.position), 0.3f) << name << " still moves";
+    }
+    EXPECT_GE(waiting, 1u) << "no bot had time to reach the gate";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "case_folder.h"
 #include "sim_harness.h"
 
 namespace parkour::app {
@@ -23,16 +24,7 @@ namespace {
 using sim_test::RunSim;
 using sim_test::Trace;
 
-// A folder of this test case's own (its name and the process id), made afresh.
-std::filesystem::path CaseFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         (std::string(info->test_suite_name()) + "." +
-                                          info->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+using parkour::test::CaseFolder;
 
 std::string WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path) << text;

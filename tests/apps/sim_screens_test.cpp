@@ -11,23 +11,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "case_folder.h"
 #include "sim_harness.h"
 
 namespace parkour::app {
 namespace {
 using namespace sim_test;
 
-// A file of this test case only: in a folder named after the case and the process.
-std::string CaseFile(const std::string& name, const std::string& text) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         (std::string(info->test_suite_name()) + "." +
-                                          info->name() + "-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path path = folder / name;
-    std::ofstream(path) << text;
-    return path.string();
-}
+using parkour::test::CaseFile;
 
 bool Shows(const nlohmann::json& line, const std::string& screen) {
     for (const auto& name : line["screens"])

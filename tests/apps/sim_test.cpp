@@ -214,16 +214,9 @@ TEST(Sim, UnreadableInputScriptStopsWithItsLineNumber) {
     EXPECT_NE(out.find("line 2: unknown event"), std::string::npos) << out;
 }
 
-// A folder of this test's own under the temporary folder, fresh, named after the test and
-// the process, so that a second run of the suite beside this one never shares it.
+// The running case's own folder.
 std::filesystem::path OwnFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) /
-                                         (std::string(test->test_suite_name()) + "-" +
-                                          test->name() + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return parkour::test::CaseFolder();
 }
 
 TEST(Sim, AnInputOrContentFolderThatCannotBeUsedIsNamed) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_folder.h"
 #include "window_harness.h"
 
 namespace parkour::app {
@@ -27,10 +28,7 @@ bool ButtonBlue(Rgb c) {
 }
 
 TEST(GameWindow, TheResultsScreenShowsThePlaceTheTimesAndTheWaysOn) {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) /
-        ("GameWindow.TheResultsScreen-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path folder = parkour::test::CaseFolder();
     const std::string file = (folder / "results.png").string();
     const std::string script = (folder / "run.txt").string();
     const std::string settings = (folder / "settings.json").string();

@@ -218,7 +218,10 @@ void RegisterVirtualCameraTypes(TypeRegistry& registry) {
     registry.Component<vcam::CameraCollider>("CameraCollider")
         .Field("CollideAgainst", &vcam::CameraCollider::CollideAgainst)
         .Field("Radius", &vcam::CameraCollider::Radius)
-        .Field("MinimumDistanceFromTarget", &vcam::CameraCollider::MinimumDistanceFromTarget);
+        .Field("MinimumDistanceFromTarget", &vcam::CameraCollider::MinimumDistanceFromTarget)
+        .Field("RiseBelowDistance", &vcam::CameraCollider::RiseBelowDistance)
+        .Field("MaxRiseAngle", &vcam::CameraCollider::MaxRiseAngle)
+        .Field("RiseSpeed", &vcam::CameraCollider::RiseSpeed);
     registry.Component<vcam::CameraBrain>("CameraBrain")
         .Field("DefaultBlend", &vcam::CameraBrain::DefaultBlend);
 }
@@ -244,6 +247,9 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("legColor", &FigureRenderer::legColor)
         .Field("skinColor", &FigureRenderer::skinColor)
         .Field("runSpeed", &FigureRenderer::runSpeed)
+        .Field("opacity", &FigureRenderer::opacity)
+        .Field("fadeDistance", &FigureRenderer::fadeDistance)
+        .Field("hideDistance", &FigureRenderer::hideDistance)
         .Field("speedParameter", &FigureRenderer::speedParameter)
         .Field("stateParameter", &FigureRenderer::stateParameter)
         .Field("vehicleParameter", &FigureRenderer::vehicleParameter)

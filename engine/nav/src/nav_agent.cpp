@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/engine_access.h"
@@ -55,6 +56,54 @@ dtCrowdAgentParams ParamsOf(const NavAgent& agent) {
     return p;
 }
 
+// Surfaces may overlap (a guard's floor inside the course's), and Detour counts a point over
+// any polygon within its climb height as on it, taking the first such polygon of the surface
+// built last. An agent's target goes to the surface it stands on instead (the other may be
+// reachable only over a link), then to the lowest layer: never to whichever was rebuilt last.
+dtPolyRef TargetPoly(const WorldParts& parts, const NavAgent& agent, int crowdIndex,
+                     const glm::vec3& point, glm::vec3& nearest) {
+    constexpr int kMaxCandidates = 128;
+    dtPolyRef candidates[kMaxCandidates];
+    int count = 0;
+    parts.query->queryPolygons(Ptr(point), parts.crowd->getQueryHalfExtents(), &parts.filter,
+                               candidates, &count, kMaxCandidates);
+    constexpr unsigned int kNoTile = ~0u;
+    unsigned int ownTile = kNoTile;
+    if (crowdIndex >= 0 && !agent.IsOnOffMeshLink()) {
+        const dtPolyRef standing = parts.crowd->getAgent(crowdIndex)->corridor.getFirstPoly();
+        if (parts.mesh->isValidPolyRef(standing)) ownTile = parts.mesh->decodePolyIdTile(standing);
+    }
+    dtPolyRef best = 0;
+    float bestScore = 0.f;
+    bool bestOwn = false;
+    int bestLayer = 0;
+    for (int i = 0; i < count; ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        float closest[3];
+        bool over = false;
+        if (dtStatusFailed(parts.mesh->getTileAndPolyByRef(candidates[i], &tile, &poly)) ||
+            dtStatusFailed(
+                parts.query->closestPointOnPoly(candidates[i], Ptr(point), closest, &over)))
+            continue;
+        const glm::vec3 offset = point - Vec(closest);
+        const float above = std::abs(offset.y) - tile->header->walkableClimb;
+        const float score = over ? (above > 0.f ? above * above : 0.f) : glm::dot(offset, offset);
+        const bool own = parts.mesh->decodePolyIdTile(candidates[i]) == ownTile;
+        const int layer = tile->header->layer;
+        const bool better =
+            !best || score < bestScore ||
+            (score == bestScore && (own > bestOwn || (own == bestOwn && layer < bestLayer)));
+        if (!better) continue;
+        best = candidates[i];
+        bestScore = score;
+        bestOwn = own;
+        bestLayer = layer;
+        nearest = Vec(closest);
+    }
+    return best;
+}
+
 void ClearMotion(dtCrowdAgent& ag) {
     ag.ncorners = 0;
     ag.nneis = 0;
@@ -84,15 +133,14 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
     NavWorld* world = GetEngine().Get<NavWorld>();
     if (!world || !Finite(destination)) return false;
     WorldParts& parts = *world->parts_;
-    dtPolyRef ref = 0;
-    float nearest[3];
-    parts.query->findNearestPoly(Ptr(destination), parts.crowd->getQueryHalfExtents(),
-                                 &parts.filter, &ref, nearest);
+    glm::vec3 nearest;
+    const dtPolyRef ref = TargetPoly(parts, *this, crowdIndex_, destination, nearest);
     if (!ref) return false;
-    destination_ = Vec(nearest);
+    destination_ = nearest;
     targetRef_ = ref;
     hasDestination_ = true;
-    if (crowdIndex_ >= 0 && !stopped_) parts.crowd->requestMoveTarget(crowdIndex_, ref, nearest);
+    if (crowdIndex_ >= 0 && !stopped_)
+        parts.crowd->requestMoveTarget(crowdIndex_, ref, Ptr(destination_));
     return true;
 }
 
@@ -219,6 +267,21 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
                                          Ptr(agent.destination_));
 }
 
+void NavWorld::RequestDestinationAgain(NavAgent& agent) {
+    if (!agent.hasDestination_ || agent.stopped_ || agent.onLink_ || agent.approaching_) return;
+    // A whole path is searched again by the crowd itself; a partial one was cut short to
+    // where the mesh ended and would be searched again only to there. A target whose surface
+    // was rebuilt is found again here, on the agent's own surface (see TargetPoly).
+    const bool partial = parts_->crowd->getAgent(agent.crowdIndex_)->partial;
+    if (!partial && parts_->mesh->isValidPolyRef(agent.targetRef_)) return;
+    glm::vec3 nearest;
+    const dtPolyRef ref =
+        TargetPoly(*parts_, agent, agent.crowdIndex_, agent.destination_, nearest);
+    if (!ref) return;
+    agent.targetRef_ = ref;
+    parts_->crowd->requestMoveTarget(agent.crowdIndex_, ref, Ptr(agent.destination_));
+}
+
 // Before the crowd moves: an agent whose next corner starts a link leaves the crowd and
 // walks to the link's start itself, then waits there for the game.
 void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
@@ -276,8 +339,12 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
             parts_->crowd->removeAgent(agent.crowdIndex_);
             agent.crowdIndex_ = -1;
         }
-        if (agent.crowdIndex_ < 0) PlaceAgent(agent);
+        const bool placedNow = agent.crowdIndex_ < 0;
+        if (placedNow) PlaceAgent(agent);
         if (agent.crowdIndex_ < 0) return;
+        // A changed mesh (an obstacle taken away) may open the way to where a partial path
+        // stopped short: search again.
+        if (meshChanged && !placedNow) RequestDestinationAgain(agent);
         const dtCrowdAgentParams params = ParamsOf(agent);
         parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
         if (!agent.onLink_) TakeOverAtLink(agent, deltaSeconds);

@@ -128,8 +128,11 @@ void Renderer::AddFigure(FigureRenderer& figure, const ViewSetup& view) {
         if (figure.actionStartedAt_ >= 0.0 && since >= 0.0 && since < detail::kThrustSeconds)
             state.thrust = static_cast<float>(since / detail::kThrustSeconds);
     }
+    const float alpha = figure.OpacitySeenFrom(view.eye);
+    if (alpha <= 0.f) return;
     const glm::mat4 world = figure.GetTransform().LocalToWorldMatrix();
-    for (const detail::FigurePart& part : detail::PoseFigure(figure, state)) {
+    for (detail::FigurePart& part : detail::PoseFigure(figure, state)) {
+        part.color.a *= alpha;
         const render_detail::GpuMesh* mesh = part.shape == MeshShape::Sphere ? &pass.sphere
                                              : part.shape == MeshShape::Capsule
                                                  ? &pass.Capsule(part.capsuleRatio)

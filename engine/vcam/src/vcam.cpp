@@ -96,7 +96,7 @@ CameraState VirtualCamera::ComputeState(float deltaTime) {
     state.rotation = target ? FacingOr(target->Position() - state.position, self.Rotation())
                             : self.Rotation();
     if (auto* collider = GetComponent<CameraCollider>(); collider && collider->Enabled())
-        collider->Apply(*this, state);
+        collider->Apply(*this, state, deltaTime);
     if (auto* noise = GetComponent<MultiChannelPerlin>(); noise && noise->Enabled())
         noise->Apply(state, deltaTime);
     return state;
@@ -130,22 +130,69 @@ void MultiChannelPerlin::Apply(CameraState& state, float deltaTime) {
 
 // ---- Collision avoidance -----------------------------------------------------------------
 
-void CameraCollider::Apply(const VirtualCamera& camera, CameraState& state) {
-    displaced_ = false;
-    const Transform* target = camera.LookAt ? camera.LookAt.Get() : camera.Follow.Get();
+float CameraCollider::ClearDistance(const glm::vec3& origin, const glm::vec3& direction,
+                                    float distance) const {
     auto* physics = GetEngine().Get<PhysicsWorld>();
-    if (!target || !physics) return;
+    const auto hit = physics->SphereCast(origin, std::max(0.f, Radius), direction, distance,
+                                         CollideAgainst, TriggerQuery::Ignore);
+    return hit ? std::min(distance, hit->distance) : distance;
+}
+
+float CameraCollider::WantedRise(const glm::vec3& origin, const glm::vec3& flat, float from,
+                                 float clear, float distance) const {
+    const float wanted = std::min(RiseBelowDistance, distance);
+    if (clear >= wanted) return 0.f;
+    // Too close to the wall behind: swing up over the target, lowest angle first.
+    const float to = glm::radians(std::clamp(MaxRiseAngle, 0.f, 89.f));
+    float best = 0.f;
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps && from < to; ++step) {
+        const float angle = from + (to - from) * static_cast<float>(step) / kSteps;
+        const float raisedClear = ClearDistance(origin, Elevated(flat, angle), distance);
+        if (raisedClear <= clear) continue;
+        clear = raisedClear;
+        best = angle - from;
+        if (clear >= wanted) break;
+    }
+    return best;
+}
+
+glm::vec3 CameraCollider::Elevated(const glm::vec3& flat, float angle) {
+    return flat * std::cos(angle) + kUp * std::sin(angle);
+}
+
+void CameraCollider::Apply(const VirtualCamera& camera, CameraState& state, float deltaTime) {
+    displaced_ = rose_ = false;
+    const Transform* target = camera.LookAt ? camera.LookAt.Get() : camera.Follow.Get();
+    if (!target || !GetEngine().Get<PhysicsWorld>()) return;
     const glm::vec3 origin = target->Position();
     const glm::vec3 toCamera = state.position - origin;
     const float distance = glm::length(toCamera);
     if (distance < kMinDistance) return;
-    const glm::vec3 direction = toCamera / distance;
-    const auto hit = physics->SphereCast(origin, std::max(0.f, Radius), direction, distance,
-                                         CollideAgainst, TriggerQuery::Ignore);
-    if (!hit) return;
-    const float kept = std::min(distance, std::max(hit->distance, MinimumDistanceFromTarget));
-    if (kept >= distance) return;
+    glm::vec3 direction = toCamera / distance;
+    float clear = ClearDistance(origin, direction, distance);
+
+    const glm::vec3 heading(direction.x, 0.f, direction.z);
+    const bool canRise = RiseBelowDistance > 0.f && glm::length(heading) > kMinDistance;
+    const glm::vec3 flat = canRise ? glm::normalize(heading) : glm::vec3(0.f);
+    const float from = std::asin(std::clamp(direction.y, -1.f, 1.f));
+    const float wanted = canRise ? WantedRise(origin, flat, from, clear, distance) : 0.f;
+    // The rise follows what the wall asks for at `RiseSpeed`, so neither the steps of the
+    // search nor a wall coming or going make the view jump.
+    const float step = glm::radians(std::max(0.f, RiseSpeed)) * std::max(0.f, deltaTime);
+    rise_ = RiseSpeed <= 0.f || !applied_ ? wanted : std::clamp(wanted, rise_ - step, rise_ + step);
+    applied_ = true;
+    if (!canRise) rise_ = 0.f;
+    if (rise_ > 0.f) {
+        direction = Elevated(flat, from + rise_);
+        clear = ClearDistance(origin, direction, distance);
+        rose_ = true;
+    } else if (clear >= distance) {
+        return;
+    }
+    const float kept = std::min(distance, std::max(clear, MinimumDistanceFromTarget));
     state.position = origin + direction * kept;
+    if (rose_) state.rotation = FacingOr(origin - state.position, state.rotation);
     displaced_ = true;
 }
 

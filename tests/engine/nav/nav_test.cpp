@@ -366,5 +366,71 @@ TEST_F(NavTest, ObstacleCarvesOnceAtRestAndDisablingItRestoresTheMesh) {
     EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
 }
 
+TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& gate = engine.CreateObject("Gate");
+    gate.GetTransform().SetPosition({0, 1, 0});
+    auto* obstacle = gate.AddComponent<NavObstacle>();
+    obstacle->size = {1, 2, 24};
+    BuildLevel();
+    engine.RunFrames(3);
+    WaitForBuilds();
+
+    GameObject& bot = engine.CreateObject("Bot");
+    bot.GetTransform().SetPosition({-8, 0, 0});
+    auto* agent = bot.AddComponent<NavAgent>();
+    agent->speed = 6.f;
+    agent->radius = 0.4f;
+    ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
+    engine.RunFrames(240);
+    const float waitingX = bot.GetTransform().Position().x;
+    EXPECT_LT(waitingX, -0.5f) << "the agent must stop before the closed gate";
+    EXPECT_GT(waitingX, -2.f) << "the agent must come up to the gate";
+
+    obstacle->SetEnabled(false);
+    WaitForBuilds();
+    RunUntil([&] { return bot.GetTransform().Position().x > 7.5f; }, 600);
+    EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f) << "the open way is taken";
+}
+
+// A guard's own floor lies inside the course's floor at the same height, joined to it only by
+// a link. Destinations on the spot where both lie go to the agent's own floor, whichever
+// surface was built last: after the course's floor is rebuilt (a door or gate carving it) a
+// chase must not turn into a walk to the link, where a guard would wait for ever.
+TEST_F(NavTest, AgentOnOneOfTwoOverlappingSurfacesKeepsToItWhenTheOtherIsRebuilt) {
+    AddFloor(*level, "Course Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& post = engine.CreateObject("Guard Post");
+    AddFloor(post, "Guard Floor", {0, -0.5f, 0}, {8, 1, 8});
+    AddLink("Ledge", {3, 0, 0}, {8, 0, 0});
+    NavSurface& course = BuildLevel();
+    NavSurface& guardFloor = AddSurface(post);
+    ASSERT_TRUE(guardFloor.BuildNavMesh());
+    WaitForBuilds();
+
+    GameObject& guard = engine.CreateObject("Guard");
+    guard.GetTransform().SetPosition({-2, 0, 0});
+    auto* agent = guard.AddComponent<NavAgent>();
+    agent->speed = 4.f;
+    agent->radius = 0.4f;
+    engine.RunFrame();
+    ASSERT_TRUE(agent->IsOnNavMesh());
+
+    for (NavSurface* rebuilt : {&course, &guardFloor, &course}) {
+        ASSERT_TRUE(rebuilt->BuildNavMesh());
+        WaitForBuilds();
+        const glm::vec3 goal =
+            guard.GetTransform().Position().z > 0 ? glm::vec3(0, 0, -2) : glm::vec3(0, 0, 2);
+        ASSERT_TRUE(agent->SetDestination(goal));
+        bool waitedAtLink = false;
+        RunUntil([&] {
+            waitedAtLink |= agent->IsOnOffMeshLink();
+            return glm::distance(guard.GetTransform().Position(), goal) < 0.3f;
+        });
+        EXPECT_FALSE(waitedAtLink) << "after rebuilding " << rebuilt->Name();
+        EXPECT_LT(glm::distance(guard.GetTransform().Position(), goal), 0.3f)
+            << "after rebuilding " << rebuilt->Name();
+    }
+}
+
 }  // namespace
 }  // namespace engine

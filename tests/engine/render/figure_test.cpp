@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/anim.h"
+#include "engine/engine.h"
 #include "engine/game_object.h"
 #include "render_fixture.h"
 
@@ -86,6 +87,32 @@ TEST(Figure, TheStateComesFromTheAnimatorValues) {
     EXPECT_EQ(ReadFigureState(figure, nullptr, 5.f, 1, 0).action, FigureAction::Stand);
 }
 
+TEST(Figure, FadesAsTheEyeComesCloserToTheBodyAndIsGoneInside) {
+    Engine engine;
+    GameObject& runner = engine.CreateObject("Runner");
+    runner.GetTransform().SetPosition({0, 0, 0});
+    auto* figure = runner.AddComponent<FigureRenderer>();
+    figure->fadeDistance = 1.2f;
+    figure->hideDistance = 0.6f;
+    struct Case {
+        glm::vec3 eye;
+        float opacity;
+    };
+    // Distances to the upright line from the feet to 1.8 m.
+    for (const Case& c :
+         {Case{{0, 1.6f, -4.5f}, 1.f}, Case{{0, 1.6f, -1.2f}, 1.f}, Case{{0, 1.6f, -0.9f}, 0.5f},
+          Case{{0, 1.6f, -0.6f}, 0.f}, Case{{0, 1.6f, -0.2f}, 0.f}, Case{{0, 2.7f, 0.f}, 0.5f},
+          Case{{0, 4.0f, 0.f}, 1.f}, Case{{0.9f, -0.f, 0.f}, 0.5f}}) {
+        EXPECT_NEAR(figure->OpacitySeenFrom(c.eye), c.opacity, 1e-4f)
+            << c.eye.x << "," << c.eye.y << "," << c.eye.z;
+    }
+    figure->opacity = 0.5f;
+    EXPECT_NEAR(figure->OpacitySeenFrom({0, 1.6f, -4.5f}), 0.5f, 1e-4f);
+    EXPECT_NEAR(figure->OpacitySeenFrom({0, 1.6f, -0.9f}), 0.25f, 1e-4f);
+    figure->fadeDistance = 0.f;  // never fades
+    EXPECT_NEAR(figure->OpacitySeenFrom({0, 1.6f, -0.1f}), 0.5f, 1e-4f);
+}
+
 }  // namespace
 }  // namespace engine::render::detail
 
@@ -113,6 +140,16 @@ TEST_P(CharactersAndEffects, AFigureIsDrawnWhereItsObjectStandsInItsColours) {
     EXPECT_LE(Distance(ColorAt(frame, 10, 45), Sky()), 3);
     EXPECT_EQ(renderer->Stats().objects, 1);
     EXPECT_EQ(renderer->Stats().drawCalls, 4) << "the body, the head, the arms and the legs";
+}
+
+TEST_P(CharactersAndEffects, AFigureTheEyeIsInsideOfIsNotDrawn) {
+    GameObject& runner = engine->CreateObject("Runner");
+    runner.GetTransform().SetPosition({0, -1.6f, 0.3f});  // its head just before the eye
+    runner.GetTransform().SetEulerAngles({0, 180, 0});
+    runner.AddComponent<FigureRenderer>();
+    const platform::Picture frame = DrawFrom({0, 0, 0});
+    EXPECT_EQ(renderer->Stats().drawCalls, 0) << "a head at the eye is hidden, not a wall of skin";
+    EXPECT_LE(Distance(ColorAt(frame, kWidth / 2, kHeight / 2), Sky()), 3);
 }
 
 TEST_P(CharactersAndEffects, PlayingParticleSystemsShowAsPointsThatDieOutAfterTheyStop) {

@@ -175,6 +175,106 @@ TEST_F(VcamTest, AWallBetweenTheTargetAndTheCameraPullsTheCameraInFrontOfIt) {
     ExpectNear(CameraTransform().Position(), {0, 1, -0.5f});
 }
 
+// A wall just behind the target (its near face 0.6 m away) on open ground: rather than sit
+// against the target's head, the camera rises over it, as far away as it may be, looking down.
+TEST_F(VcamTest, AWallCloseBehindTheTargetLiftsTheCameraOverItInsteadOfPressingItIn) {
+    Transform& target = MakeTarget("Target", {0, 1.6f, 0});
+    VirtualCamera& view = MakeView("View");
+    view.Follow = &target;
+    view.LookAt = &target;
+    view.FollowOffset = {0, 0.3f, -4.5f};
+    auto* collider = view.GetGameObject().AddComponent<CameraCollider>();
+    collider->Radius = 0.2f;
+    collider->MinimumDistanceFromTarget = 0.5f;
+    collider->RiseBelowDistance = 1.8f;
+    collider->MaxRiseAngle = 85.f;
+
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1.1f, -0.85f});
+    wall.AddComponent<BoxCollider>()->SetSize({12, 2.2f, 0.5f});  // up to y = 2.2
+    engine.RunFrames(3);
+    const glm::vec3 camera = CameraTransform().Position();
+    const glm::vec3 head = target.Position();
+    EXPECT_TRUE(collider->CameraRose());
+    EXPECT_GE(glm::distance(camera, head), 1.8f - 1e-3f) << "kept out of the head";
+    EXPECT_GT(camera.y, 2.2f) << "over the wall";
+    EXPECT_LT(camera.z, head.z) << "still behind the target, on its heading";
+    EXPECT_NEAR(camera.x, 0.f, 1e-3f);
+    ExpectNear(CameraTransform().Forward(), glm::normalize(head - camera));
+
+    // Without the rise it would be pressed to its minimum distance against the head.
+    collider->RiseBelowDistance = 0.f;
+    engine.RunFrame();
+    EXPECT_FALSE(collider->CameraRose());
+    EXPECT_NEAR(glm::distance(CameraTransform().Position(), head), 0.5f, 1e-3f);
+
+    // A wall far enough away pulls the camera in along its line, without rising.
+    collider->RiseBelowDistance = 1.8f;
+    wall.GetTransform().SetPosition({0, 1.1f, -3.25f});
+    engine.RunFrames(3);
+    EXPECT_FALSE(collider->CameraRose());
+    EXPECT_TRUE(collider->CameraWasDisplaced());
+    EXPECT_GT(glm::distance(CameraTransform().Position(), head), 1.8f);
+    EXPECT_LT(glm::distance(CameraTransform().Position(), head), 3.f);
+
+    // Under a low ceiling too there is no way up: as far as it can, and never nearer than
+    // the minimum (the figure fades from there, see the renderer).
+    GameObject& roof = engine.CreateObject("Roof");
+    roof.GetTransform().SetPosition({0, 2.45f, 0});
+    roof.AddComponent<BoxCollider>()->SetSize({12, 0.5f, 12});
+    wall.GetTransform().SetPosition({0, 1.1f, -0.85f});
+    engine.RunFrames(3);
+    EXPECT_LT(glm::distance(CameraTransform().Position(), head), 1.f);
+    EXPECT_GE(glm::distance(CameraTransform().Position(), head), 0.5f - 1e-3f);
+}
+
+// With a rise speed the camera swings up over the target at that pace, never by a step of
+// the search, and comes down again the same way once the wall is gone.
+TEST_F(VcamTest, TheRiseOverTheTargetFollowsTheWallAtItsSpeed) {
+    Transform& target = MakeTarget("Target", {0, 1.6f, 0});
+    VirtualCamera& view = MakeView("View");
+    view.Follow = &target;
+    view.LookAt = &target;
+    view.FollowOffset = {0, 0.3f, -4.5f};
+    auto* collider = view.GetGameObject().AddComponent<CameraCollider>();
+    collider->MinimumDistanceFromTarget = 0.5f;
+    collider->RiseBelowDistance = 1.8f;
+    collider->MaxRiseAngle = 85.f;
+    collider->RiseSpeed = 90.f;
+    engine.RunFrames(2);  // open ground: the first frame has nothing to rise for
+
+    GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 1.1f, -0.85f});
+    wall.AddComponent<BoxCollider>()->SetSize({12, 2.2f, 0.5f});
+    const glm::vec3 head = target.Position();
+    auto elevation = [&] {
+        const glm::vec3 line = glm::normalize(CameraTransform().Position() - head);
+        return glm::degrees(std::asin(line.y));
+    };
+    const float maxStep = 90.f / 60.f + 0.01f;  // degrees a frame at 60 frames a second
+    float last = elevation();
+    int frames = 0;
+    for (; frames < 120 && (frames < 2 || std::abs(elevation() - last) > 1e-3f); ++frames) {
+        last = elevation();
+        engine.RunFrame();
+        EXPECT_LE(elevation() - last, maxStep) << "frame " << frames;
+        EXPECT_GE(glm::distance(CameraTransform().Position(), head), 0.5f - 1e-3f);
+    }
+    EXPECT_TRUE(collider->CameraRose());
+    EXPECT_GT(frames, 20) << "a swing of tens of degrees takes many frames";
+    EXPECT_GE(glm::distance(CameraTransform().Position(), head), 1.8f - 1e-3f)
+        << "where it rises to at once without a speed";
+
+    wall.SetActive(false);
+    for (int i = 0; i < 120; ++i) {
+        last = elevation();
+        engine.RunFrame();
+        EXPECT_GE(elevation() - last, -maxStep) << "down again frame " << i;
+    }
+    EXPECT_FALSE(collider->CameraRose());
+    ExpectNear(CameraTransform().Position(), head + glm::vec3(0, 0.3f, -4.5f));
+}
+
 TEST_F(VcamTest, NoiseShakesWithinItsAmplitudeTimesTheGainSmoothlyAndNotAtAllAtGainZero) {
     VirtualCamera& view = MakeView("View");
     view.GetTransform().SetPosition({0, 2, 0});

@@ -99,6 +99,16 @@ TEST_F(BoosterManagerTest, OnlyALandingFromAFallFasterThanTheLimitCounts) {
     Land(-10.f);  // the limit itself is no hard fall
     Land(-2.f);
     EXPECT_FALSE(manager->isGetShield);
+    // Read within the landing step, the last reading in the air has slowed already: the
+    // fastest fall before it counts.
+    falling.velocity.y = -11.f;
+    manager->CheckFallHelp(falling);
+    falling.velocity.y = -7.f;
+    manager->CheckFallHelp(falling);
+    manager->CheckFallHelp(Grounded());
+    EXPECT_TRUE(manager->isGetShield) << "fell at 11 m/s before the landing step";
+
+    manager->isGetShield = false;
     PlayerMotionPZ slidingDown = Grounded();
     slidingDown.velocity.y = -11.f;
     manager->CheckFallHelp(slidingDown);

@@ -36,6 +36,8 @@ TEST_P(WorldsTest, LinksAttachAndABotRunsTheWholeRoute) {
     engine::Resources resources(PARKOUR_CONTENT_DIR, Registry());
     engine::ContentSceneSource source(resources);
     engine::MemorySettings settings;
+    // World 01's key gate opened in an earlier run: shut, the bots' route ends before it.
+    settings.SetInt("world_01_gate_INTERACTED", 1);
     engine::Engine engine;
     engine.Provide<engine::Resources>(&resources);
     engine.Provide<engine::SettingsStore>(&settings);

@@ -122,6 +122,7 @@ private:
     void ReapWorkers(bool all);
     void UpdateAgents(float deltaSeconds);
     void PlaceAgent(NavAgent& agent);
+    void RequestDestinationAgain(NavAgent& agent);
     void UpdateObstacles();
     /// Rebuilds the surfaces (built or building) whose bounds meet the box.
     void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max);
@@ -237,7 +238,8 @@ public:
     ~NavAgent() override;
 
     /// Asks for a path to `destination` (searched over the next frames). False when the
-    /// point is nowhere near the mesh.
+    /// point is nowhere near the mesh. Where surfaces overlap, the point goes to the surface
+    /// the agent stands on.
     bool SetDestination(const glm::vec3& destination);
     const glm::vec3& Destination() const { return destination_; }
     /// Drops the destination and the path; the agent stays where it stands.

@@ -96,6 +96,14 @@ public:
     glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1.f};
     /// Metres per second at which the stride is at its widest.
     float runSpeed = 6.f;
+    /// Every part's alpha is multiplied by this: 1 solid, 0 not drawn.
+    float opacity = 1.f;
+    /// A camera that comes closer than `fadeDistance` metres to the body (an upright line
+    /// from the feet to `height`) sees the figure fade, and gone from `hideDistance` in, so a
+    /// camera pressed against its head by a wall never has the head fill the screen.
+    /// A `fadeDistance` of 0 never fades.
+    float fadeDistance = 1.2f;
+    float hideDistance = 0.6f;
 
     std::string speedParameter = "MoveSpeed";
     std::string stateParameter = "State";
@@ -106,6 +114,10 @@ public:
     int climbingState = 2;
     int deadState = 3;
     int crouchVehicle = 2;
+
+    /// The alpha factor of the whole figure seen from `eye` (world space): `opacity`, faded
+    /// by the eye's distance from the body.
+    float OpacitySeenFrom(const glm::vec3& eye) const;
 
     void OnEnable() override;
     void OnDisable() override;

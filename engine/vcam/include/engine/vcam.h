@@ -129,14 +129,38 @@ public:
     float Radius = 0.2f;
     /// The camera never comes closer to its target than this, metres.
     float MinimumDistanceFromTarget = 0.3f;
+    /// When a wall would pull the camera closer to its target than this many metres, it
+    /// rises over the target instead (keeping its heading and looking down at the target)
+    /// to the lowest angle that keeps it this far, or as far as it can; 0 never rises.
+    float RiseBelowDistance = 0.f;
+    /// The steepest it rises to, degrees above the horizontal.
+    float MaxRiseAngle = 75.f;
+    /// Degrees per second the rise follows the wall at, up and down again; 0 follows at once.
+    /// Its first frame rises at once.
+    float RiseSpeed = 0.f;
 
-    /// Pulls `state` in front of the first collider between the target and the camera.
-    void Apply(const VirtualCamera& camera, CameraState& state);
+    /// Pulls `state` in front of the first collider between the target and the camera, or
+    /// lifts it over the target (see `RiseBelowDistance`); `deltaTime` paces the rise.
+    void Apply(const VirtualCamera& camera, CameraState& state, float deltaTime);
     /// True when the last `Apply` moved the camera.
     bool CameraWasDisplaced() const { return displaced_; }
+    /// True when the last `Apply` lifted the camera over its target.
+    bool CameraRose() const { return rose_; }
 
 private:
+    /// How far the camera may go from `origin` along `direction` (unit), up to `distance`.
+    float ClearDistance(const glm::vec3& origin, const glm::vec3& direction, float distance) const;
+    /// Radians above `from` (the elevation of the camera's own line, `clear` metres free) to
+    /// rise for the wall: the lowest step keeping `RiseBelowDistance`, else the freest.
+    float WantedRise(const glm::vec3& origin, const glm::vec3& flat, float from, float clear,
+                     float distance) const;
+    /// The unit line `angle` radians above the horizontal heading `flat`.
+    static glm::vec3 Elevated(const glm::vec3& flat, float angle);
+
     bool displaced_ = false;
+    bool rose_ = false;
+    bool applied_ = false;
+    float rise_ = 0.f;  // radians, what the last `Apply` rose by
 };
 
 class CameraBrain : public Component {

@@ -79,14 +79,15 @@ const engine::Transform* DoorPZ::AgentAtDoorway() const {
     const glm::vec3 doorway = self.Position() + initialRotation * doorwayCenter;
     const engine::Transform* nearest = nullptr;
     float nearestDistance = agentOpenRange;
-    GetEngine().Registry<engine::NavAgent>().ForEach([&](engine::NavAgent& agent) {
-        if (!agent.IsActiveAndEnabled()) return;
-        const glm::vec3 offset = agent.GetTransform().Position() - doorway;
+    GetEngine().FindObjectsOfType(agents_);
+    for (const engine::NavAgent* agent : agents_) {
+        if (!agent->IsActiveAndEnabled()) continue;
+        const glm::vec3 offset = agent->GetTransform().Position() - doorway;
         const float distance = glm::length(glm::vec2(offset.x, offset.z));
-        if (distance > nearestDistance || std::abs(offset.y) > agentOpenRange) return;
+        if (distance > nearestDistance || std::abs(offset.y) > agentOpenRange) continue;
         nearestDistance = distance;
-        nearest = &agent.GetTransform();
-    });
+        nearest = &agent->GetTransform();
+    }
     return nearest;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -15,6 +16,10 @@
 #include "foundation/recyclable_object.h"
 #include "player/interactable_object.h"
 #include "player/player_triggers.h"
+
+namespace engine {
+class NavAgent;
+}
 
 namespace parkour {
 
@@ -84,6 +89,8 @@ public:
     glm::quat OpenRotation(const glm::vec3& agentPosition) const;
     /// The nearest navigation agent within `agentOpenRange` of the doorway, or null.
     const engine::Transform* AgentAtDoorway() const;
+    /// The agents of the scene, kept between frames so the look-up allocates nothing.
+    mutable std::vector<engine::NavAgent*> agents_;
 
 protected:
     void BeInteract(PlayerPZ& player) override;

@@ -227,7 +227,7 @@ TEST(SimFinish, World02CheckpointsAreEnteredInCourseOrder) {
 
 // The race alone (the player stays at the start): every bot of each world joins, runs the
 // route to its end and finishes, never standing 3 s without progress (waiting its turn at a
-// ladder aside).
+// ladder aside). World 01's key gate was opened in an earlier run: shut, it holds the bots.
 TEST(SimFinish, EveryBotFinishesBothWorldsWithoutGettingStuck) {
     struct Case {
         const World* world;
@@ -237,7 +237,8 @@ TEST(SimFinish, EveryBotFinishesBothWorldsWithoutGettingStuck) {
         SCOPED_TRACE(c.world->name);
         const auto folder = CaseFolder();
         const auto settings = folder / "settings.json";
-        WriteFile(settings, std::string(R"({"map": ")") + c.world->map + "\"}");
+        WriteFile(settings, std::string(R"({"map": ")") + c.world->map +
+                                R"(", "world_01_gate_INTERACTED": 1})");
         const std::string output =
             RunSim({"--seconds", "90", "--race-stats", "--settings", settings.string()});
         nlohmann::json stats;
@@ -252,6 +253,7 @@ TEST(SimFinish, EveryBotFinishesBothWorldsWithoutGettingStuck) {
             EXPECT_TRUE(bot["finished"]);
             EXPECT_EQ(bot["stuck"], 0);
             EXPECT_GT(bot["links"], 0) << "crossed the pits, hurdles and ladders on links";
+            if (!bot.contains("race_s")) continue;  // not finished: said above
             EXPECT_GT(bot["race_s"], 10.0);
             double areaSeconds = 0;
             for (const auto& area : bot["areas"]) areaSeconds += area["time_s"].get<double>();

@@ -31,6 +31,7 @@ import make_courses  # noqa: E402
 import make_icons  # noqa: E402
 import make_sounds  # noqa: E402
 import place_bots  # noqa: E402
+import place_finish  # noqa: E402
 import place_guards  # noqa: E402
 import place_mechanics  # noqa: E402
 
@@ -40,6 +41,7 @@ GENERATORS = [
     ("mechanics", place_mechanics.main),
     ("bots", place_bots.main),
     ("guards and boss", place_guards.main),
+    ("finish lines", place_finish.main),
     ("icons", make_icons.main),
     ("booster icons", make_booster_icons.main),
     ("sounds", make_sounds.main),
@@ -48,7 +50,7 @@ GENERATORS = [
 WORLD_SCENES = ["World 01", "World 02"]
 # The generators that write roots of those scenes: each must give the same scenes when run
 # again on its own.
-SCENE_GENERATORS = ["courses", "mechanics", "bots", "guards and boss"]
+SCENE_GENERATORS = ["courses", "mechanics", "bots", "guards and boss", "finish lines"]
 
 
 def build(content):

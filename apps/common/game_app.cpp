@@ -32,12 +32,13 @@
 #include "flow/startup_settings.h"
 #include "game_session.h"
 #include "input_script.h"
-#include "scripted_controls.h"
 #include "player/player.h"
 #include "player/simple_character_controller.h"
+#include "race_stats.h"
 #include "racing/bot_manager.h"
 #include "racing/jumper_bot.h"
 #include "rooms/checkpoint.h"
+#include "scripted_controls.h"
 
 namespace parkour::app {
 namespace {
@@ -362,12 +363,14 @@ static bool CheckAddressOptions(const Options& options, std::string& error) {
 }
 
 std::string Usage(const std::string& program) {
-    std::string text = "usage: " + program +
-           " [--seconds N] [--fps N] [--seed N] [--settings FILE] [--content DIR]\n"
-           "       [--config-url URL] [--connectivity-url URL] [--serve-config FILE]\n"
-           "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
-           "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
-           "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n";
+    std::string text =
+        "usage: " + program +
+        " [--seconds N] [--fps N] [--seed N] [--settings FILE] [--content DIR]\n"
+        "       [--config-url URL] [--connectivity-url URL] [--serve-config FILE]\n"
+        "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
+        "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
+        "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n"
+        "       [--race-stats]\n";
     if (program != "parkour-sim") {
         text += "       [--fullscreen] [--gles] [--fixed-clock]\n"
                 "       [--screenshot FILE [--after SECONDS]]\n";
@@ -405,10 +408,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--offline" || flag == "--fullscreen" || flag == "--gles" ||
-            flag == "--fixed-clock") {
+            flag == "--fixed-clock" || flag == "--race-stats") {
             (flag == "--offline"      ? options.offline
              : flag == "--fullscreen" ? options.fullscreen
              : flag == "--gles"       ? options.gles
+             : flag == "--race-stats" ? options.raceStats
                                       : options.fixedClock) = true;
             continue;
         }
@@ -640,7 +644,8 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
-                    std::ostream& out, bool untilClosed, const FrameHooks& hooks) {
+                    std::ostream& out, bool untilClosed, RaceStats* raceStats,
+                    const FrameHooks& hooks) {
     engine::Engine& engine = session.GetEngine();
     const ReachedCheckpoints reached;
     const double frameSeconds = 1.0 / options.fps;
@@ -657,6 +662,7 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
         if (hooks.beforeFrame) hooks.beforeFrame(engine);
         session.RunFrame();
         if (hooks.afterFrame) hooks.afterFrame(engine);
+        if (raceStats) raceStats->Sample(engine);
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
             // Flushed, so a long run can be followed while it goes (scripts/soak.sh does).
             out << TraceLine(engine, reached).dump() << "\n" << std::flush;
@@ -753,8 +759,10 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
         [](const std::string& name) { engine::Log::Message("scene unloaded: " + name); });
     session.LoadStartScene();
 
+    RaceStats raceStats;
     const long long frames =
-        RunFrames(session, options, script, out, windowed && !options.secondsGiven, hooks);
+        RunFrames(session, options, script, out, windowed && !options.secondsGiven,
+                  options.raceStats ? &raceStats : nullptr, hooks);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     if (screenshot.pending) {
@@ -764,6 +772,7 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
         screenshot.failed = true;
     }
     engine::Log::SetSink({});
+    if (options.raceStats) out << raceStats.ToJson().dump() << "\n";
     if (options.summary) PrintSummary(frames, gameSeconds, wallStart, out);
     if (windowed && options.summary && session.Pacer()) PrintFrameTimes(*session.Pacer(), out);
     return screenshot.failed ? 1 : 0;

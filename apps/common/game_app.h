@@ -46,6 +46,9 @@ struct Options {
     std::string inputFile;
     /// Print a state line every N frames; 0 prints none.
     int trace = 0;
+    /// Print the race's figures (per bot and parkour area, and the finishing order) as one
+    /// JSON line at the end of the run.
+    bool raceStats = false;
     /// Print the closing summary line.
     bool summary = true;
     /// True when `--seconds` was given (a screenshot run otherwise lasts until its picture).

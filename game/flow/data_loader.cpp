@@ -9,6 +9,7 @@
 #include "engine/settings.h"
 #include "flow/startup_settings.h"
 #include "foundation/stored_settings.h"
+#include "rooms/checkpoint.h"
 
 namespace parkour {
 namespace {
@@ -88,6 +89,8 @@ const StartupSettings& Startup(const engine::Engine& engine) {
 void DataLoader::ResetStaticsForTests() {
     instance_.Reset();
     loaded_ = false;
+    // A run that ended without a restart leaves its respawn position behind.
+    CheckPointPZ::LastCheckpointPosition = glm::vec3(0.f);
 }
 
 void DataLoader::Awake() {

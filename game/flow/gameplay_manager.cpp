@@ -66,7 +66,7 @@ void GameplayManagerPZ::OnWorldLoaded() {
 
 void GameplayManagerPZ::Update() {
     const PlayerPZ* p = player.Get();
-    if (!isPlaying_ || !p || !p->IsAlive()) return;
+    if (!isPlaying_ || clockStopped_ || !p || !p->IsAlive()) return;
     playTime += GetTime().deltaTime;
     OnUpdatePlayTime.Invoke(playTime);
 }

@@ -35,8 +35,11 @@ public:
 
     engine::Ref<PlayerPZ> player;
     std::shared_ptr<GameConfigsPZ> configs;
-    /// Seconds of play while alive; only grows.
+    /// Seconds of play while alive; only grows, until the clock is stopped.
     float playTime = 0;
+    /// Stops the play clock for the rest of the run (the player has finished the world).
+    void StopPlayClock() { clockStopped_ = true; }
+    bool IsPlayClockStopped() const { return clockStopped_; }
 
     PlayerPZ* Player() const { return player.Get(); }
     GameConfigsPZ* Configs() const { return configs.get(); }
@@ -80,6 +83,7 @@ private:
 
     engine::Ref<CheckPointManagerPZ> roomManager_;
     bool isPlaying_ = false;
+    bool clockStopped_ = false;
     std::shared_ptr<WorldDataPZ> currentWorld_;
 };
 

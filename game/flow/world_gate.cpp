@@ -16,6 +16,10 @@ void WorldGatePZ::OnTriggerEnter(engine::Collider& other) {
 }
 
 void WorldGatePZ::OnPlayerEnter(PlayerPZ& /*player*/) {
+    Pass();
+}
+
+void WorldGatePZ::Pass() {
     // A second entry would restart the game twice over.
     if (changing_) return;
     changing_ = true;

@@ -27,8 +27,10 @@ public:
     /// True from the first entry on.
     bool IsChangingWorld() const { return changing_; }
 
-    /// The player entered the gate.
+    /// The player entered the gate: `Pass`.
     void OnPlayerEnter(PlayerPZ& player);
+    /// Stores "map" = "2" and starts the world change (the results screen's way on, too).
+    void Pass();
     /// A collider of the player entered the volume: `OnPlayerEnter`.
     void OnTriggerEnter(engine::Collider& other) override;
 

@@ -5,6 +5,7 @@
 /// level.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ public:
     void SetIsOn(bool on) { isOn_ = on; }
     /// The start configurations not yet drawn since the bag was last refilled.
     const std::vector<BotStartConfig>& Bag() const { return configsClone_; }
+    /// The player crossed the finish line at game time `time`: from now on the ranking counts
+    /// the player as finished then.
+    void SetPlayerFinished(float time) { playerFinishTime_ = time; }
+    std::optional<float> PlayerFinishTime() const { return playerFinishTime_; }
 
     void Update() override;
 
@@ -69,6 +74,7 @@ private:
     std::vector<engine::Ref<ParkourBot>> createdBots_;
     std::vector<BotStartConfig> configsClone_;
     std::shared_ptr<ProfileData> playerProfile_;
+    std::optional<float> playerFinishTime_;
     bool isInitialized_ = false;
     bool isOn_ = false;
 };

@@ -40,6 +40,7 @@ void ParkourBot::SetUpNextGroup() {
     if (!group) return;
     if (!group->HasNext()) {
         finished_ = true;
+        finishTime_ = GetTime().time;
         GetGameObject().SetActive(false);
     }
     AreaPointGroup* next = group->GetRandomNextGroup();

@@ -111,6 +111,8 @@ public:
     int RouteAreaIndex() const;
     /// True once the bot has reached a group that nothing follows.
     bool HasFinished() const { return finished_; }
+    /// Game time at which the bot finished (0 before).
+    float FinishTime() const { return finishTime_; }
 
     /// Enters `CurrentArea` at its first point group; `init` also places the bot.
     void StartNewArea(bool init);
@@ -177,6 +179,7 @@ private:
     bool isSuiciding_ = false;
     bool isAlive_ = false;
     bool finished_ = false;
+    float finishTime_ = 0.f;
 };
 
 /// A trigger volume that would speed bots up; entering it does nothing.

@@ -21,8 +21,16 @@
 
 namespace parkour {
 
+namespace {
+
+// After the name of a racer who has finished, in the ranking.
+constexpr const char* kFinishedMark = " \u2713";
+
+}  // namespace
+
 bool RaceProgress::operator<(const RaceProgress& other) const {
     if (finished != other.finished) return other.finished;
+    if (finished) return finishTime > other.finishTime;
     if (area != other.area) return area < other.area;
     if (depth != other.depth) return depth < other.depth;
     return distance > other.distance;
@@ -150,33 +158,54 @@ void RankUI::Update() {
     if (delayUpdate.Call()) UpdateRank();
 }
 
-void RankUI::UpdateRank() {
-    const ParkourAreaManager* areas = ParkourAreaManager::Ins();
-    ParkourBotManager* bots = ParkourBotManager::Ins();
-    if (!areas || !bots) return;
-    if (route_.Empty()) {
+RouteMap BuildRoute() {
+    RouteMap route;
+    if (const ParkourAreaManager* areas = ParkourAreaManager::Ins()) {
         std::vector<ParkourArea*> list;
         for (const auto& area : areas->Areas()) list.push_back(area.Get());
-        route_.Build(list);
-        if (route_.Empty()) return;
+        route.Build(list);
     }
+    return route;
+}
+
+std::vector<RankEntry> RankRacers(const RouteMap& route) {
     std::vector<RankEntry> entries;
+    const ParkourBotManager* bots = ParkourBotManager::Ins();
     const GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
     if (const PlayerPZ* player = gameplay ? gameplay->Player() : nullptr) {
         const glm::vec3 position = player->GetTransform().Position();
-        entries.push_back({"You", true, route_.Progress(route_.NearestGroup(position), position)});
-    }
-    for (const auto& ref : bots->CreatedBots()) {
-        const ParkourBot* bot = ref.Get();
-        if (!bot) continue;
-        RankEntry entry{bot->DisplayName, false,
-                        route_.Progress(bot->CurrentPointGroup(), bot->GetTransform().Position())};
-        entry.progress.finished = bot->HasFinished();
+        RankEntry entry{"You", true, route.Progress(route.NearestGroup(position), position)};
+        if (const auto finish = bots ? bots->PlayerFinishTime() : std::nullopt) {
+            entry.progress.finished = true;
+            entry.progress.finishTime = *finish;
+        }
         entries.push_back(entry);
     }
-    // Best first; racers level on every count keep their order (the player first).
+    if (bots) {
+        for (const auto& ref : bots->CreatedBots()) {
+            const ParkourBot* bot = ref.Get();
+            if (!bot) continue;
+            RankEntry entry{
+                bot->DisplayName, false,
+                route.Progress(bot->CurrentPointGroup(), bot->GetTransform().Position())};
+            entry.progress.finished = bot->HasFinished();
+            entry.progress.finishTime = bot->FinishTime();
+            entries.push_back(entry);
+        }
+    }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const RankEntry& a, const RankEntry& b) { return b.progress < a.progress; });
+    return entries;
+}
+
+void RankUI::UpdateRank() {
+    ParkourBotManager* bots = ParkourBotManager::Ins();
+    if (!ParkourAreaManager::Ins() || !bots) return;
+    if (route_.Empty()) {
+        route_ = BuildRoute();
+        if (route_.Empty()) return;
+    }
+    std::vector<RankEntry> entries = RankRacers(route_);
     const bool changed =
         entries.size() != entries_.size() ||
         !std::equal(entries.begin(), entries.end(), entries_.begin(),
@@ -195,6 +224,7 @@ void RankUI::Draw() const {
         if (!shown) continue;
         if (!lines.empty()) lines += '\n';
         lines += std::to_string(i + 1) + ". " + entries_[i].name;
+        if (entries_[i].progress.finished) lines += kFinishedMark;
     }
     label->text = lines;
 }

@@ -30,8 +30,11 @@ struct RaceProgress {
     int depth = -1;
     /// Metres to the group it heads for (nearer is further along).
     float distance = 0.f;
-    /// True for a bot that has run the whole route.
+    /// True for a racer that has run the whole route (a bot) or crossed the finish line (the
+    /// player); finished racers rank by `finishTime`, ahead of every racer still running.
     bool finished = false;
+    /// Game time of finishing.
+    float finishTime = 0.f;
     /// Strictly behind `other`.
     bool operator<(const RaceProgress& other) const;
 };
@@ -62,6 +65,13 @@ struct RankEntry {
     bool isPlayer = false;
     RaceProgress progress;
 };
+
+/// The racers now, best first: the player ("You") and every bot created. Racers level on
+/// every count keep their order (the player first).
+std::vector<RankEntry> RankRacers(const RouteMap& route);
+
+/// The route of the world's parkour areas (empty when there are none yet).
+RouteMap BuildRoute();
 
 /// A short notice on the play screen: "<name> joined the race".
 class ConnectText : public engine::Component {
@@ -121,7 +131,7 @@ public:
 
     RankUI();
     /// Works the ranking out now; raises the bot manager's `OnUpdateRank` when the order
-    /// changed.
+    /// changed. Finished racers are marked in the list.
     void UpdateRank();
     void PushNotification(const std::string& name, bool connect);
     const std::vector<RankEntry>& Entries() const { return entries_; }

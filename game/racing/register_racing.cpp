@@ -3,6 +3,7 @@
 #include "engine/type_registry.h"
 #include "player/character_graphic.h"
 #include "racing/bot_manager.h"
+#include "racing/finish_line.h"
 #include "racing/hide_near_camera.h"
 #include "racing/idle_player_bot.h"
 #include "racing/jumper_bot.h"
@@ -112,6 +113,7 @@ void RegisterRanking(engine::TypeRegistry& registry) {
     registry.Component<HideNearCameraPZ>("HideNearCameraPZ")
         .Field("distance", &HideNearCameraPZ::distance)
         .Field("height", &HideNearCameraPZ::height);
+    registry.Component<FinishLinePZ>("FinishLinePZ");
     registry.Component<BotNameTagPZ>("BotNameTagPZ")
         .Field("text", &BotNameTagPZ::text)
         .Field("fullSizeDistance", &BotNameTagPZ::fullSizeDistance);

@@ -3,6 +3,7 @@
 #include "engine/type_registry.h"
 #include "screens/checkpoint_gui.h"
 #include "screens/play_gui.h"
+#include "screens/results_gui.h"
 #include "screens/save_game_gui.h"
 #include "screens/time_display.h"
 
@@ -48,6 +49,14 @@ void RegisterScreensTypes(engine::TypeRegistry& registry) {
         .Field("timeWait", &SaveGameGUIPZ::timeWait);
     registry.Component<ReviveGUIPZ>("ReviveGUIPZ").Base<SaveGameGUIPZ>();
     registry.Component<SkipGUIPZ>("SkipGUIPZ").Base<SaveGameGUIPZ>();
+    registry.Component<ResultsGUIPZ>("ResultsGUIPZ")
+        .Base<BasePauseGUI>()
+        .Field("placeText", &ResultsGUIPZ::placeText)
+        .Field("timeText", &ResultsGUIPZ::timeText)
+        .Field("bestTimeText", &ResultsGUIPZ::bestTimeText)
+        .Field("newBestMark", &ResultsGUIPZ::newBestMark)
+        .Field("nextWorldButton", &ResultsGUIPZ::nextWorldButton)
+        .Field("runAgainButton", &ResultsGUIPZ::runAgainButton);
     registry.Component<TimeDisplayPZ>("TimeDisplayPZ")
         .Field("timeText", &TimeDisplayPZ::timeText)
         .Field("isRunning", &TimeDisplayPZ::isRunning);

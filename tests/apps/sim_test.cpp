@@ -508,26 +508,26 @@ TEST(SimPlayer, SpaceLeavesTheGroundAndLandsAgain) {
     EXPECT_TRUE(groundedAgain);
 }
 
-// Each world can be run from its start to its end wall: W held, with a jump before each gap
-// and hurdle, stopping short of the red-light field while the doll watches (times found by
-// running it; the run repeats exactly), never dropping into a pit.
+// Each world can be run from its start to its finish line, where the player is held: W held,
+// with a jump before each gap and hurdle, stopping short of the red-light field while the doll
+// watches (times found by running it; the run repeats exactly), never dropping into a pit.
 TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     struct Case {
         const char* world;
         const char* map;
         const char* script;
         double seconds;
-        float endWall;
+        float finishLine;
     };
     const Case cases[] = {
         {"World 01", "1",
          "8.5 key-down W\n12.0 key Space\n12.92 key Space\n18.68 key Space\n21.2 key-up W\n"
          "26.1 key-down W\n28.8 key Space\n30.22 key Space\n",
-         35.0, 125.f},
+         35.0, 119.5f},
         {"World 02", "2",
          "8.5 key-down W\n11.65 key Space\n12.35 key-up W\n14.1 key-down W\n14.6 key Space\n"
          "20.65 key Space\n",
-         26.0, 85.f},
+         26.0, 82.f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.world);
@@ -545,7 +545,9 @@ TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
             if (state.activated) lowest = std::min(lowest, state.position.y);
         }
         EXPECT_GE(lowest, 0.f) << "never in a pit";
-        EXPECT_NEAR(states.back().position.z, c.endWall - 0.36f, 0.1f) << "at the end wall";
+        // Held where its capsule (0.36 m) met the line's half-metre-deep trigger.
+        EXPECT_NEAR(states.back().position.z, c.finishLine - 0.6f, 0.35f) << "at the finish";
+        EXPECT_FALSE(states.back().activated) << "held at the finish";
     }
 }
 
@@ -841,20 +843,21 @@ TEST(SimRun, TheSettingsPopupsSoundSwitchesAreStoredAcrossRuns) {
 }
 
 // World 01 run to its end (waiting out the doll's watch before the red-light field): every
-// checkpoint is entered, the world gate shows the next world's screen and restarts, and Play
-// in the start scene then starts World 02.
+// checkpoint is entered, the finish's "Next world" goes through the world gate, which shows
+// the next world's screen and restarts, and Play in the start scene then starts World 02.
 TEST(SimRun, TheWorldGateAtTheEndOfWorld01LeadsTheNextRunIntoWorld02) {
     const std::string settings = parkour::test::CasePath("sim-gate-settings.json");
     std::remove(settings.c_str());
-    const std::string script = TempFile("gate.input",
-                                        "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
-                                        "18.68 key Space\n21.2 key-up W\n26.1 key-down W\n"
-                                        "28.8 key Space\n30.22 key Space\n34.4 key-up W\n"
-                                        "35.9 click Play\n");
+    const std::string script =
+        TempFile("gate.input",
+                 "8.5 key-down W\n12.0 key Space\n12.92 key Space\n"
+                 "18.68 key Space\n21.2 key-up W\n26.1 key-down W\n"
+                 "28.8 key Space\n30.22 key Space\n33.6 click NextWorldButton\n"
+                 "34.4 key-up W\n35.9 click Play\n");
     const std::string out =
         RunSim({"--seconds", "39", "--trace", "30", "--settings", settings, "--input", script});
     const auto trace = Trace(out);
-    const nlohmann::json* gate = TraceAt(trace, 33.9);
+    const nlohmann::json* gate = TraceAt(trace, 34.4);
     ASSERT_NE(gate, nullptr) << out;
     EXPECT_EQ((*gate)["checkpoints"],
               nlohmann::json::array({"CheckPoint 01", "CheckPoint 02", "CheckPoint 03"}));

@@ -172,6 +172,7 @@ TEST(RaceProgressTest, FurtherAlongMeansALaterAreaThenADeeperGroupThenNearerItsT
         {{1, 2, 1.f, false}, {1, 3, 9.f, false}, "a deeper group wins over distance"},
         {{1, 3, 4.f, false}, {1, 3, 2.f, false}, "nearer the target group"},
         {{2, 9, 0.f, false}, {0, 0, 9.f, true}, "a finished bot is ahead of everyone running"},
+        {{2, 9, 0.f, true, 40.f}, {0, 0, 9.f, true, 35.f}, "finishers rank by finishing time"},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(c.behind < c.ahead) << c.what;

@@ -10,6 +10,7 @@
 #include "rooms/checkpoint.h"
 #include "screens/checkpoint_gui.h"
 #include "screens/play_gui.h"
+#include "screens/results_gui.h"
 #include "screens/save_game_gui.h"
 #include "screens/time_display.h"
 #include "shop/skin_shop.h"
@@ -170,6 +171,25 @@ TEST(TimeDisplay, ShowsWholeMinutesAndSecondsWithTwoDigitsAtLeast) {
           Case{6000.f, "100:00"}, Case{-3.f, "00:00"}, Case{std::nanf(""), "00:00"}}) {
         EXPECT_EQ(TimeDisplayPZ::Format(c.seconds), c.text) << c.seconds;
     }
+}
+
+TEST(ResultsScreen, ShowsPlacesAsOrdinalsAndTimesToTheHundredth) {
+    struct Case {
+        int place;
+        const char* text;
+    };
+    for (const Case c : {Case{1, "1st"}, Case{2, "2nd"}, Case{3, "3rd"}, Case{4, "4th"},
+                         Case{11, "11th"}, Case{12, "12th"}, Case{13, "13th"}, Case{21, "21st"},
+                         Case{102, "102nd"}, Case{111, "111th"}})
+        EXPECT_EQ(ResultsGUIPZ::Ordinal(c.place), c.text);
+    struct Time {
+        float seconds;
+        const char* text;
+    };
+    for (const Time t : {Time{0.f, "00:00.00"}, Time{24.8f, "00:24.80"}, Time{59.996f, "01:00.00"},
+                         Time{65.43f, "01:05.43"}, Time{6000.f, "100:00.00"},
+                         Time{-1.f, "00:00.00"}, Time{std::nanf(""), "00:00.00"}})
+        EXPECT_EQ(ResultsGUIPZ::FormatTime(t.seconds), t.text) << t.seconds;
 }
 
 TEST_F(ContentTest, TheClockCountsGameTimeFromItsFirstFrameAndStopsAndResets) {

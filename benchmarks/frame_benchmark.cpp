@@ -8,13 +8,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bots/parkour_area.h"
@@ -114,7 +114,8 @@ void BM_LogicStep(benchmark::State& state) {
     state.counters["frames"] = static_cast<double>(frames.size());
     state.counters["p50_us"] = Percentile(frames, 0.50);
     state.counters["p99_us"] = Percentile(frames, 0.99);
-    state.counters["max_us"] = frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["max_us"] =
+        frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end());
 }
 // Each iteration is a whole run of the simulator (about 3,700 frames, 1,800 of them timed).
 BENCHMARK(BM_LogicStep)->Arg(8)->Arg(64)->Iterations(5)->Unit(benchmark::kMillisecond);

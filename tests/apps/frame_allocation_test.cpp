@@ -42,10 +42,9 @@ struct CountedRun {
 CountedRun RunCounted() {
     ResetProcessStatics();
     std::string error;
-    auto options =
-        ParseOptions({"--seconds", std::to_string(kSeconds), "--trace", "30", "--input",
-                      test::CaseFile("alloc.input", kScript)},
-                     error);
+    auto options = ParseOptions({"--seconds", std::to_string(kSeconds), "--trace", "30", "--input",
+                                 test::CaseFile("alloc.input", kScript)},
+                                error);
     EXPECT_TRUE(options) << error;
     CountedRun run;
     if (!options) return run;

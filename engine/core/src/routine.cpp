@@ -323,7 +323,7 @@ public:
             std::lock_guard lock(mutex_);
             if (Free*& head = free_[step - 1]) return std::exchange(head, head->next);
         }
-        return ::operator new(step * kFrameStep);
+        return ::operator new(step* kFrameStep);
     }
     void Give(void* frame, std::size_t size) {
         const std::size_t step = Step(size);

@@ -160,8 +160,7 @@ std::size_t NavAgent::PathCorners(std::span<glm::vec3> out) const {
     NavWorld* world = GetEngine().Get<NavWorld>();
     if (!world || crowdIndex_ < 0 || !hasDestination_ || stopped_ || out.empty()) return 0;
     const dtCrowdAgent* ag = world->parts_->crowd->getAgent(crowdIndex_);
-    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
-        return 0;
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0) return 0;
     const bool crossing = approaching_ || onLink_;
     std::size_t written = 0;
     if (crossing) out[written++] = Vec(ag->npos);
@@ -171,9 +170,9 @@ std::size_t NavAgent::PathCorners(std::span<glm::vec3> out) const {
     int count = 0;
     float from[3];
     for (int i = 0; i < 3; ++i) from[i] = crossing ? Ptr(crossing_.start)[i] : ag->npos[i];
-    world->parts_->query->findStraightPath(from, ag->corridor.getTarget(),
-                                           ag->corridor.getPath(), ag->corridor.getPathCount(),
-                                           verts, nullptr, nullptr, &count, room);
+    world->parts_->query->findStraightPath(from, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                           ag->corridor.getPathCount(), verts, nullptr, nullptr,
+                                           &count, room);
     for (int i = 0; i < count; ++i) out[written++] = Vec(verts + 3 * i);
     return written;
 }

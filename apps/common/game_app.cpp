@@ -679,7 +679,8 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
-                    std::ostream& out, bool untilClosed, RaceStats* raceStats) {
+                    std::ostream& out, bool untilClosed, RaceStats* raceStats,
+                    const FrameHooks& hooks) {
     engine::Engine& engine = session.GetEngine();
     const ReachedCheckpoints reached;
     const double frameSeconds = 1.0 / options.fps;
@@ -693,7 +694,9 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
             ApplyInput(engine, script.events[nextEvent++], controls);
         }
         controls.BeforeFrame(engine);
+        if (hooks.beforeFrame) hooks.beforeFrame(engine);
         session.RunFrame();
+        if (hooks.afterFrame) hooks.afterFrame(engine);
         if (raceStats) raceStats->Sample(engine);
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
             // Flushed, so a long run can be followed while it goes (scripts/soak.sh does).
@@ -747,7 +750,8 @@ struct Screenshot {
     }
 };
 
-int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowed) {
+int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowed,
+           const FrameHooks& hooks) {
     const auto wallStart = std::chrono::steady_clock::now();
     InputScript script;
     StandIn standIn;
@@ -799,7 +803,7 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     RaceStats raceStats;
     const long long frames =
         RunFrames(session, options, script, out, windowed && !options.secondsGiven,
-                  options.raceStats ? &raceStats : nullptr);
+                  options.raceStats ? &raceStats : nullptr, hooks);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     if (screenshot.pending) {
@@ -818,12 +822,12 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
 
 }  // namespace
 
-int RunHeadless(const Options& options, std::ostream& out, AppKind kind) {
-    return RunApp(options, out, kind, false);
+int RunHeadless(const Options& options, std::ostream& out, AppKind kind, const FrameHooks& hooks) {
+    return RunApp(options, out, kind, false, hooks);
 }
 
-int RunWindowed(const Options& options, std::ostream& out) {
-    return RunApp(options, out, AppKind::Game, true);
+int RunWindowed(const Options& options, std::ostream& out, const FrameHooks& hooks) {
+    return RunApp(options, out, AppKind::Game, true, hooks);
 }
 
 }  // namespace parkour::app

@@ -9,10 +9,15 @@
 /// address at all and shows the no-internet path.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Engine;
+}
 
 namespace parkour::app {
 
@@ -77,13 +82,21 @@ std::string Usage(const std::string& program);
 /// the game (the steady clock with paced frames, asynchronous downloads).
 enum class AppKind { Simulator, Game };
 
+/// Called around each frame of a run, after the frame's scripted input was applied: what
+/// watches the frames themselves (the allocation tests) sees only the game's work.
+struct FrameHooks {
+    std::function<void(engine::Engine&)> beforeFrame;
+    std::function<void(engine::Engine&)> afterFrame;
+};
+
 /// Runs the game from "StartScene", printing the log, scene changes, trace lines and the
 /// summary to `out`. Returns the process exit code (0 on success).
-int RunHeadless(const Options& options, std::ostream& out, AppKind kind = AppKind::Simulator);
+int RunHeadless(const Options& options, std::ostream& out, AppKind kind = AppKind::Simulator,
+                const FrameHooks& hooks = {});
 
 /// Runs the game in its window (which needs a display, or SDL's offscreen driver), printing
 /// as `RunHeadless` does. Returns the process exit code: non-zero when the window cannot open
 /// or a screenshot asked for was not saved.
-int RunWindowed(const Options& options, std::ostream& out);
+int RunWindowed(const Options& options, std::ostream& out, const FrameHooks& hooks = {});
 
 }  // namespace parkour::app

@@ -1,5 +1,7 @@
 #include "bots/agent_controller.h"
 
+#include <array>
+
 #include <glm/geometric.hpp>
 
 #include "engine/engine.h"
@@ -150,8 +152,8 @@ glm::quat AgentController::GetTargetLook() const {
     const engine::Transform& transform = GetTransform();
     const engine::NavAgent* agent = agent_.Get();
     if (!agent) return transform.Rotation();
-    const std::vector<glm::vec3> corners = agent->PathCorners();
-    if (corners.size() < 2) return transform.Rotation();
+    std::array<glm::vec3, 2> corners;  // the next corner is all a look needs
+    if (agent->PathCorners(corners) < 2) return transform.Rotation();
     return LookRotationOr(corners[1] - transform.Position(), transform.Rotation());
 }
 

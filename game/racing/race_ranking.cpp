@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <deque>
 #include <limits>
 
@@ -169,33 +170,64 @@ RouteMap BuildRoute() {
     return route;
 }
 
-std::vector<RankEntry> RankRacers(const RouteMap& route) {
-    std::vector<RankEntry> entries;
+namespace {
+
+// The list is short and sorted four times a second: an insertion sort keeps equal racers in
+// their order as a stable sort does, without the buffer a stable sort allocates.
+void SortBestFirst(std::vector<RankEntry>& entries) {
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        for (std::size_t j = i; j > 0 && entries[j - 1].progress < entries[j].progress; --j)
+            std::swap(entries[j - 1], entries[j]);
+    }
+}
+
+// Room for a racer's name in every line: the sort moves names (and their room) between
+// lines, so each line has enough for any name.
+constexpr std::size_t kNameRoom = 48;
+
+// The next line of `entries`, added only when the list is longer than ever before.
+RankEntry& NextEntry(std::vector<RankEntry>& entries, std::size_t& used) {
+    if (used == entries.size()) entries.emplace_back().name.reserve(kNameRoom);
+    return entries[used++];
+}
+
+}  // namespace
+
+void RankRacers(const RouteMap& route, std::vector<RankEntry>& entries) {
+    std::size_t used = 0;
     const ParkourBotManager* bots = ParkourBotManager::Ins();
     const GameplayManagerPZ* gameplay = GameplayManagerPZ::Ins();
     if (const PlayerPZ* player = gameplay ? gameplay->Player() : nullptr) {
         const glm::vec3 position = player->GetTransform().Position();
-        RankEntry entry{"You", true, route.Progress(route.NearestGroup(position), position)};
+        RankEntry& entry = NextEntry(entries, used);
+        entry.name = "You";
+        entry.isPlayer = true;
+        entry.progress = route.Progress(route.NearestGroup(position), position);
         if (const auto finish = bots ? bots->PlayerFinishTime() : std::nullopt) {
             entry.progress.finished = true;
             entry.progress.finishTime = *finish;
         }
-        entries.push_back(entry);
     }
     if (bots) {
         for (const auto& ref : bots->CreatedBots()) {
             const ParkourBot* bot = ref.Get();
             if (!bot) continue;
-            RankEntry entry{
-                bot->DisplayName, false,
-                route.Progress(bot->CurrentPointGroup(), bot->GetTransform().Position())};
+            RankEntry& entry = NextEntry(entries, used);
+            entry.name = bot->DisplayName;
+            entry.isPlayer = false;
+            entry.progress =
+                route.Progress(bot->CurrentPointGroup(), bot->GetTransform().Position());
             entry.progress.finished = bot->HasFinished();
             entry.progress.finishTime = bot->FinishTime();
-            entries.push_back(entry);
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const RankEntry& a, const RankEntry& b) { return b.progress < a.progress; });
+    entries.resize(used);
+    SortBestFirst(entries);
+}
+
+std::vector<RankEntry> RankRacers(const RouteMap& route) {
+    std::vector<RankEntry> entries;
+    RankRacers(route, entries);
     return entries;
 }
 
@@ -206,28 +238,33 @@ void RankUI::UpdateRank() {
         route_ = BuildRoute();
         if (route_.Empty()) return;
     }
-    std::vector<RankEntry> entries = RankRacers(route_);
+    // Worked out into the spare list, which becomes the shown one: both keep their room.
+    RankRacers(route_, spare_);
     const bool changed =
-        entries.size() != entries_.size() ||
-        !std::equal(entries.begin(), entries.end(), entries_.begin(),
+        spare_.size() != entries_.size() ||
+        !std::equal(spare_.begin(), spare_.end(), entries_.begin(),
                     [](const RankEntry& a, const RankEntry& b) { return a.name == b.name; });
-    entries_ = std::move(entries);
+    std::swap(entries_, spare_);
     Draw();
     if (changed) bots->OnUpdateRank.Invoke();
 }
 
-void RankUI::Draw() const {
+void RankUI::Draw() {
     engine::ui::Text* label = rankText.Get();
     if (!label) return;
-    std::string lines;
+    std::string& lines = lines_;
+    lines.clear();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const bool shown = static_cast<int>(i) < maxLines || entries_[i].isPlayer;
         if (!shown) continue;
         if (!lines.empty()) lines += '\n';
-        lines += std::to_string(i + 1) + ". " + entries_[i].name;
+        char place[24];
+        std::snprintf(place, sizeof place, "%zu. ", i + 1);
+        lines += place;
+        lines += entries_[i].name;
         if (entries_[i].progress.finished) lines += kFinishedMark;
     }
-    label->text = lines;
+    if (label->text != lines) label->text = lines;
 }
 
 namespace {

@@ -69,6 +69,8 @@ struct RankEntry {
 /// The racers now, best first: the player ("You") and every bot created. Racers level on
 /// every count keep their order (the player first).
 std::vector<RankEntry> RankRacers(const RouteMap& route);
+/// The same, written into `entries`, whose lines (and their names' room) are reused.
+void RankRacers(const RouteMap& route, std::vector<RankEntry>& entries);
 
 /// The route of the world's parkour areas (empty when there are none yet).
 RouteMap BuildRoute();
@@ -140,10 +142,14 @@ public:
     void Update() override;
 
 private:
-    void Draw() const;
+    void Draw();
 
     RouteMap route_;
     std::vector<RankEntry> entries_;
+    // The next ranking is worked out here, and the text made here: kept, so an update
+    // allocates nothing once the list has been as long.
+    std::vector<RankEntry> spare_;
+    std::string lines_;
 };
 
 /// The name above a bot: fills its text with the bot's name and faces the camera. Nearer

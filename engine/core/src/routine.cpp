@@ -1,6 +1,9 @@
 #include "engine/routine.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
+#include <new>
 #include <utility>
 
 #include "engine/component.h"
@@ -292,12 +295,79 @@ void RoutineScheduler::CollectDueTimers(Timers& timers, double now) {
     }
 }
 
+namespace {
+
+// Freed coroutine frames by size, in steps of `kFrameStep` bytes up to `kPooledSteps` steps;
+// larger frames go to the heap each time. Freed frames stay for the next routine of their
+// size and are released at exit.
+class FramePool {
+public:
+    static constexpr std::size_t kFrameStep = 64;
+    static constexpr std::size_t kPooledSteps = 64;
+
+    static FramePool& Get() {
+        static FramePool pool;
+        return pool;
+    }
+    ~FramePool() {
+        std::lock_guard lock(mutex_);
+        for (Free*& head : free_) {
+            while (head) ::operator delete(std::exchange(head, head->next));
+        }
+        closed_ = true;
+    }
+    void* Take(std::size_t size) {
+        const std::size_t step = Step(size);
+        if (step == 0) return ::operator new(size);
+        {
+            std::lock_guard lock(mutex_);
+            if (Free*& head = free_[step - 1]) return std::exchange(head, head->next);
+        }
+        return ::operator new(step* kFrameStep);
+    }
+    void Give(void* frame, std::size_t size) {
+        const std::size_t step = Step(size);
+        std::lock_guard lock(mutex_);
+        if (step == 0 || closed_) {
+            ::operator delete(frame);
+            return;
+        }
+        free_[step - 1] = new (frame) Free{free_[step - 1]};
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    // 0 for frames too large to pool.
+    static std::size_t Step(std::size_t size) {
+        const std::size_t step = (std::max<std::size_t>(size, 1) + kFrameStep - 1) / kFrameStep;
+        return step <= kPooledSteps ? step : 0;
+    }
+    std::mutex mutex_;
+    std::array<Free*, kPooledSteps> free_{};
+    bool closed_ = false;
+};
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return FramePool::Get().Take(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    FramePool::Get().Give(frame, size);
+}
+
 void RoutineScheduler::MergeNewScanned() {
     if (newScanned_.empty()) return;
     std::sort(newScanned_.begin(), newScanned_.end());
-    const auto middle = static_cast<std::ptrdiff_t>(scanned_.size());
-    scanned_.insert(scanned_.end(), newScanned_.begin(), newScanned_.end());
-    std::inplace_merge(scanned_.begin(), scanned_.begin() + middle, scanned_.end());
+    // Merged into a kept list rather than in place: an in-place merge allocates its buffer
+    // every time.
+    mergedScanned_.resize(scanned_.size() + newScanned_.size());
+    std::merge(scanned_.begin(), scanned_.end(), newScanned_.begin(), newScanned_.end(),
+               mergedScanned_.begin());
+    std::swap(scanned_, mergedScanned_);
     newScanned_.clear();
 }
 

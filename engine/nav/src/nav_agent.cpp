@@ -1,6 +1,7 @@
 // Agents: the crowd, plus the hand-over at links (the crowd would slide across by itself).
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -190,29 +191,39 @@ bool NavAgent::CompleteOffMeshLink() {
 }
 
 float NavAgent::RemainingDistance() const {
-    const std::vector<glm::vec3> corners = PathCorners();
+    // On the stack: bots ask every frame.
+    std::array<glm::vec3, kMaxCorners + 1> corners;
+    const std::size_t count = PathCorners(corners);
     float length = 0.f;
-    for (std::size_t i = 1; i < corners.size(); ++i) length += glm::length(corners[i] - corners[i - 1]);
+    for (std::size_t i = 1; i < count; ++i) length += glm::length(corners[i] - corners[i - 1]);
     return length;
 }
 
 std::vector<glm::vec3> NavAgent::PathCorners() const {
-    std::vector<glm::vec3> corners;
+    std::array<glm::vec3, kMaxCorners + 1> corners;
+    const std::size_t count = PathCorners(corners);
+    return std::vector<glm::vec3>(corners.begin(), corners.begin() + count);
+}
+
+std::size_t NavAgent::PathCorners(std::span<glm::vec3> out) const {
     NavWorld* world = GetEngine().Get<NavWorld>();
-    if (!world || crowdIndex_ < 0 || !hasDestination_ || stopped_) return corners;
+    if (!world || crowdIndex_ < 0 || !hasDestination_ || stopped_ || out.empty()) return 0;
     const dtCrowdAgent* ag = world->parts_->crowd->getAgent(crowdIndex_);
-    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0)
-        return corners;
+    if (ag->targetState != DT_CROWDAGENT_TARGET_VALID || ag->corridor.getPathCount() == 0) return 0;
+    const bool crossing = approaching_ || onLink_;
+    std::size_t written = 0;
+    if (crossing) out[written++] = Vec(ag->npos);
+    const int room = static_cast<int>(std::min<std::size_t>(kMaxCorners, out.size() - written));
+    if (room == 0) return written;
     float verts[kMaxCorners * 3];
     int count = 0;
     float from[3];
-    for (int i = 0; i < 3; ++i) from[i] = approaching_ || onLink_ ? Ptr(crossing_.start)[i] : ag->npos[i];
-    world->parts_->query->findStraightPath(from, ag->corridor.getTarget(),
-                                           ag->corridor.getPath(), ag->corridor.getPathCount(),
-                                           verts, nullptr, nullptr, &count, kMaxCorners);
-    if (approaching_ || onLink_) corners.push_back(Vec(ag->npos));
-    for (int i = 0; i < count; ++i) corners.push_back(Vec(verts + 3 * i));
-    return corners;
+    for (int i = 0; i < 3; ++i) from[i] = crossing ? Ptr(crossing_.start)[i] : ag->npos[i];
+    world->parts_->query->findStraightPath(from, ag->corridor.getTarget(), ag->corridor.getPath(),
+                                           ag->corridor.getPathCount(), verts, nullptr, nullptr,
+                                           &count, room);
+    for (int i = 0; i < count; ++i) out[written++] = Vec(verts + 3 * i);
+    return written;
 }
 
 bool NavAgent::PathPending() const {

@@ -43,7 +43,8 @@ void LayoutSystem::Run(FramePhase, float) {
 
 void LayoutSystem::Update() {
     const glm::vec2 screenSize = ScreenSize(engine_);
-    std::vector<Ref<Canvas>> roots;
+    std::vector<Ref<Canvas>>& roots = roots_;
+    roots.clear();
     for (Canvas* canvas : detail::AllCanvases()) {
         if (detail::LiveIn(*canvas, engine_) && canvas->IsRootCanvas()) roots.emplace_back(canvas);
     }

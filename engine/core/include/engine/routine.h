@@ -66,6 +66,10 @@ class [[nodiscard]] Routine {
 public:
     struct promise_type {
         RoutineEntry* entry = nullptr;
+        // Frames come from a pool of freed frames by size, so starting a routine allocates
+        // nothing once one of its size has run before.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -236,6 +240,7 @@ private:
     std::vector<std::uint64_t> scanned_;
     std::vector<std::uint64_t> newScanned_;
     std::vector<std::uint64_t> keptScanned_;  // reused by each pass
+    std::vector<std::uint64_t> mergedScanned_;  // reused by each merge
     // Routines whose wait is over, resumed lowest id (earliest started) first.
     std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> ready_;
     std::uint64_t running_ = 0;  // the innermost routine running right now

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -273,6 +274,9 @@ public:
     bool IsOnNavMesh() const;
     /// The corners of the path left, from the agent's position to its end.
     std::vector<glm::vec3> PathCorners() const;
+    /// The first corners of the path left, as many as `out` holds, written there; returns how
+    /// many. Allocates nothing, for what asks every frame.
+    std::size_t PathCorners(std::span<glm::vec3> out) const;
 
     /// True while the agent waits at a link for the game to cross it.
     bool IsOnOffMeshLink() const { return onLink_; }

@@ -6,6 +6,7 @@
 /// (`engine.AddSubsystem<ui::LayoutSystem>(engine)`).
 
 #include <cstdint>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -43,6 +44,8 @@ private:
     Engine& engine_;
     std::uint64_t seenEpoch_ = 0;
     std::uint64_t layoutCount_ = 0;
+    /// This update's root canvases; kept between updates so a frame allocates nothing.
+    std::vector<Ref<Canvas>> roots_;
 };
 
 }  // namespace engine::ui

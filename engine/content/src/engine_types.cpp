@@ -80,6 +80,12 @@ void RegisterAnimationTypes(TypeRegistry& registry) {
 
 
 void RegisterEnums(TypeRegistry& registry) {
+    using render::FigureFeature;
+    registry.Enum<FigureFeature>(
+        {{"None", FigureFeature::None},         {"Cap", FigureFeature::Cap},
+         {"Beanie", FigureFeature::Beanie},     {"Hair", FigureFeature::Hair},
+         {"Crest", FigureFeature::Crest},       {"Headband", FigureFeature::Headband},
+         {"Stripes", FigureFeature::Stripes}});
     registry.Enum<ui::FillMethod>({{"Horizontal", ui::FillMethod::Horizontal},
                                    {"Vertical", ui::FillMethod::Vertical},
                                    {"Radial360", ui::FillMethod::Radial360}});
@@ -229,6 +235,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("bodyColor", &FigureRenderer::bodyColor)
         .Field("legColor", &FigureRenderer::legColor)
         .Field("skinColor", &FigureRenderer::skinColor)
+        .Field("feature", &FigureRenderer::feature)
+        .Field("featureColor", &FigureRenderer::featureColor)
         .Field("runSpeed", &FigureRenderer::runSpeed)
         .Field("speedParameter", &FigureRenderer::speedParameter)
         .Field("stateParameter", &FigureRenderer::stateParameter)

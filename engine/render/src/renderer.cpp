@@ -28,6 +28,20 @@ const SceneLighting* CurrentLighting(Engine& engine) {
     });
     return found;
 }
+
+const render_detail::GpuMesh& FigurePartMesh(detail::WorldPass& pass,
+                                             const detail::FigurePart& part) {
+    switch (part.shape) {
+        case MeshShape::Sphere:
+            return pass.sphere;
+        case MeshShape::Capsule:
+            return pass.Capsule(part.capsuleRatio);
+        case MeshShape::Cylinder:
+            return pass.cylinder;
+        default:
+            return pass.box;
+    }
+}
 }  // namespace
 
 Renderer::Renderer(Engine& engine, platform::Window& window)
@@ -128,13 +142,13 @@ void Renderer::AddFigure(FigureRenderer& figure, const ViewSetup& view) {
             state.thrust = static_cast<float>(since / detail::kThrustSeconds);
     }
     const glm::mat4 world = figure.GetTransform().LocalToWorldMatrix();
-    for (const detail::FigurePart& part : detail::PoseFigure(figure, state)) {
-        const render_detail::GpuMesh* mesh = part.shape == MeshShape::Sphere ? &pass.sphere
-                                             : part.shape == MeshShape::Capsule
-                                                 ? &pass.Capsule(part.capsuleRatio)
-                                                 : &pass.box;
-        pass.Add(mesh, world * part.local, part.color, false, view.eye);
-    }
+    auto add = [&](const detail::FigurePart& part) {
+        pass.Add(&FigurePartMesh(pass, part), world * part.local, part.color, false, view.eye);
+    };
+    const detail::FigureParts parts = detail::PoseFigure(figure, state);
+    for (const detail::FigurePart& part : parts) add(part);
+    const detail::FeatureParts feature = detail::DressFigure(figure, parts);
+    for (int i = 0; i < feature.count; ++i) add(feature.parts[i]);
     ++stats_.objects;
 }
 

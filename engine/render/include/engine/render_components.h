@@ -82,6 +82,23 @@ private:
     RegistryEntry<SceneLighting> entry_;
 };
 
+/// What a figure wears that tells it apart besides its colours, drawn in `featureColor`.
+enum class FigureFeature : std::uint8_t {
+    None,
+    /// A cap with a brim that points forward.
+    Cap,
+    /// A knitted hat with a bobble on top.
+    Beanie,
+    /// Hair over the top and back of the head.
+    Hair,
+    /// A ridge of hair from the forehead to the back of the head.
+    Crest,
+    /// A band around the forehead.
+    Headband,
+    /// Two bands across the body.
+    Stripes,
+};
+
 /// Draws a character as a simple figure (head, body, arms and legs) standing on its object's
 /// origin and facing its forward, posed from the animator on the same object: a running
 /// stride that follows the speed parameter, arms up while falling, crouched, lying on its
@@ -94,6 +111,8 @@ public:
     glm::vec4 bodyColor{0.2f, 0.45f, 0.85f, 1.f};
     glm::vec4 legColor{0.2f, 0.22f, 0.3f, 1.f};
     glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1.f};
+    FigureFeature feature = FigureFeature::None;
+    glm::vec4 featureColor{1.f};
     /// Metres per second at which the stride is at its widest.
     float runSpeed = 6.f;
 

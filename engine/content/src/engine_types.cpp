@@ -246,6 +246,11 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("climbingState", &FigureRenderer::climbingState)
         .Field("deadState", &FigureRenderer::deadState)
         .Field("crouchVehicle", &FigureRenderer::crouchVehicle);
+    registry.Component<FigurePreview>("FigurePreview")
+        .Field("subject", &FigurePreview::subject)
+        .Field("turnDegreesPerSecond", &FigurePreview::turnDegreesPerSecond)
+        .Field("pitchDegrees", &FigurePreview::pitchDegrees)
+        .Field("background", &FigurePreview::background);
     registry.Component<SceneLighting>("SceneLighting")
         .Field("lightDirection", &SceneLighting::lightDirection)
         .Field("lightColor", &SceneLighting::lightColor)

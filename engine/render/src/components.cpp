@@ -21,6 +21,15 @@ void FigureRenderer::OnDisable() {
     actionWasSet_ = false;
 }
 
+void FigurePreview::OnEnable() {
+    GetEngine().Registry<FigurePreview>().Add(*this, entry_);
+}
+
+void FigurePreview::OnDisable() {
+    entry_.Leave();
+    texture_ = 0;
+}
+
 void SceneLighting::OnEnable() {
     GetEngine().Registry<SceneLighting>().Add(*this, entry_);
 }

@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "engine/object.h"
 
 namespace engine::render {
 
@@ -135,6 +136,36 @@ private:
     // The last action seen starting, on the animator's playback time (the renderer's note).
     double actionStartedAt_ = -1.0;
     bool actionWasSet_ = false;
+    // The renderer's frame in which a preview drew this figure (not drawn in the world then).
+    std::int64_t previewedInFrame_ = -1;
+};
+
+/// Shows the figures under `subject` in a picture of their own, turning slowly, in the
+/// interface image on the same object: a stage for a character in a screen (a shop's preview,
+/// an avatar). The renderer draws them into the picture each frame, lit from the front
+/// and framed to fit the image (`subject`'s transform is the figures' ground, its up is up),
+/// and not in the world. Without a renderer the image shows its own sprite.
+class FigurePreview : public Component {
+public:
+    /// The stage: every enabled figure at or under it is shown.
+    Ref<engine::Transform> subject;
+    /// How fast the figures turn about their stage's up, degrees per second of real time
+    /// (they turn while the game is paused too).
+    float turnDegreesPerSecond = 30.f;
+    /// Degrees the eye looks down at the figures.
+    float pitchDegrees = 8.f;
+    /// Behind the figures; a clear one shows the image's own colour through.
+    glm::vec4 background{0.f, 0.f, 0.f, 0.f};
+
+    void OnEnable() override;
+    void OnDisable() override;
+    /// The picture's GPU texture name drawn this frame, 0 before the renderer drew one.
+    std::uint32_t Texture() const { return texture_; }
+
+private:
+    friend class Renderer;
+    RegistryEntry<FigurePreview> entry_;
+    std::uint32_t texture_ = 0;
 };
 
 }  // namespace engine::render

@@ -23,6 +23,7 @@ void FigureRenderer::OnDisable() {
 
 void FigurePreview::OnEnable() {
     GetEngine().Registry<FigurePreview>().Add(*this, entry_);
+    shownAt_ = GetEngine().GetTime().unscaledTime;
 }
 
 void FigurePreview::OnDisable() {

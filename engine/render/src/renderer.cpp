@@ -35,6 +35,8 @@ constexpr int kPreviewMaxPixels = 1024;
 // figure fills.
 constexpr float kPreviewFieldOfView = 30.f;
 constexpr float kPreviewFill = 0.86f;
+// Degrees the figures are turned when their preview is shown: a three-quarter view.
+constexpr double kPreviewFirstTurn = -30.0;
 
 // The pixels a figure preview's image covers on the screen (a screen-space canvas counts a
 // unit a pixel), within the bounds above.
@@ -235,8 +237,8 @@ void Renderer::DrawPreview(FigurePreview& preview) {
     pass.BeginFrame(view, pixelsPerMetre);
     // The figures stand on the stage, turned about its up; its own scale (an interface's
     // units) is taken out.
-    const double turn =
-        std::fmod(engine_.GetTime().unscaledTime * preview.turnDegreesPerSecond, 360.0);
+    const double shown = engine_.GetTime().unscaledTime - preview.shownAt_;
+    const double turn = kPreviewFirstTurn + std::fmod(shown * preview.turnDegreesPerSecond, 360.0);
     const glm::mat4 stage =
         glm::rotate(glm::mat4(1.f), glm::radians(static_cast<float>(turn)), glm::vec3(0, 1, 0)) *
         glm::inverse(subject->LocalToWorldMatrix());

@@ -243,7 +243,7 @@ TEST_P(InterfaceRender, AFigurePreviewShowsItsFiguresInItsImageAndNotInTheWorld)
     auto* preview = image.GetGameObject().AddComponent<FigurePreview>();
     preview->subject = &stage.GetTransform();
     preview->background = {0, 0, 1, 1};
-    preview->turnDegreesPerSecond = 0.f;  // facing the eye
+    preview->turnDegreesPerSecond = 0.f;
 
     const platform::Picture frame = Frame();
     ASSERT_NE(preview->Texture(), 0u);

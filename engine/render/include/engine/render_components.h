@@ -150,7 +150,8 @@ public:
     /// The stage: every enabled figure at or under it is shown.
     Ref<engine::Transform> subject;
     /// How fast the figures turn about their stage's up, degrees per second of real time
-    /// (they turn while the game is paused too).
+    /// (they turn while the game is paused too), from a three-quarter view of their front
+    /// when the preview is shown.
     float turnDegreesPerSecond = 30.f;
     /// Degrees the eye looks down at the figures.
     float pitchDegrees = 8.f;
@@ -166,6 +167,8 @@ private:
     friend class Renderer;
     RegistryEntry<FigurePreview> entry_;
     std::uint32_t texture_ = 0;
+    // Real time when it was enabled: the turn starts from there.
+    double shownAt_ = 0.0;
 };
 
 }  // namespace engine::render

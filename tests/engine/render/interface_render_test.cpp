@@ -247,6 +247,7 @@ TEST_P(InterfaceRender, AFigurePreviewShowsItsFiguresInItsImageAndNotInTheWorld)
 
     const platform::Picture frame = Frame();
     ASSERT_NE(preview->Texture(), 0u);
+    EXPECT_LE(renderer->Stats().drawCalls, 4) << "one instanced draw per mesh of one figure";
     EXPECT_GT(RedPixels(frame, 40, 30, 120, 150), 600) << "the runner fills its image";
     EXPECT_TRUE(Is(ColorAt(frame, 44, 34), {0, 0, 255})) << "the preview's background";
     EXPECT_EQ(RedPixels(frame, 120, 0, kW, kH) + RedPixels(frame, 0, 0, 40, kH), 0);

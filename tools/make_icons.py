@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the interface's pictures into content/Icons: one avatar per skin (a runner in the
-skin's colour on a pale disc), the lock laid over locked skins, the disc the round controls
+"""Draws the interface's pictures into content/Icons: one avatar per skin (the skin's runner
+in its colours and with its hat, hair or stripes, on a pale disc), the lock laid over locked skins, the disc the round controls
 use, and the buttons' rounded faces (tinted by each button's colour, drawn at its shape so the
 corners stay round; a switch that is off shows a faint face). Plain Python: shapes are
 sampled 4x4 per pixel for smooth edges.
@@ -8,6 +8,7 @@ sampled 4x4 per pixel for smooth edges.
 Usage: tools/make_icons.py [content folder]   (default: the project's content/; the same bytes
 every run)
 """
+import json
 import math
 import os
 import struct
@@ -16,14 +17,9 @@ import zlib
 from content_files import content_folder
 SAMPLES = 4
 
-SKIN_COLOURS = {
-    "Blue": (45, 95, 210),
-    "Red": (205, 55, 45),
-    "Green": (55, 170, 70),
-    "Yellow": (240, 195, 40),
-    "Black": (35, 35, 42),
-    "White": (245, 245, 250),
-}
+# The skins whose avatars are drawn; each one's look (colours and feature) is read from its
+# figure in content/characters/Runner <name>.json, so the avatar matches the runner in play.
+SKINS = ["Blue", "Red", "Green", "Yellow", "Black", "White"]
 
 
 # Button faces: the width and height of the buttons that wear them (canvas units, drawn at a
@@ -131,9 +127,51 @@ def rounded_box(width, height, radius):
     return inside
 
 
-def runner(colour):
-    """A runner mid-stride, facing the viewer, on a pale disc."""
-    shade = tuple(max(0, int(c * 0.7)) for c in colour)
+def skin_look(content, name):
+    """The figure of a skin's runner template: its colours as 0..255 triples and its feature."""
+    path = os.path.join(str(content), "characters", "Runner %s.json" % name)
+    with open(path) as source:
+        template = json.load(source)["template"]
+    for child in template["children"]:
+        for component in child.get("components", []):
+            if component["type"] == "FigureRenderer":
+                def rgb(key, default):
+                    return tuple(round(c * 255) for c in component.get(key, default)[:3])
+                return {"body": rgb("bodyColor", [0.2, 0.45, 0.85]),
+                        "legs": rgb("legColor", [0.2, 0.22, 0.3]),
+                        "head": rgb("skinColor", [0.96, 0.78, 0.62]),
+                        "feature": component.get("feature", "None"),
+                        "featureColour": rgb("featureColor", [1, 1, 1])}
+    raise SystemExit("make_icons: %s has no FigureRenderer" % path)
+
+
+def feature_layers(look):
+    """The skin's feature drawn over the head (centre 0.5, 0.27, radius 0.085) or the body."""
+    colour = look["featureColour"] + (255,)
+    kind = look["feature"]
+    if kind == "Cap":
+        crown = lambda x, y: disc(0.5, 0.265, 0.092)(x, y) and y <= 0.25
+        return [(any_of(crown, box(0.40, 0.238, 0.62, 0.258)), colour)]
+    if kind == "Beanie":
+        dome = lambda x, y: disc(0.5, 0.27, 0.095)(x, y) and y <= 0.245
+        return [(any_of(dome, disc(0.5, 0.165, 0.03)), colour)]
+    if kind == "Hair":
+        hair = lambda x, y: disc(0.5, 0.262, 0.097)(x, y) and (y <= 0.225 or abs(x - 0.5) > 0.065)
+        return [(hair, colour)]
+    if kind == "Crest":
+        return [(capsule(0.5, 0.165, 0.5, 0.215, 0.026), colour)]
+    if kind == "Headband":
+        band = lambda x, y: disc(0.5, 0.27, 0.088)(x, y) and 0.225 <= y <= 0.25
+        return [(band, colour)]
+    if kind == "Stripes":
+        body = capsule(0.50, 0.40, 0.50, 0.60, 0.086)
+        stripes = any_of(box(0.0, 0.44, 1.0, 0.47), box(0.0, 0.52, 1.0, 0.55))
+        return [(lambda x, y: body(x, y) and stripes(x, y), colour)]
+    return []
+
+
+def runner(look):
+    """A runner mid-stride, facing the viewer, on a pale disc, in the skin's look."""
     figure = any_of(
         capsule(0.50, 0.40, 0.50, 0.60, 0.085),  # body
         capsule(0.44, 0.44, 0.31, 0.58, 0.035),  # arms
@@ -142,9 +180,10 @@ def runner(colour):
     legs = any_of(capsule(0.46, 0.62, 0.38, 0.82, 0.04), capsule(0.54, 0.62, 0.62, 0.80, 0.04))
     return [
         (disc(0.5, 0.5, 0.47), (220, 226, 236, 255)),
-        (legs, shade + (255,)),
-        (figure, tuple(colour) + (255,)),
-        (disc(0.5, 0.27, 0.085), (238, 200, 165, 255)),  # head
+        (legs, look["legs"] + (255,)),
+        (figure, look["body"] + (255,)),
+        (disc(0.5, 0.27, 0.085), look["head"] + (255,)),
+    ] + feature_layers(look) + [
         (ring(0.5, 0.5, 0.44, 0.47), (70, 78, 100, 255)),
     ]
 
@@ -178,8 +217,9 @@ def hand():
 
 def main(content):
     root = os.path.join(str(content), "Icons")
-    for name, colour in SKIN_COLOURS.items():
-        write_png(os.path.join(root, "Skins", name + ".png"), 96, render(96, runner(colour)))
+    for name in SKINS:
+        look = skin_look(content, name)
+        write_png(os.path.join(root, "Skins", name + ".png"), 96, render(96, runner(look)))
     write_png(os.path.join(root, "Lock.png"), 96, render(96, lock()))
     write_png(os.path.join(root, "Disc.png"), 128,
               render(128, [(disc(0.5, 0.5, 0.49), (255, 255, 255, 255))]))

@@ -68,6 +68,7 @@ void CheckPointGUIPZ::ShowSkin(SkinDataPZ& skin) {
     for (const engine::Ref<engine::ui::Image>& image : skinImages) {
         if (engine::ui::Image* shown = image.Get()) shown->sprite = skin.Avatar;
     }
+    if (SkinPreviewPZ* stage = preview.Get()) stage->Preview(&skin);
     const int total = skin.TotalUnlockProgress;
     if (skin.UnlockProgress() < total) skin.SetUnlockProgress(skin.UnlockProgress() + 1);
 

@@ -12,6 +12,7 @@
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "gui/base_gui.h"
+#include "shop/skin_shop.h"
 
 namespace parkour {
 
@@ -38,6 +39,8 @@ public:
     engine::Ref<engine::GameObject> noSkinGroup;
     /// Images that show the skin's picture; empty entries are skipped.
     std::vector<engine::Ref<engine::ui::Image>> skinImages;
+    /// Shows the skin's runner itself; may be empty.
+    engine::Ref<SkinPreviewPZ> preview;
     /// Filled to the skin's share of its total.
     engine::Ref<engine::ui::Image> skinProgressImage;
     /// Shows "<progress> / <total>".

@@ -37,6 +37,7 @@ void RegisterScreensTypes(engine::TypeRegistry& registry) {
         .Field("skinGroup", &CheckPointGUIPZ::skinGroup)
         .Field("noSkinGroup", &CheckPointGUIPZ::noSkinGroup)
         .Field("skinImages", &CheckPointGUIPZ::skinImages)
+        .Field("preview", &CheckPointGUIPZ::preview)
         .Field("skinProgressImage", &CheckPointGUIPZ::skinProgressImage)
         .Field("skinProgressText", &CheckPointGUIPZ::skinProgressText)
         .Field("coinText", &CheckPointGUIPZ::coinText)

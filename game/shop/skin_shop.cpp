@@ -8,6 +8,7 @@
 #include "engine/resources.h"
 #include "engine/ui/rect_transform.h"
 #include "foundation/resources.h"
+#include "foundation/stored_settings.h"
 #include "player/player.h"
 
 namespace parkour {
@@ -167,7 +168,20 @@ void SkinGUIPZ::Open() {
     BasePauseGUI::Open();
     const auto skins = WLExtension::LoadAllAssets<ShopDataPZ>(GetEngine(), kSkinsFolder);
     if (skins.empty()) engine::Log::Warning("SkinGUIPZ: No skins found in Resources/Data/Skins.");
-    if (SelectSkinListPZ* shown = list.Get()) shown->Display(skins);
+    if (SelectSkinListPZ* shown = list.Get()) {
+        shown->Display(skins);
+        if (SkinPreviewPZ* stage = shown->preview.Get()) stage->Preview(WornSkin(skins));
+    }
+}
+
+ShopDataPZ* SkinGUIPZ::WornSkin(const std::vector<std::shared_ptr<ShopDataPZ>>& skins) const {
+    const engine::SettingsStore* settings = WLExtension::StoredSettings(&GetEngine());
+    const std::string id = settings ? settings->GetString("skin") : std::string();
+    for (const auto& skin : skins) {
+        if (skin && skin->ID == id) return skin.get();
+    }
+    // Nothing worn yet: the player runs in the first skin's look.
+    return skins.empty() ? nullptr : skins.front().get();
 }
 
 }  // namespace parkour

@@ -130,8 +130,13 @@ public:
     /// The list of skins.
     engine::Ref<SelectSkinListPZ> list;
 
-    /// Shows the screen and lists every shop item under `kSkinsFolder`, in file order.
+    /// Shows the screen and lists every shop item under `kSkinsFolder`, in file order; the
+    /// preview shows the skin the player wears.
     void Open() override;
+
+private:
+    /// The skin stored as worn, else the first.
+    ShopDataPZ* WornSkin(const std::vector<std::shared_ptr<ShopDataPZ>>& skins) const;
 };
 
 }  // namespace parkour

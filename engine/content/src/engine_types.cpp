@@ -94,6 +94,12 @@ void RegisterAnimationTypes(TypeRegistry& registry) {
 
 
 void RegisterEnums(TypeRegistry& registry) {
+    using render::FigureFeature;
+    registry.Enum<FigureFeature>(
+        {{"None", FigureFeature::None},         {"Cap", FigureFeature::Cap},
+         {"Beanie", FigureFeature::Beanie},     {"Hair", FigureFeature::Hair},
+         {"Crest", FigureFeature::Crest},       {"Headband", FigureFeature::Headband},
+         {"Stripes", FigureFeature::Stripes}});
     registry.Enum<ui::FillMethod>({{"Horizontal", ui::FillMethod::Horizontal},
                                    {"Vertical", ui::FillMethod::Vertical},
                                    {"Radial360", ui::FillMethod::Radial360}});
@@ -246,6 +252,8 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("bodyColor", &FigureRenderer::bodyColor)
         .Field("legColor", &FigureRenderer::legColor)
         .Field("skinColor", &FigureRenderer::skinColor)
+        .Field("feature", &FigureRenderer::feature)
+        .Field("featureColor", &FigureRenderer::featureColor)
         .Field("runSpeed", &FigureRenderer::runSpeed)
         .Field("opacity", &FigureRenderer::opacity)
         .Field("fadeDistance", &FigureRenderer::fadeDistance)
@@ -258,6 +266,11 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("climbingState", &FigureRenderer::climbingState)
         .Field("deadState", &FigureRenderer::deadState)
         .Field("crouchVehicle", &FigureRenderer::crouchVehicle);
+    registry.Component<FigurePreview>("FigurePreview")
+        .Field("subject", &FigurePreview::subject)
+        .Field("turnDegreesPerSecond", &FigurePreview::turnDegreesPerSecond)
+        .Field("pitchDegrees", &FigurePreview::pitchDegrees)
+        .Field("background", &FigurePreview::background);
     registry.Component<SceneLighting>("SceneLighting")
         .Field("lightDirection", &SceneLighting::lightDirection)
         .Field("lightColor", &SceneLighting::lightColor)

@@ -43,6 +43,16 @@ void FigureRenderer::OnDisable() {
     actionWasSet_ = false;
 }
 
+void FigurePreview::OnEnable() {
+    EngineAccess::Registry<FigurePreview>(GetEngine()).Add(*this, entry_);
+    shownAt_ = GetEngine().GetTime().unscaledTime;
+}
+
+void FigurePreview::OnDisable() {
+    entry_.Leave();
+    texture_ = 0;
+}
+
 void SceneLighting::OnEnable() {
     EngineAccess::Registry<SceneLighting>(GetEngine()).Add(*this, entry_);
 }

@@ -136,4 +136,49 @@ FigureParts PoseFigure(const FigureRenderer& figure, const FigureState& state) {
     return parts;
 }
 
+namespace {
+
+// A part of the feature placed in the space of the part it sits on (the head's sphere and the
+// body's box are a unit across there).
+FigurePart Worn(const FigurePart& on, MeshShape shape, glm::vec3 at, glm::vec3 size,
+                const glm::vec4& color) {
+    return {shape, glm::scale(Translate(on.local, at), size), color, 1.f};
+}
+
+}  // namespace
+
+FeatureParts DressFigure(const FigureRenderer& figure, const FigureParts& posed) {
+    const FigurePart& head = posed[1];
+    const FigurePart& body = posed[0];
+    const glm::vec4& c = figure.featureColor;
+    FeatureParts result;
+    auto add = [&result](const FigurePart& part) { result.parts[result.count++] = part; };
+    switch (figure.feature) {
+        case FigureFeature::None:
+            break;
+        case FigureFeature::Cap:
+            add(Worn(head, MeshShape::Sphere, {0.f, 0.16f, -0.02f}, {1.08f, 0.72f, 1.08f}, c));
+            add(Worn(head, MeshShape::Box, {0.f, 0.2f, 0.42f}, {0.84f, 0.07f, 0.5f}, c));
+            break;
+        case FigureFeature::Beanie:
+            add(Worn(head, MeshShape::Sphere, {0.f, 0.18f, -0.02f}, {1.1f, 0.8f, 1.1f}, c));
+            add(Worn(head, MeshShape::Sphere, {0.f, 0.62f, -0.02f}, glm::vec3(0.36f), c));
+            break;
+        case FigureFeature::Hair:
+            add(Worn(head, MeshShape::Sphere, {0.f, 0.12f, -0.12f}, {1.12f, 0.92f, 1.04f}, c));
+            break;
+        case FigureFeature::Crest:
+            add(Worn(head, MeshShape::Box, {0.f, 0.5f, -0.06f}, {0.2f, 0.42f, 0.92f}, c));
+            break;
+        case FigureFeature::Headband:
+            add(Worn(head, MeshShape::Cylinder, {0.f, 0.14f, 0.f}, {1.06f, 0.2f, 1.06f}, c));
+            break;
+        case FigureFeature::Stripes:
+            add(Worn(body, MeshShape::Box, {0.f, 0.18f, 0.f}, {1.04f, 0.16f, 1.08f}, c));
+            add(Worn(body, MeshShape::Box, {0.f, -0.18f, 0.f}, {1.04f, 0.16f, 1.08f}, c));
+            break;
+    }
+    return result;
+}
+
 }  // namespace engine::render::detail

@@ -47,4 +47,13 @@ using FigureParts = std::array<FigurePart, 6>;
 /// The parts of `figure` in `state` (a fixed set, so posing a figure allocates nothing).
 FigureParts PoseFigure(const FigureRenderer& figure, const FigureState& state);
 
+/// The parts of a figure's feature (its hat, hair or pattern): `count` of them are used.
+struct FeatureParts {
+    std::array<FigurePart, 2> parts{};
+    int count = 0;
+};
+/// The feature of `figure` worn on its posed parts: it follows the head (or the body) in
+/// every pose.
+FeatureParts DressFigure(const FigureRenderer& figure, const FigureParts& posed);
+
 }  // namespace engine::render::detail

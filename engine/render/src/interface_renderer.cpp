@@ -103,16 +103,17 @@ struct InterfacePass {
     }
 
     /// Starts a batch for this texture, drawing what came before with another one.
-    void Use(const GlTexture& texture, InterfaceStats& stats) {
-        if (current != &texture) Flush(stats);
-        current = &texture;
+    void Use(const GlTexture& texture, InterfaceStats& stats) { Use(texture.Id(), stats); }
+    void Use(GLuint texture, InterfaceStats& stats) {
+        if (current != texture) Flush(stats);
+        current = texture;
     }
     void Flush(InterfaceStats& stats) {
         if (vertices.empty() || !current) {
             vertices.clear();
             return;
         }
-        glBindTexture(GL_TEXTURE_2D, current->Id());
+        glBindTexture(GL_TEXTURE_2D, current);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
                      vertices.data(), GL_STREAM_DRAW);
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -150,7 +151,7 @@ struct InterfacePass {
     render_detail::SpriteTextures sprites;
     TextCache text;
     std::vector<Vertex> vertices;
-    const GlTexture* current = nullptr;
+    GLuint current = 0;
     std::vector<ui::Graphic*> graphics;
     // The root canvases of the frame, kept so ordering them allocates nothing.
     std::vector<ui::Canvas*> canvases;
@@ -165,14 +166,23 @@ void DrawImage(InterfacePass& pass, const ui::Image& image, InterfaceStats& stat
     if (shape.size() < 3) return;
     const ui::Rect rect = image.DrawRect();
     if (rect.size.x <= 0.f || rect.size.y <= 0.f) return;
-    const GlTexture* texture = nullptr;
-    if (const auto sprite = image.GetSprite()) texture = pass.sprites.Get(sprite->File());
-    pass.Use(texture ? *texture : pass.plain, stats);
+    // A figure preview's picture, drawn this frame, takes the place of the sprite; its rows
+    // start at the bottom, a sprite's at the top.
+    const auto* preview = image.GetComponent<FigurePreview>();
+    const GLuint rendered = preview && preview->IsActiveAndEnabled() ? preview->Texture() : 0;
+    if (rendered) {
+        pass.Use(rendered, stats);
+    } else {
+        const GlTexture* texture = nullptr;
+        if (const auto sprite = image.GetSprite()) texture = pass.sprites.Get(sprite->File());
+        pass.Use(texture ? *texture : pass.plain, stats);
+    }
     const glm::mat4 toWorld = image.GetTransform().LocalToWorldMatrix();
     auto vertex = [&](glm::vec2 local) {
         const glm::vec2 f = (local - rect.min) / rect.size;
-        // Picture rows start at the top.
-        return Vertex{glm::vec3(toWorld * glm::vec4(local, 0.f, 1.f)), {f.x, 1.f - f.y}, color};
+        return Vertex{glm::vec3(toWorld * glm::vec4(local, 0.f, 1.f)),
+                      {f.x, rendered ? f.y : 1.f - f.y},
+                      color};
     };
     const bool fan = image.filled && image.fillMethod == ui::FillMethod::Radial360;
     if (fan) {
@@ -278,7 +288,7 @@ void InterfaceRenderer::Run(FramePhase, float) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(pass.vao);
     glBindBuffer(GL_ARRAY_BUFFER, pass.vbo);
-    pass.current = nullptr;
+    pass.current = 0;
 
     ui::RootCanvasesInOrder(engine_, pass.canvases);
     for (ui::Canvas* canvas : pass.canvases) {

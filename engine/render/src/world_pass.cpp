@@ -328,7 +328,7 @@ void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
 }
 
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
-                      RenderStats& stats) {
+                      RenderStats& stats, bool withStill) {
     // Solid things grouped by mesh, so each mesh is one instanced draw; see-through ones far
     // to near (a run of one mesh among them is still one draw: copies are drawn in order).
     std::sort(opaque.begin(), opaque.end(),
@@ -344,10 +344,12 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    if (still.Draw()) ++stats.drawCalls;
-    stats.triangles += still.Triangles();
-    stats.batched = still.Members();
-    stats.batchBuilds = still.Builds();
+    if (withStill) {
+        if (still.Draw()) ++stats.drawCalls;
+        stats.triangles += still.Triangles();
+        stats.batched = still.Members();
+        stats.batchBuilds = still.Builds();
+    }
     DrawRuns(opaque, 0, stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);

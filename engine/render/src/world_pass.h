@@ -69,10 +69,11 @@ struct WorldPass {
     /// wholly outside the view, its coarser twin when it shows small.
     void Add(const render_detail::GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color,
              bool unlit, const glm::vec3& eye);
-    /// Draws the static batch, the lists (and this frame's particles, `pixelsPerMetre` being
-    /// how many pixels a metre covers a metre from the eye) and empties the lists.
+    /// Draws the static batch (unless `withStill` is false: a figure preview's picture), the
+    /// lists (and this frame's particles, `pixelsPerMetre` being how many pixels a metre covers
+    /// a metre from the eye) and empties the lists.
     void Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
-               RenderStats& stats);
+               RenderStats& stats, bool withStill = true);
 
     bool ready = false;
     render_detail::GlProgram program;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/anim.h"
@@ -111,6 +112,36 @@ TEST(Figure, FadesAsTheEyeComesCloserToTheBodyAndIsGoneInside) {
     EXPECT_NEAR(figure->OpacitySeenFrom({0, 1.6f, -0.9f}), 0.25f, 1e-4f);
     figure->fadeDistance = 0.f;  // never fades
     EXPECT_NEAR(figure->OpacitySeenFrom({0, 1.6f, -0.1f}), 0.5f, 1e-4f);
+}
+
+TEST(Figure, EachFeatureIsWornOnItsPartInEveryPose) {
+    struct Case {
+        FigureFeature feature;
+        int parts;
+        bool onHead;
+    };
+    const Case cases[] = {{FigureFeature::None, 0, false},    {FigureFeature::Cap, 2, true},
+                          {FigureFeature::Beanie, 2, true},   {FigureFeature::Hair, 1, true},
+                          {FigureFeature::Crest, 1, true},    {FigureFeature::Headband, 1, true},
+                          {FigureFeature::Stripes, 2, false}};
+    for (const FigureAction action : {FigureAction::Stand, FigureAction::Dead}) {
+        for (const Case& c : cases) {
+            FigureRenderer figure;
+            figure.feature = c.feature;
+            figure.featureColor = {0.1f, 0.9f, 0.2f, 1.f};
+            FigureState state;
+            state.action = action;
+            const FigureParts posed = PoseFigure(figure, state);
+            const FeatureParts worn = DressFigure(figure, posed);
+            ASSERT_EQ(worn.count, c.parts) << static_cast<int>(c.feature);
+            const glm::vec3 on = Centre(posed[c.onHead ? 1 : 0]);
+            for (int i = 0; i < worn.count; ++i) {
+                EXPECT_LT(glm::distance(Centre(worn.parts[i]), on), 0.2f)
+                    << static_cast<int>(c.feature) << " part " << i << " stays on its part";
+                EXPECT_EQ(worn.parts[i].color, figure.featureColor);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -219,6 +219,53 @@ TEST_P(InterfaceRender, TheOverlayLineIsDrawnAtTheTopLeftOverEverything) {
     EXPECT_TRUE(Is(ColorAt(Frame(), 6, 6), {255, 0, 0}));
 }
 
+// Pixels of `frame` inside [x0, x1) × [y0, y1) that are mostly red.
+int RedPixels(const platform::Picture& frame, int x0, int y0, int x1, int y1) {
+    int red = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = ColorAt(frame, x, y);
+            red += c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b;
+        }
+    }
+    return red;
+}
+
+TEST_P(InterfaceRender, AFigurePreviewShowsItsFiguresInItsImageAndNotInTheWorld) {
+    GameObject& canvas = Canvas("Canvas");
+    // The image covers x 40..120, y 30..150 of the window.
+    ui::Image& image = Panel("Preview", canvas, {-80, 0}, {80, 120}, {1, 1, 1, 1});
+    GameObject& stage = engine->CreateObject("Stage", &image.GetTransform());
+    stage.GetTransform().SetLocalPosition({0, -300, 0});
+    GameObject& runner = engine->CreateObject("Runner", &stage.GetTransform());
+    auto* figure = runner.AddComponent<FigureRenderer>();
+    figure->bodyColor = figure->legColor = {1, 0, 0, 1};
+    auto* preview = image.GetGameObject().AddComponent<FigurePreview>();
+    preview->subject = &stage.GetTransform();
+    preview->background = {0, 0, 1, 1};
+    preview->turnDegreesPerSecond = 0.f;
+
+    const platform::Picture frame = Frame();
+    ASSERT_NE(preview->Texture(), 0u);
+    EXPECT_LE(renderer->Stats().drawCalls, 4) << "one instanced draw per mesh of one figure";
+    EXPECT_GT(RedPixels(frame, 40, 30, 120, 150), 600) << "the runner fills its image";
+    EXPECT_TRUE(Is(ColorAt(frame, 44, 34), {0, 0, 255})) << "the preview's background";
+    EXPECT_EQ(RedPixels(frame, 120, 0, kW, kH) + RedPixels(frame, 0, 0, 40, kH), 0);
+    // Feet at the bottom, head at the top: the picture is the right way up.
+    EXPECT_GT(RedPixels(frame, 40, 130, 120, 145), RedPixels(frame, 40, 35, 120, 50));
+    // Seen from the world, where the stage stands, the figure is not there as well.
+    const glm::vec3 at = runner.GetTransform().Position();
+    const ViewSetup nearTheStage =
+        LookingForwardFrom(at + glm::vec3(0.f, 0.15f, -0.8f), static_cast<float>(kW) / kH);
+    EXPECT_EQ(RedPixels(Draw(nearTheStage), 0, 0, kW, kH), 0);
+
+    preview->SetEnabled(false);
+    const platform::Picture plain = Frame();
+    EXPECT_EQ(preview->Texture(), 0u);
+    EXPECT_TRUE(Is(ColorAt(plain, 44, 34), {255, 255, 255})) << "the image shows itself again";
+    EXPECT_GT(RedPixels(Draw(nearTheStage), 0, 0, kW, kH), 20) << "a plain figure again";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothApis, InterfaceRender,
                          ::testing::Values(platform::GraphicsApi::OpenGL33,
                                            platform::GraphicsApi::OpenGLES30),

@@ -62,6 +62,10 @@ TEST_F(CheckpointScreen, EachOpeningStepsTheFirstLockedSkinAndTheLastStepUnlocks
         EXPECT_TRUE(screen->skinGroup->ActiveSelf());
         EXPECT_FALSE(screen->noSkinGroup->ActiveSelf());
         EXPECT_EQ(screen->skinImages[0]->sprite, screen->nextSkin->Avatar);
+        ASSERT_NE(screen->preview->Model(), nullptr) << "the skin's runner itself is shown";
+        // Each skin's avatar is named after its runner: "Icons/Skins/Red" is "Runner Red"'s.
+        EXPECT_EQ("Icons/Skins/" + screen->preview->Model()->Name().substr(7),
+                  screen->nextSkin->Avatar);
         EXPECT_TRUE(screen->nextButton->Click());
         engine.RunFrame();
     }

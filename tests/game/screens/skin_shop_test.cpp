@@ -78,6 +78,19 @@ TEST_F(SkinScreen, ListsEverySkinWithItsLockedOrUnlockedLook) {
     EXPECT_EQ(InUse(), std::vector<bool>(6, false)) << "nothing is in use at the start of a run";
 }
 
+TEST_F(SkinScreen, ItsPreviewShowsTheWornSkinFromTheStart) {
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->list->preview->Model(), nullptr);
+    EXPECT_EQ(screen->list->preview->Model()->Name(), "Runner Blue") << "nothing worn: the first";
+    settings.SetString("skin", "skin_05");
+    engine::GameObject* again = WLExtension::OpenScreen(engine, "gui/SkinGUIPZ");
+    ASSERT_NE(again, nullptr);
+    const SkinPreviewPZ* preview = again->GetComponent<SkinGUIPZ>()->list->preview.Get();
+    ASSERT_NE(preview->Model(), nullptr);
+    EXPECT_EQ(preview->Model()->Name(), "Runner Black");
+    EXPECT_EQ(Videos(), 0) << "showing the worn skin plays no video";
+}
+
 TEST_F(SkinScreen, EveryTapPlaysARewardedVideoEvenOnTheWornSkin) {
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(Item(0).mainButton->Click());

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -59,6 +60,7 @@ struct RenderStats {
 
 namespace detail {
 struct WorldPass;
+class PreviewTargets;
 }
 
 /// Draws the world in the Draw phase through the main camera (`Camera::Main`; only the sky
@@ -76,7 +78,8 @@ public:
     void Run(FramePhase phase, float deltaSeconds) override;
 
     /// Clears the frame to the sky and draws every enabled mesh renderer, figure and particle
-    /// system as seen from `view`.
+    /// system as seen from `view`; the figures of enabled figure previews are drawn into
+    /// their previews' pictures instead.
     void DrawWorld(const ViewSetup& view);
     /// Emits, moves and ages the particles by this frame's time (each frame, before drawing,
     /// whether or not a camera sees them).
@@ -89,11 +92,21 @@ public:
     bool Ready() const;
 
 private:
-    void AddFigure(FigureRenderer& figure, const ViewSetup& view);
+    /// Adds `figure`'s parts placed by `world` (its object's placement in the drawn space).
+    /// Adds `figure` posed at `world`, its colours' alpha scaled by `alpha` (0 draws nothing).
+    void AddFigure(FigureRenderer& figure, const glm::mat4& world, const ViewSetup& view,
+                   float alpha);
+    /// Draws each enabled figure preview's figures into its picture (after the frame's clear).
+    void DrawPreviews();
+    void DrawPreview(FigurePreview& preview);
 
     Engine& engine_;
     platform::Window& window_;
     std::unique_ptr<detail::WorldPass> world_;
+    std::unique_ptr<detail::PreviewTargets> previews_;
+    // The figures of the preview being drawn, kept so finding them allocates nothing.
+    std::vector<FigureRenderer*> previewFigures_;
+    std::int64_t frames_ = 0;
     RenderStats stats_;
 };
 

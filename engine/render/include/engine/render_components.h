@@ -12,6 +12,7 @@
 
 #include "engine/component.h"
 #include "engine/component_registry.h"
+#include "engine/object.h"
 
 namespace engine::render {
 
@@ -82,6 +83,23 @@ private:
     RegistryEntry<SceneLighting> entry_;
 };
 
+/// What a figure wears that tells it apart besides its colours, drawn in `featureColor`.
+enum class FigureFeature : std::uint8_t {
+    None,
+    /// A cap with a brim that points forward.
+    Cap,
+    /// A knitted hat with a bobble on top.
+    Beanie,
+    /// Hair over the top and back of the head.
+    Hair,
+    /// A ridge of hair from the forehead to the back of the head.
+    Crest,
+    /// A band around the forehead.
+    Headband,
+    /// Two bands across the body.
+    Stripes,
+};
+
 /// Draws a character as a simple figure (head, body, arms and legs) standing on its object's
 /// origin and facing its forward, posed from the animator on the same object: a running
 /// stride that follows the speed parameter, arms up while falling, crouched, lying on its
@@ -94,6 +112,8 @@ public:
     glm::vec4 bodyColor{0.2f, 0.45f, 0.85f, 1.f};
     glm::vec4 legColor{0.2f, 0.22f, 0.3f, 1.f};
     glm::vec4 skinColor{0.96f, 0.78f, 0.62f, 1.f};
+    FigureFeature feature = FigureFeature::None;
+    glm::vec4 featureColor{1.f};
     /// Metres per second at which the stride is at its widest.
     float runSpeed = 6.f;
     /// Every part's alpha is multiplied by this: 1 solid, 0 not drawn.
@@ -128,6 +148,39 @@ private:
     // The last action seen starting, on the animator's playback time (the renderer's note).
     double actionStartedAt_ = -1.0;
     bool actionWasSet_ = false;
+    // The renderer's frame in which a preview drew this figure (not drawn in the world then).
+    std::int64_t previewedInFrame_ = -1;
+};
+
+/// Shows the figures under `subject` in a picture of their own, turning slowly, in the
+/// interface image on the same object: a stage for a character in a screen (a shop's preview,
+/// an avatar). The renderer draws them into the picture each frame, lit from the front
+/// and framed to fit the image (`subject`'s transform is the figures' ground, its up is up),
+/// and not in the world. Without a renderer the image shows its own sprite.
+class FigurePreview : public Component {
+public:
+    /// The stage: every enabled figure at or under it is shown.
+    Ref<engine::Transform> subject;
+    /// How fast the figures turn about their stage's up, degrees per second of real time
+    /// (they turn while the game is paused too), from a three-quarter view of their front
+    /// when the preview is shown.
+    float turnDegreesPerSecond = 30.f;
+    /// Degrees the eye looks down at the figures.
+    float pitchDegrees = 8.f;
+    /// Behind the figures; a clear one shows the image's own colour through.
+    glm::vec4 background{0.f, 0.f, 0.f, 0.f};
+
+    void OnEnable() override;
+    void OnDisable() override;
+    /// The picture's GPU texture name drawn this frame, 0 before the renderer drew one.
+    std::uint32_t Texture() const { return texture_; }
+
+private:
+    friend class Renderer;
+    RegistryEntry<FigurePreview> entry_;
+    std::uint32_t texture_ = 0;
+    // Real time when it was enabled: the turn starts from there.
+    double shownAt_ = 0.0;
 };
 
 }  // namespace engine::render

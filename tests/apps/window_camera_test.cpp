@@ -29,6 +29,13 @@ bool Skin(Rgb c) {
 bool PlayerShirt(Rgb c) {
     return c.b > 200 && c.r < 120 && c.g > 110 && c.g < 190;
 }
+// The first skin's white cap, which the player wears before any skin is chosen.
+bool PlayerCap(Rgb c) {
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+bool OfThePlayer(Rgb c) {
+    return Skin(c) || PlayerShirt(c) || PlayerCap(c);
+}
 bool Grass(Rgb c) {
     return c.g > 180 && c.r > 120 && c.r < 170 && c.b < 150;
 }
@@ -48,12 +55,10 @@ TEST(CameraWindow, BackedAgainstAWallTheViewRisesOverThePlayerInsteadOfIntoItsHe
     ASSERT_TRUE(shot.Loaded());
     // Seen from above, the figure is small in the middle: its head and shoulders, nowhere
     // near the whole picture, and the ground all round it.
-    const double skin = shot.Share(0, 0, 1280, 450, Skin);
-    const double shirt = shot.Share(0, 0, 1280, 450, PlayerShirt);
-    EXPECT_GT(skin + shirt, 0.005) << "the player is in view " << shot.At(640, 360);
-    EXPECT_LT(skin + shirt, 0.08) << "and does not fill it";
-    EXPECT_GT(shot.Share(560, 300, 720, 420, [](Rgb c) { return Skin(c) || PlayerShirt(c); }), 0.5)
-        << shot.At(640, 360);
+    const double player = shot.Share(0, 0, 1280, 450, OfThePlayer);
+    EXPECT_GT(player, 0.005) << "the player is in view " << shot.At(640, 360);
+    EXPECT_LT(player, 0.08) << "and does not fill it";
+    EXPECT_GT(shot.Share(560, 300, 720, 420, OfThePlayer), 0.5) << shot.At(640, 360);
     EXPECT_GT(shot.Share(200, 150, 1080, 300, Grass), 0.8) << shot.At(640, 200);
 }
 

@@ -117,7 +117,7 @@ Renderer::Renderer(Engine& engine, platform::Window& window)
 
 Renderer::~Renderer() {
     // The previews' pictures go with the renderer: no preview keeps showing a deleted one.
-    EngineAccess::Registry<FigurePreview>().ForEach([](FigurePreview& preview) { preview.texture_ = 0; });
+    EngineAccess::Registry<FigurePreview>(engine_).ForEach([](FigurePreview& preview) { preview.texture_ = 0; });
 }
 
 bool Renderer::Ready() const {
@@ -202,7 +202,7 @@ void Renderer::DrawPreviews() {
     ++frames_;
     if (!world_->ready) return;
     const glm::ivec2 screen = window_.DrawableSize();
-    EngineAccess::Registry<FigurePreview>().ForEach(
+    EngineAccess::Registry<FigurePreview>(engine_).ForEach(
         [&](FigurePreview& preview) { DrawPreview(preview); });
     glViewport(0, 0, screen.x, screen.y);
 }

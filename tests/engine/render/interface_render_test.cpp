@@ -240,6 +240,7 @@ TEST_P(InterfaceRender, AFigurePreviewShowsItsFiguresInItsImageAndNotInTheWorld)
     GameObject& runner = engine->CreateObject("Runner", &stage.GetTransform());
     auto* figure = runner.AddComponent<FigureRenderer>();
     figure->bodyColor = figure->legColor = {1, 0, 0, 1};
+    figure->fadeDistance = 0.f;  // seen close from the world below: no fading near the eye
     auto* preview = image.GetGameObject().AddComponent<FigurePreview>();
     preview->subject = &stage.GetTransform();
     preview->background = {0, 0, 1, 1};

@@ -123,17 +123,19 @@ def lighting(sky):
         "skyColor": sky, "fogStart": 45, "fogEnd": 170}]}
 
 
-FLAG_X = -4.6  # the checkpoint's flag pole stands at the side of the course
+# The checkpoint's flag pole stands at the side of the course, a few steps past the line,
+# where the runner sees it go up as it crosses.
+FLAG_X, FLAG_Z = -3.2, 3.0
 
 
 def flag(raised, colour):
     """The checkpoint's pole with its flag at the top (reached) or at the foot (not yet)."""
     cloth_y = 2.75 if raised else 0.45
     return [{"name": "Pole", "components": [
-                {"type": "MeshRenderer", "mesh": "Cylinder", "center": [FLAG_X, 1.6, 0],
+                {"type": "MeshRenderer", "mesh": "Cylinder", "center": [FLAG_X, 1.6, FLAG_Z],
                  "size": [0.1, 3.2, 0.1], "color": [0.85, 0.85, 0.88, 1]}]},
             {"name": "Flag", "components": [
-                {"type": "MeshRenderer", "mesh": "Box", "center": [FLAG_X + 0.5, cloth_y, 0],
+                {"type": "MeshRenderer", "mesh": "Box", "center": [FLAG_X + 0.5, cloth_y, FLAG_Z],
                  "size": [0.9, 0.6, 0.04], "color": colour, "unlit": raised}]}]
 
 
@@ -159,10 +161,10 @@ def checkpoint_effect(n):
     """The checkpoint's effect on its first entry: a gold burst with green confetti, and a
     gold shower at the raised flag."""
     return {"name": "Effect", "id": "effect-" + n, "active": False, "position": [0, 1.5, 0],
-            "components": [burst(60, 6.5, 0.34, [1, 0.84, 0.25, 1])],
+            "components": [burst(60, 4.5, 0.34, [1, 0.84, 0.25, 1])],
             "children": [
-                {"name": "Confetti", "components": [burst(40, 4.5, 0.26, [0.35, 1, 0.5, 1])]},
-                {"name": "Flag Shower", "position": [FLAG_X + 0.5, 1.2, 0],
+                {"name": "Confetti", "components": [burst(40, 3.5, 0.26, [0.35, 1, 0.5, 1])]},
+                {"name": "Flag Shower", "position": [FLAG_X + 0.5, 1.2, FLAG_Z],
                  "components": [burst(24, 2.5, 0.24, [1, 0.95, 0.6, 1])]}]}
 
 

@@ -32,18 +32,17 @@ constexpr const char* kFragmentShader = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
-    // A soft round puff: full in the middle, fading to nothing at the rim.
+    // A soft round puff: solid in the middle, fading to nothing at the rim.
     vec2 p = gl_PointCoord * 2.0 - 1.0;
     float d = dot(p, p);
     if (d > 1.0) discard;
-    float falloff = 1.0 - d;
-    fragColor = vec4(vColor.rgb, vColor.a * falloff * falloff);
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.2, 1.0, d)));
 }
 )";
 
 // Particles slow down as they fly (per second) and grow as they age, so bursts spread and
 // settle like puffs rather than flying off in straight lines.
-constexpr float kDragPerSecond = 1.6f;
+constexpr float kDragPerSecond = 2.2f;
 constexpr float kGrowthOverLife = 0.7f;
 
 // The renderer's own random numbers: drawing never takes from the game's seeded source, so

@@ -64,6 +64,10 @@ constexpr float kOverlayMargin = 8.f;
 // Text in the 3D world changes its size on screen as the camera moves: it is drawn at the
 // next of these steps (four a doubling) above its size, so it is not made anew each frame.
 constexpr float kWorldTextStep = 1.1892071f;
+// Text on the screen under a scale that is not its canvas's (a pressed button swelling, a
+// popup zooming in) is drawn at that scale in eighths, so the few frames of the animation
+// make a few textures, not one each.
+constexpr float kScaleSteps = 8.f;
 
 TextCache::Align AlignOf(ui::TextAnchor anchor) {
     const float x = ui::AlignmentFraction(anchor).x;
@@ -222,12 +226,32 @@ float PixelsPerUnit(const CanvasView& view, const glm::mat4& toWorld, glm::vec2 
     return scale > 1e-4f && std::isfinite(scale) ? scale : view.scale;
 }
 
-// The pixel size the font is drawn at for text shown `wanted` pixels high.
-int FontPixels(float wanted, bool overlay) {
-    wanted = std::max(wanted, 1.f);
-    if (overlay) return static_cast<int>(std::lround(wanted));
-    const float steps = std::ceil(std::log(wanted) / std::log(kWorldTextStep) - 1e-3f);
-    return static_cast<int>(std::lround(std::pow(kWorldTextStep, steps)));
+// The font's pixel size for a label of `fontSize` whose local unit spans `unitPixels` on
+// screen, and the texels its texture has per local unit. Text at rest on the screen is drawn
+// at exactly its size, one texel a pixel.
+struct FontScale {
+    int pixels = 1;
+    float texelsPerUnit = 1.f;
+};
+FontScale FontScaleFor(float fontSize, float unitPixels, const CanvasView& view) {
+    FontScale out;
+    if (view.overlay && std::abs(unitPixels / view.scale - 1.f) < 0.01f) {
+        out.pixels = std::max(1, static_cast<int>(std::lround(fontSize * unitPixels)));
+        out.texelsPerUnit = unitPixels;
+        return out;
+    }
+    float wanted = 1.f;
+    if (view.overlay) {
+        const float extra = std::round(unitPixels / view.scale * kScaleSteps) / kScaleSteps;
+        wanted = fontSize * view.scale * std::max(extra, 1.f / kScaleSteps);
+    } else {
+        const float shown = std::max(fontSize * unitPixels, 1.f);
+        wanted =
+            std::pow(kWorldTextStep, std::ceil(std::log(shown) / std::log(kWorldTextStep) - 1e-3f));
+    }
+    out.pixels = std::max(1, static_cast<int>(std::lround(wanted)));
+    out.texelsPerUnit = static_cast<float>(out.pixels) / fontSize;
+    return out;
 }
 
 // Moves the quad starting at local `min` so it starts on a whole screen pixel: the text's
@@ -255,8 +279,9 @@ void DrawText(InterfacePass& pass, const ui::Text& label, const CanvasView& view
     // screen its texels are then shown one to a pixel.
     const float fontSize = static_cast<float>(std::max(1, label.fontSize));
     const float unitPixels = PixelsPerUnit(view, toWorld, rect.min + rect.size * 0.5f);
-    const int pixels = FontPixels(fontSize * unitPixels, view.overlay);
-    const float scale = view.overlay ? unitPixels : static_cast<float>(pixels) / fontSize;
+    const FontScale font = FontScaleFor(fontSize, unitPixels, view);
+    const int pixels = font.pixels;
+    const float scale = font.texelsPerUnit;
     const int wrap = label.horizontalOverflow == ui::HorizontalWrapMode::Wrap
                          ? static_cast<int>(rect.size.x * scale)
                          : 0;

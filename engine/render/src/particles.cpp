@@ -75,7 +75,7 @@ void ParticleSimulation::Step(const anim::ParticleSystem& system, const Time& ti
         emitter.particles.reserve(static_cast<std::size_t>(std::max(system.maxParticles, 0)));
     }
     const float dt = system.useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
-    const float keep = std::max(0.f, 1.f - kDragPerSecond * dt);
+    const float keep = std::exp(-kDragPerSecond * std::max(dt, 0.f));  // the same at any frame rate
     for (Particle& p : emitter.particles) {
         p.age += dt;
         p.position += p.velocity * dt;

@@ -123,14 +123,49 @@ def lighting(sky):
         "skyColor": sky, "fogStart": 45, "fogEnd": 170}]}
 
 
+# The checkpoint's flag pole stands at the side of the course, a few steps past the line,
+# where the runner sees it go up as it crosses.
+FLAG_X, FLAG_Z = -3.2, 3.0
+
+
+def flag(raised, colour):
+    """The checkpoint's pole with its flag at the top (reached) or at the foot (not yet)."""
+    cloth_y = 2.75 if raised else 0.45
+    return [{"name": "Pole", "components": [
+                {"type": "MeshRenderer", "mesh": "Cylinder", "center": [FLAG_X, 1.6, FLAG_Z],
+                 "size": [0.1, 3.2, 0.1], "color": [0.85, 0.85, 0.88, 1]}]},
+            {"name": "Flag", "components": [
+                {"type": "MeshRenderer", "mesh": "Box", "center": [FLAG_X + 0.5, cloth_y, FLAG_Z],
+                 "size": [0.9, 0.6, 0.04], "color": colour, "unlit": raised}]}]
+
+
 def pad(name, pid, colour, unlit, active=True):
-    """A flat disc on the floor: the checkpoint's look while on or off."""
+    """A flat disc on the floor and the flag pole: the checkpoint's look while on or off."""
     o = {"name": name, "id": pid}
     if not active:
         o["active"] = False
     o["components"] = [{"type": "MeshRenderer", "mesh": "Cylinder", "center": [0, 0.03, 0],
                         "size": [2.5, 0.06, 2.5], "color": colour, "unlit": unlit}]
+    o["children"] = flag(unlit, colour)
     return o
+
+
+def burst(count, speed, size, colour):
+    """A one-off burst of particles that plays each time its object is switched on."""
+    return {"type": "ParticleSystem", "duration": 1.0, "playOnAwake": True, "rateOverTime": 0,
+            "burstCount": count, "startLifetime": 1.1, "startSpeed": speed, "startSize": size,
+            "startColor": colour, "maxParticles": count}
+
+
+def checkpoint_effect(n):
+    """The checkpoint's effect on its first entry: a gold burst with green confetti, and a
+    gold shower at the raised flag."""
+    return {"name": "Effect", "id": "effect-" + n, "active": False, "position": [0, 1.5, 0],
+            "components": [burst(60, 4.5, 0.34, [1, 0.84, 0.25, 1])],
+            "children": [
+                {"name": "Confetti", "components": [burst(40, 3.5, 0.26, [0.35, 1, 0.5, 1])]},
+                {"name": "Flag Shower", "position": [FLAG_X + 0.5, 1.2, FLAG_Z],
+                 "components": [burst(24, 2.5, 0.24, [1, 0.95, 0.6, 1])]}]}
 
 
 def checkpoint(world, number, z):
@@ -150,8 +185,7 @@ def checkpoint(world, number, z):
                  "components": []},
                 pad("On", "on-" + n, [0.3, 0.95, 0.45, 1], True, active=False),
                 pad("Off", "off-" + n, [0.55, 0.55, 0.6, 1], False),
-                {"name": "Effect", "id": "effect-" + n, "active": False, "position": [0, 1.5, 0],
-                 "components": []}]}
+                checkpoint_effect(n)]}
 
 
 def course(world, checkpoint_zs):

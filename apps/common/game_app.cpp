@@ -85,7 +85,7 @@ bool TakesValue(const std::string& flag) {
                                                                "--connectivity-url",
                                                                "--serve-config",
                                                                "--input",
-                                                               "--record-audio"};
+                                                               "--record-audio", "--window"};
     return kValued.count(flag) > 0;
 }
 
@@ -374,13 +374,26 @@ std::string Usage(const std::string& program) {
         "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n"
         "       [--race-stats] [--record-audio FILE]\n";
     if (program != "parkour-sim") {
-        text += "       [--fullscreen] [--gles] [--fixed-clock]\n"
-                "       [--screenshot FILE [--after SECONDS]]\n";
+        text +=
+            "       [--fullscreen] [--gles] [--fixed-clock] [--window WxH]\n"
+            "       [--screenshot FILE [--after SECONDS]]\n";
     }
     return text;
 }
 
 namespace {
+
+// "WxH" with both sides whole numbers from 1 to 16384.
+bool ParseWindowSize(const std::string& value, int& width, int& height) {
+    const std::size_t x = value.find('x');
+    if (x == std::string::npos) return false;
+    long long w = 0, h = 0;
+    if (!ParseInt(value.substr(0, x), w) || !ParseInt(value.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
 
 // Most frames a run may be asked for: far beyond any real run, and small enough that the
 // frame count and game time stay exact (a double counts whole numbers exactly up to 2^53).
@@ -439,6 +452,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return error = "--after needs a number of game seconds, 0 or more", std::nullopt;
             options.screenshotAfter = number;
             afterGiven = true;
+        } else if (flag == "--window") {
+            if (!ParseWindowSize(value, options.windowWidth, options.windowHeight))
+                return error = "--window needs a size such as 390x844, each side 1 to 16384",
+                       std::nullopt;
         } else if (flag == "--screenshot") {
             if (value.empty()) return error = "--screenshot needs a file name", std::nullopt;
             options.screenshotFile = value;
@@ -617,6 +634,10 @@ SessionConfig MakeSessionConfig(const Options& options, AppKind kind, bool windo
     } else {
         if (!config.window) config.window.emplace();
         config.window->fullscreen = options.fullscreen;
+        if (options.windowWidth > 0) {
+            config.window->width = options.windowWidth;
+            config.window->height = options.windowHeight;
+        }
         config.window->api = options.gles ? engine::platform::GraphicsApi::OpenGLES30
                                           : engine::platform::GraphicsApi::OpenGL33;
         if (options.fixedClock) {

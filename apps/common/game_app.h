@@ -60,6 +60,10 @@ struct Options {
     bool fullscreen = false;
     /// OpenGL ES 3.0 instead of OpenGL 3.3 core.
     bool gles = false;
+    /// The window's size in screen units ("--window WxH", a phone's screen for instance);
+    /// 0 keeps the default.
+    int windowWidth = 0;
+    int windowHeight = 0;
     /// Every frame is exactly 1/fps seconds of game time and downloads complete on the next
     /// frame, as in the simulator, while the window shows each frame.
     bool fixedClock = false;
@@ -69,7 +73,9 @@ struct Options {
     double screenshotAfter = 0;
 
     /// True when an option only the windowed game has was given.
-    bool UsesWindow() const { return fullscreen || gles || fixedClock || !screenshotFile.empty(); }
+    bool UsesWindow() const {
+        return fullscreen || gles || fixedClock || !screenshotFile.empty() || windowWidth > 0;
+    }
 };
 
 /// Reads `args` (without the program name). On failure returns nothing and sets `error`.

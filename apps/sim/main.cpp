@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->UsesWindow()) {
-        std::cerr << "parkour-sim: --fullscreen, --gles, --fixed-clock and --screenshot are "
-                     "options of the game's window: run parkour for them\n";
+        std::cerr
+            << "parkour-sim: --fullscreen, --gles, --fixed-clock, --window and --screenshot are "
+               "options of the game's window: run parkour for them\n";
         return 2;
     }
     return parkour::app::RunHeadless(*options, std::cout);

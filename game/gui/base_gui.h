@@ -14,9 +14,14 @@
 
 namespace WLExtension {
 
-/// Base of every screen. It sets itself up once, when its component is created.
+/// Base of every screen. It sets itself up once, when its component is created, and fades
+/// in through the canvas group on its object each time it is shown; the fade only changes
+/// the look, so its buttons work and its callbacks run as without it.
 class BaseGUI : public engine::Component {
 public:
+    /// Seconds a screen takes to fade in, on real time (screens open while the game is paused).
+    static constexpr float kFadeInSeconds = 0.2f;
+
     /// Run when the screen reports it has closed; nothing sets it in this game.
     std::function<void()> CloseCallback;
 
@@ -28,6 +33,10 @@ public:
     /// Sets the screen up. Screens that set themselves up in `Open` override this to skip it,
     /// so their buttons are wired once.
     void Awake() override { SetUp(); }
+    /// Starts the fade in.
+    void OnEnable() override;
+    /// Ends a running fade at once, leaving the group as it was before it.
+    void OnDisable() override;
     /// Finds the canvas and the show/hide animation on the screen's object.
     virtual void SetUp();
     /// Shows the screen; does nothing in the base.
@@ -48,6 +57,15 @@ protected:
     engine::Ref<GUIAnim> anim;
     /// The canvas on the same object.
     engine::Ref<engine::ui::Canvas> mainCanvas;
+
+private:
+    /// The group the fade runs on: the object's own, else one added for it.
+    engine::ui::CanvasGroup* FadeGroup();
+
+    engine::Ref<engine::ui::CanvasGroup> fadeGroup_;
+    /// The group's alpha without the fade (what content gave it).
+    float fadeTarget_ = 1.f;
+    engine::tween::Tween fade_;
 };
 
 /// A screen shown over the others and closed by its close buttons, which destroy it.

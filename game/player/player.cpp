@@ -222,6 +222,7 @@ void PlayerPZ::Die(bool canRevive, bool /*mustDie*/) {
     OnDie.Invoke(canRevive);
     if (!self) return;
     if (soundConfigs && soundConfigs->deadSound) PlaySfx(soundConfigs->deadSound);
+    SpawnDeathEffect();
     GetEngine().StartRoutine([](engine::Engine& engine) -> engine::Routine {
         co_await engine::WaitForSecondsRealtime{1.f};
         WLExtension::OpenScreen(engine, "gui/ReviveGUIPZ");
@@ -265,6 +266,13 @@ void PlayerPZ::SpawnSkinChangeEffect() {
     auto* resources = GetEngine().Get<engine::Resources>();
     if (!resources) return;
     const auto effect = resources->LoadTemplate("vfx/SkinChangeFX");
+    if (effect) resources->Instantiate(*effect, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+}
+
+void PlayerPZ::SpawnDeathEffect() {
+    auto* resources = GetEngine().Get<engine::Resources>();
+    if (!resources) return;
+    const auto effect = resources->LoadTemplate("vfx/DeathFX");
     if (effect) resources->Instantiate(*effect, GetTransform().Position(), glm::quat(1, 0, 0, 0));
 }
 

@@ -122,6 +122,8 @@ public:
     void SetHighJumpBoost(bool on) { highJumpBoost_ = on; }
     /// While set (by a booster), one more jump may be made in the air.
     void SetDoubleJumpBoost(bool on) { doubleJumpBoost_ = on; }
+    /// A high jump or double jump boost runs.
+    bool HasJumpBoost() const { return highJumpBoost_ || doubleJumpBoost_; }
     /// A speed boost runs: the player runs at `speedUpMoveSpeed`.
     bool IsSpeedUp() const { return isSpeedUp_; }
     void SetIsSpeedUp(bool value) { isSpeedUp_ = value; }
@@ -210,6 +212,8 @@ private:
     void OnEnterGround(float verticalVelocity);
     void ApplyStoredSkin();
     void SpawnSkinChangeEffect();
+    /// The burst where the player fell ("vfx/DeathFX"); skipped when that template is missing.
+    void SpawnDeathEffect();
 
     // The character's look (animator and graphic). Every call is skipped while the graphic,
     // its model or the model's animator is missing.

@@ -61,6 +61,7 @@ void PlayerEffectorPZ::UpdateEffects(const PlayerMotionPZ& motion) {
     PlayFootsteps(motion);
     RunDust(motion);
     RunSpeedEffect(motion);
+    RunJumpBoostEffect(motion);
 }
 
 void PlayerEffectorPZ::PlayFootsteps(const PlayerMotionPZ& motion) {
@@ -93,6 +94,16 @@ void PlayerEffectorPZ::RunSpeedEffect(const PlayerMotionPZ& motion) {
     }
 }
 
+void PlayerEffectorPZ::RunJumpBoostEffect(const PlayerMotionPZ& motion) {
+    ParticlePlayerPZ* effect = jumpBoostParticle.Get();
+    if (!effect) return;
+    if (motion.jumpBoost) {
+        effect->Play();
+    } else {
+        effect->Stop();
+    }
+}
+
 void PlayerEffectorPZ::Land(float velocity, float hardLandingVelocity) {
     if (landParticle) landParticle->Play();
     if (!soundConfigs) return;
@@ -101,6 +112,11 @@ void PlayerEffectorPZ::Land(float velocity, float hardLandingVelocity) {
 }
 
 void PlayerEffectorPZ::PlayJump() {
+    if (engine::anim::ParticleSystem* puff = jumpParticle.Get()) {
+        // A second jump in the air puffs again even while the first puff still plays.
+        puff->Stop();
+        puff->Play();
+    }
     if (soundConfigs) PlayOneOf(soundConfigs->jumpSounds);
 }
 

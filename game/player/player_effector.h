@@ -56,24 +56,29 @@ public:
     engine::Ref<ParticlePlayerPZ> speedParticle;
     /// The puff on landing; may be empty.
     engine::Ref<engine::anim::ParticleSystem> landParticle;
+    /// The puff under the feet at each jump; may be empty.
+    engine::Ref<engine::anim::ParticleSystem> jumpParticle;
+    /// The glow around the player while a jump booster runs; may be empty.
+    engine::Ref<ParticlePlayerPZ> jumpBoostParticle;
 
     void Awake() override;
     void Start() override;
     /// Runs `UpdateEffects` on the player's readings.
     void Update() override;
 
-    /// One frame of footsteps, dust and speed effect for `motion`.
+    /// One frame of footsteps, dust and the boosters' effects for `motion`.
     void UpdateEffects(const PlayerMotionPZ& motion);
     /// A landing at vertical velocity `velocity`: hard below `hardLandingVelocity` (equal is
     /// normal). Plays the puff and one clip of the matching list.
     void Land(float velocity, float hardLandingVelocity);
-    /// A jump: one of the jump clips.
+    /// A jump: the jump puff (again from the start) and one of the jump clips.
     void PlayJump();
 
 private:
     void PlayFootsteps(const PlayerMotionPZ& motion);
     void RunDust(const PlayerMotionPZ& motion);
     void RunSpeedEffect(const PlayerMotionPZ& motion);
+    void RunJumpBoostEffect(const PlayerMotionPZ& motion);
 };
 
 }  // namespace parkour

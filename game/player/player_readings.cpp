@@ -13,6 +13,7 @@ PlayerMotionPZ ReadPlayerMotion(const PlayerPZ& player) {
     PlayerMotionPZ motion;
     motion.crouching = player.isCrouching();
     motion.speedUp = player.IsSpeedUp();
+    motion.jumpBoost = player.HasJumpBoost();
     if (const SimpleCharacterController* motor = player.Mover()) {
         motion.grounded = motor->isGrounded();
         motion.velocity = motor->Velocity();

@@ -21,6 +21,8 @@ struct PlayerMotionPZ {
     bool crouching = false;
     /// A speed boost is running.
     bool speedUp = false;
+    /// A high jump or double jump boost is running.
+    bool jumpBoost = false;
 };
 
 /// The player's movement now.

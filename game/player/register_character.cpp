@@ -53,7 +53,9 @@ void RegisterTriggerTypes(engine::TypeRegistry& registry) {
         .Field("crouchCaller", &PlayerEffectorPZ::crouchCaller)
         .Field("movingParticle", &PlayerEffectorPZ::movingParticle)
         .Field("speedParticle", &PlayerEffectorPZ::speedParticle)
-        .Field("landParticle", &PlayerEffectorPZ::landParticle);
+        .Field("landParticle", &PlayerEffectorPZ::landParticle)
+        .Field("jumpParticle", &PlayerEffectorPZ::jumpParticle)
+        .Field("jumpBoostParticle", &PlayerEffectorPZ::jumpBoostParticle);
 }
 
 }  // namespace

@@ -119,6 +119,16 @@ TEST(GameWindow, WindowOptionsAreReadAndTheSimulatorRefusesThem) {
     EXPECT_NE(error.find("--screenshot"), std::string::npos) << error;
     EXPECT_FALSE(ParseOptions({"--screenshot", "a.png", "--after", "-1"}, error));
     EXPECT_FALSE(ParseOptions({"--screenshot"}, error));
+    // A phone's screen: width by height; anything else is refused with the form to use.
+    const auto phone = ParseOptions({"--window", "390x844"}, error);
+    ASSERT_TRUE(phone) << error;
+    EXPECT_EQ(phone->windowWidth, 390);
+    EXPECT_EQ(phone->windowHeight, 844);
+    EXPECT_TRUE(phone->UsesWindow());
+    for (const char* bad : {"390", "x844", "390x", "0x844", "390x99999", "axb", "390x844x2"}) {
+        EXPECT_FALSE(ParseOptions({"--window", bad}, error)) << bad;
+        EXPECT_NE(error.find("390x844"), std::string::npos) << error;
+    }
 }
 
 // The player's figure: its shirt's blue, lit or shaded, and nothing like the sky's pale blue.

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include <glm/common.hpp>
 #include <glm/ext/matrix_clip_space.hpp>
+#include <glm/geometric.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/camera.h"
@@ -59,6 +61,14 @@ struct Vertex {
 constexpr int kOverlayPixels = 18;
 constexpr float kOverlayMargin = 8.f;
 
+// Text in the 3D world changes its size on screen as the camera moves: it is drawn at the
+// next of these steps (four a doubling) above its size, so it is not made anew each frame.
+constexpr float kWorldTextStep = 1.1892071f;
+// Text on the screen under a scale that is not its canvas's (a pressed button swelling, a
+// popup zooming in) is drawn at that scale in eighths, so the few frames of the animation
+// make a few textures, not one each.
+constexpr float kScaleSteps = 8.f;
+
 TextCache::Align AlignOf(ui::TextAnchor anchor) {
     const float x = ui::AlignmentFraction(anchor).x;
     return x < 0.25f ? TextCache::Align::Left
@@ -66,6 +76,15 @@ TextCache::Align AlignOf(ui::TextAnchor anchor) {
 }
 
 }  // namespace
+
+/// How one canvas reaches the screen.
+struct CanvasView {
+    glm::mat4 toClip{1.f};
+    glm::vec2 screen{1.f};
+    bool overlay = true;
+    /// The canvas scaler's factor: used where the screen size cannot be measured.
+    float scale = 1.f;
+};
 
 struct InterfacePass {
     bool Build(platform::GraphicsApi api) {
@@ -196,12 +215,83 @@ void DrawImage(InterfacePass& pass, const ui::Image& image, InterfaceStats& stat
     ++stats.graphics;
 }
 
-void DrawText(InterfacePass& pass, const ui::Text& label, float scale, InterfaceStats& stats) {
+// Where the local point `local` of `toWorld` lands on screen, pixels; false behind the eye.
+bool ToScreenPixels(const CanvasView& view, const glm::mat4& toWorld, glm::vec2 local,
+                    glm::vec2& out) {
+    const glm::vec4 clip = view.toClip * toWorld * glm::vec4(local, 0.f, 1.f);
+    if (clip.w <= 1e-6f) return false;
+    out = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * view.screen;
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+// Screen pixels one local unit of the label spans upward at `at`: the canvas scaler's factor
+// times every scale above the label (a button pressed bigger, a popup's zoom), and the
+// perspective for text in the world.
+float PixelsPerUnit(const CanvasView& view, const glm::mat4& toWorld, glm::vec2 at) {
+    glm::vec2 a, b;
+    if (!ToScreenPixels(view, toWorld, at, a) ||
+        !ToScreenPixels(view, toWorld, at + glm::vec2(0, 1), b))
+        return view.scale;
+    const float scale = glm::length(b - a);
+    return scale > 1e-4f && std::isfinite(scale) ? scale : view.scale;
+}
+
+// The font's pixel size for a label of `fontSize` whose local unit spans `unitPixels` on
+// screen, and the texels its texture has per local unit. Text at rest on the screen is drawn
+// at exactly its size, one texel a pixel.
+struct FontScale {
+    int pixels = 1;
+    float texelsPerUnit = 1.f;
+};
+FontScale FontScaleFor(float fontSize, float unitPixels, const CanvasView& view) {
+    FontScale out;
+    if (view.overlay && std::abs(unitPixels / view.scale - 1.f) < 0.01f) {
+        out.pixels = std::max(1, static_cast<int>(std::lround(fontSize * unitPixels)));
+        out.texelsPerUnit = unitPixels;
+        return out;
+    }
+    float wanted = 1.f;
+    if (view.overlay) {
+        const float extra = std::round(unitPixels / view.scale * kScaleSteps) / kScaleSteps;
+        wanted = fontSize * view.scale * std::max(extra, 1.f / kScaleSteps);
+    } else {
+        const float shown = std::max(fontSize * unitPixels, 1.f);
+        wanted =
+            std::pow(kWorldTextStep, std::ceil(std::log(shown) / std::log(kWorldTextStep) - 1e-3f));
+    }
+    out.pixels = std::max(1, static_cast<int>(std::lround(wanted)));
+    out.texelsPerUnit = static_cast<float>(out.pixels) / fontSize;
+    return out;
+}
+
+// Moves the quad starting at local `min` so it starts on a whole screen pixel: the text's
+// texels then fall on pixels one to one and are not blurred between two. Only for text
+// drawn straight on the screen (neither turned nor in the world).
+glm::vec2 SnapToPixels(const CanvasView& view, const glm::mat4& toWorld, glm::vec2 min) {
+    const glm::mat4 full = view.toClip * toWorld;
+    const bool straight = std::abs(toWorld[0][1]) < 1e-5f && std::abs(toWorld[1][0]) < 1e-5f;
+    glm::vec2 at;
+    if (!view.overlay || !straight || std::abs(full[3][3] - 1.f) > 1e-5f ||
+        !ToScreenPixels(view, toWorld, min, at))
+        return min;
+    const glm::vec2 perUnit(toWorld[0][0], toWorld[1][1]);
+    if (std::abs(perUnit.x) < 1e-6f || std::abs(perUnit.y) < 1e-6f) return min;
+    return min + (glm::round(at) - at) / perUnit;
+}
+
+void DrawText(InterfacePass& pass, const ui::Text& label, const CanvasView& view,
+              InterfaceStats& stats) {
     const glm::vec4 color = label.DrawColor();
     if (color.a <= 0.f || label.text.empty()) return;
     const ui::Rect rect = label.GetRectTransform().GetRect();
-    scale = scale > 0.f && std::isfinite(scale) ? scale : 1.f;
-    const int pixels = static_cast<int>(std::lround(std::max(1, label.fontSize) * scale));
+    const glm::mat4 toWorld = label.GetTransform().LocalToWorldMatrix();
+    // Drawn at the size it has on screen, so each glyph is made for its pixels; on the
+    // screen its texels are then shown one to a pixel.
+    const float fontSize = static_cast<float>(std::max(1, label.fontSize));
+    const float unitPixels = PixelsPerUnit(view, toWorld, rect.min + rect.size * 0.5f);
+    const FontScale font = FontScaleFor(fontSize, unitPixels, view);
+    const int pixels = font.pixels;
+    const float scale = font.texelsPerUnit;
     const int wrap = label.horizontalOverflow == ui::HorizontalWrapMode::Wrap
                          ? static_cast<int>(rect.size.x * scale)
                          : 0;
@@ -211,7 +301,7 @@ void DrawText(InterfacePass& pass, const ui::Text& label, float scale, Interface
     if (!texture) return;
     const glm::vec2 size = glm::vec2(texture->Size()) / scale;
     const glm::vec2 f = ui::AlignmentFraction(label.alignment);
-    glm::vec2 min = rect.min + (rect.size - size) * f;
+    glm::vec2 min = SnapToPixels(view, toWorld, rect.min + (rect.size - size) * f);
     glm::vec2 max = min + size;
     glm::vec2 uvMin(0.f), uvMax(1.f);
     if (label.verticalOverflow == ui::VerticalWrapMode::Truncate) {
@@ -224,12 +314,13 @@ void DrawText(InterfacePass& pass, const ui::Text& label, float scale, Interface
         max.y = top;
     }
     pass.Use(*texture, stats);
-    pass.Quad(label.GetTransform().LocalToWorldMatrix(), min, max, uvMin, uvMax, color);
+    pass.Quad(toWorld, min, max, uvMin, uvMax, color);
     ++stats.graphics;
 }
 
 // Draws the graphics of `object` and its active subtree in hierarchy order.
-void DrawTree(InterfacePass& pass, const GameObject& object, float scale, InterfaceStats& stats) {
+void DrawTree(InterfacePass& pass, const GameObject& object, const CanvasView& view,
+              InterfaceStats& stats) {
     if (!object.ActiveInHierarchy()) return;
     for (const auto& component : object.Components()) {
         auto* graphic = dynamic_cast<const ui::Graphic*>(component.get());
@@ -237,10 +328,10 @@ void DrawTree(InterfacePass& pass, const GameObject& object, float scale, Interf
         if (auto* image = dynamic_cast<const ui::Image*>(graphic)) {
             DrawImage(pass, *image, stats);
         } else if (auto* label = dynamic_cast<const ui::Text*>(graphic)) {
-            DrawText(pass, *label, scale, stats);
+            DrawText(pass, *label, view, stats);
         }
     }
-    for (const auto& child : object.Children()) DrawTree(pass, *child, scale, stats);
+    for (const auto& child : object.Children()) DrawTree(pass, *child, view, stats);
 }
 
 // World space to clip space for the canvas: screen pixels for overlays, the canvas's camera
@@ -292,10 +383,14 @@ void InterfaceRenderer::Run(FramePhase, float) {
 
     ui::RootCanvasesInOrder(engine_, pass.canvases);
     for (ui::Canvas* canvas : pass.canvases) {
-        glm::mat4 transform;
-        if (!detail::CanvasTransform(engine_, *canvas, screen, transform)) continue;
-        pass.SetTransform(transform, stats_);
-        detail::DrawTree(pass, canvas->GetGameObject(), canvas->ScaleFactor(), stats_);
+        detail::CanvasView view;
+        if (!detail::CanvasTransform(engine_, *canvas, screen, view.toClip)) continue;
+        view.screen = screen;
+        view.overlay = canvas->EffectiveRenderMode() == ui::RenderMode::ScreenSpaceOverlay;
+        const float scale = canvas->ScaleFactor();
+        view.scale = scale > 0.f && std::isfinite(scale) ? scale : 1.f;
+        pass.SetTransform(view.toClip, stats_);
+        detail::DrawTree(pass, canvas->GetGameObject(), view, stats_);
     }
 
     if (!overlayText_.empty()) {

@@ -24,7 +24,7 @@ out vec4 vColor;
 void main() {
     vColor = aColor;
     gl_Position = uViewProjection * vec4(aPosition, 1.0);
-    gl_PointSize = clamp(aSize * uFog.z / max(gl_Position.w, 0.01), 1.0, 64.0);
+    gl_PointSize = clamp(aSize * uFog.z / max(gl_Position.w, 0.01), 2.0, 96.0);
 }
 )";
 
@@ -32,11 +32,18 @@ constexpr const char* kFragmentShader = R"(
 in vec4 vColor;
 out vec4 fragColor;
 void main() {
+    // A soft round puff: solid in the middle, fading to nothing at the rim.
     vec2 p = gl_PointCoord * 2.0 - 1.0;
-    if (dot(p, p) > 1.0) discard;
-    fragColor = vColor;
+    float d = dot(p, p);
+    if (d > 1.0) discard;
+    fragColor = vec4(vColor.rgb, vColor.a * (1.0 - smoothstep(0.2, 1.0, d)));
 }
 )";
+
+// Particles slow down as they fly (per second) and grow as they age, so bursts spread and
+// settle like puffs rather than flying off in straight lines.
+constexpr float kDragPerSecond = 2.2f;
+constexpr float kGrowthOverLife = 0.7f;
 
 // The renderer's own random numbers: drawing never takes from the game's seeded source, so
 // a run looks the same whether it is watched or not.
@@ -64,11 +71,15 @@ void ParticleSimulation::Step(const anim::ParticleSystem& system, const Time& ti
         emitter = Emitter{};
         emitter.owner = Ref<const Component>(&system);
         emitter.random = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&system)) | 1u;
+        // Room for every particle the system may hold, so emitting allocates nothing later.
+        emitter.particles.reserve(static_cast<std::size_t>(std::max(system.maxParticles, 0)));
     }
     const float dt = system.useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+    const float keep = std::exp(-kDragPerSecond * std::max(dt, 0.f));  // the same at any frame rate
     for (Particle& p : emitter.particles) {
         p.age += dt;
         p.position += p.velocity * dt;
+        p.velocity *= keep;
     }
     std::erase_if(emitter.particles, [](const Particle& p) { return p.age >= p.lifetime; });
 
@@ -155,9 +166,10 @@ void PointPass::Draw(const std::vector<Particle>& particles) {
     if (particles.empty() || !vao_) return;
     vertices_.clear();
     for (const Particle& p : particles) {
+        const float life = std::clamp(p.age / p.lifetime, 0.f, 1.f);
         glm::vec4 color = p.color;
-        color.a *= 1.f - std::clamp(p.age / p.lifetime, 0.f, 1.f);  // fades as it ages
-        vertices_.push_back({p.position, color, p.size});
+        color.a *= 1.f - life * life;  // stays bright most of its life, then fades out
+        vertices_.push_back({p.position, color, p.size * (1.f + kGrowthOverLife * life)});
     }
     glUseProgram(program_.Id());
     // Desktop GL sizes points from the shader only when asked; ES always does.

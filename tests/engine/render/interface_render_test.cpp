@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -157,6 +158,69 @@ TEST_P(InterfaceRender, TextIsDrawnInItsRectangleAndEachStringIsMadeOnce) {
     label->text = "";
     Frame();
     EXPECT_EQ(interface->Stats().graphics, 0);
+}
+
+// The share of the lit pixels of a box that are fully lit: glyphs made at their size on screen
+// and placed on whole pixels keep solid stems; scaled or half-pixel-shifted ones smear.
+double SolidShare(const platform::Picture& frame, Rgb background, int x0, int y0, int x1, int y1) {
+    int lit = 0, solid = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const Rgb c = ColorAt(frame, x, y);
+            const int low = std::min({c.r, c.g, c.b});
+            if (Distance(c, background) < 60) continue;  // between the letters
+            lit += low > 110;
+            solid += low > 235;
+        }
+    }
+    return lit ? static_cast<double>(solid) / lit : 0.0;
+}
+
+// A label under a zoomed parent, a quarter pixel off the pixel grid, is made at its size on
+// screen: twice as tall as the same label unzoomed, and as solid.
+TEST_P(InterfaceRender, TextIsMadeAtItsSizeOnScreenAndPlacedOnWholePixels) {
+    GameObject& canvas = Canvas("Canvas");
+    GameObject& zoom = Element("Zoom", canvas, {0.25f, 0.25f}, {300, 160});
+    auto* label = Element("Label", zoom, {0, 0}, {150, 60}).AddComponent<ui::Text>();
+    label->text = "HILL";
+    label->fontSize = 90;  // 15 pixels at rest
+    auto height = [](const platform::Picture& frame) {
+        int top = kH, bottom = -1;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 60; x < 260; ++x) {
+                if (Distance(ColorAt(frame, x, y), {255, 255, 255}) < 60) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        return bottom - top + 1;
+    };
+    const platform::Picture rest = Frame();
+    zoom.GetTransform().SetLocalScale(glm::vec3(2.f));
+    const platform::Picture zoomed = Frame();
+    EXPECT_NEAR(height(zoomed), 2 * height(rest), 3);
+    EXPECT_GT(SolidShare(rest, Sky(), 60, 40, 260, 140), 0.4);
+    EXPECT_GT(SolidShare(zoomed, Sky(), 60, 40, 260, 140), 0.5);
+}
+
+// A label swelling from 1 to 1.25 times over a few frames (a pressed button) makes a few
+// textures, not one a frame.
+TEST_P(InterfaceRender, TextUnderAGrowingScaleIsMadeAtAFewSizesOnly) {
+    GameObject& canvas = Canvas("Canvas");
+    GameObject& button = Element("Button", canvas, {0, 0}, {200, 60});
+    auto* label = Element("Label", button, {0, 0}, {200, 60}).AddComponent<ui::Text>();
+    label->text = "Jump";
+    label->fontSize = 120;
+    Frame();
+    int made = 0;
+    for (int frame = 1; frame <= 12; ++frame) {
+        button.GetTransform().SetLocalScale(glm::vec3(1.f + 0.25f * frame / 12.f));
+        Frame();
+        made += interface->Stats().textRenders;
+    }
+    EXPECT_GE(made, 1);
+    EXPECT_LE(made, 3);
 }
 
 TEST_P(InterfaceRender, WrappingBreaksBetweenWordsAndNeverInsideOne) {

@@ -181,12 +181,18 @@ TEST_F(BoosterManagerTest, EachBoosterSwitchesThePlayerForItsTimeOnly) {
         std::shared_ptr<BoosterPZ> booster;
         std::function<bool()> switchedOn;
     } cases[] = {
-        {speedBooster,
-         [&] { return player->IsSpeedUp() && player->targetMoveSpeed() == 9.f; }},
+        {speedBooster, [&] { return player->IsSpeedUp() && player->targetMoveSpeed() == 9.f; }},
         {shieldBooster, [&] { return player->IsInvincible() && shield->ActiveSelf(); }},
         {highJump,
-         [&] { return player->HighJumpOn() && player->JumpForce() == configs.HighJumpForce; }},
-        {doubleJump, [&] { return player->DoubleJumpOn() && player->maxJumpCount() == 3; }},
+         [&] {
+             return player->HighJumpOn() && player->JumpForce() == configs.HighJumpForce &&
+                    ReadPlayerMotion(*player).jumpBoost;
+         }},
+        {doubleJump,
+         [&] {
+             return player->DoubleJumpOn() && player->maxJumpCount() == 3 &&
+                    ReadPlayerMotion(*player).jumpBoost;
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.booster->ID);

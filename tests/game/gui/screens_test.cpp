@@ -106,6 +106,53 @@ TEST_F(Screens, APauseScreenOpensByActivatingItsObjectAndCloseLeavesIt) {
     EXPECT_TRUE(object.ActiveSelf());
 }
 
+// A screen fades in on real time, also while the game is paused, up to the alpha its group was
+// given; its buttons work from the first frame; hidden mid-fade it keeps its group as it was.
+TEST_F(Screens, AScreenFadesInToItsGroupsAlphaAndLeavesItAsItWas) {
+    engine.SetTimeScale(0.f);  // screens open over a paused game
+    engine::GameObject& object = engine.CreateObject("Pause");
+    object.SetActive(false);
+    auto* group = object.AddComponent<engine::ui::CanvasGroup>();
+    group->alpha = 0.8f;
+    engine::GameObject& resume = engine.CreateObject("Resume", &object.GetTransform());
+    auto* button = resume.AddComponent<engine::ui::Button>();
+    int clicks = 0;
+    button->onClick.Add([&clicks] { ++clicks; });
+    auto* pause = object.AddComponent<TestPauseScreen>();
+
+    pause->Open();
+    EXPECT_FLOAT_EQ(group->alpha, 0.f);
+    EXPECT_TRUE(engine::ui::GroupsAllowInteraction(resume));
+    button->OnPointerClick(Pointer());
+    EXPECT_EQ(clicks, 1) << "the fade does not hold the screen's buttons";
+    RunSeconds(BaseGUI::kFadeInSeconds / 2);
+    EXPECT_GT(group->alpha, 0.05f);
+    EXPECT_LT(group->alpha, 0.75f);
+    RunSeconds(BaseGUI::kFadeInSeconds);
+    EXPECT_FLOAT_EQ(group->alpha, 0.8f);
+
+    // Hidden halfway into its next fade: the group is left at its own alpha.
+    object.SetActive(false);
+    pause->Open();
+    RunSeconds(BaseGUI::kFadeInSeconds / 2);
+    object.SetActive(false);
+    EXPECT_FLOAT_EQ(group->alpha, 0.8f);
+    RunSeconds(1.f);
+    EXPECT_FLOAT_EQ(group->alpha, 0.8f);
+}
+
+// A screen without a group of its own gets one for the fade, which ends fully shown.
+TEST_F(Screens, AScreenWithoutAGroupFadesThroughOneOfItsOwn) {
+    engine::GameObject& object = engine.CreateObject("PlayGUIPZ");
+    object.AddComponent<engine::ui::Canvas>();
+    object.AddComponent<TestScreen>();
+    auto* group = object.GetComponent<engine::ui::CanvasGroup>();
+    ASSERT_NE(group, nullptr);
+    EXPECT_FLOAT_EQ(group->alpha, 0.f);
+    RunSeconds(BaseGUI::kFadeInSeconds + 0.05f);
+    EXPECT_FLOAT_EQ(group->alpha, 1.f);
+}
+
 // Content: a settings popup with a close button and a music switch, built through the
 // registered types.
 struct ScreensFromContent : ::testing::Test {

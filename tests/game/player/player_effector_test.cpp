@@ -175,6 +175,51 @@ TEST_F(PlayerEffectorTest, TheSpeedEffectPlaysWhileBoostedAndStartsOnce) {
     EXPECT_FALSE(empty.isPlaying);
 }
 
+// The glow of a jump booster follows the booster's readings as the speed effect does.
+TEST_F(PlayerEffectorTest, TheJumpBoostGlowPlaysWhileAJumpBoosterRuns) {
+    engine::GameObject& holder = engine.CreateObject("Glow");
+    auto* wrapper = holder.AddComponent<ParticlePlayerPZ>();
+    wrapper->particle = holder.AddComponent<engine::anim::ParticleSystem>();
+    wrapper->particle->looping = true;
+    effector->jumpBoostParticle = wrapper;
+
+    PlayerMotionPZ motion;
+    motion.speedUp = true;
+    Run(motion, 0.1f);
+    EXPECT_FALSE(wrapper->particle->IsPlaying()) << "a speed boost is not a jump boost";
+    motion.jumpBoost = true;
+    Run(motion, 0.2f);
+    EXPECT_TRUE(wrapper->particle->IsPlaying());
+    EXPECT_EQ(wrapper->particle->PlayCount(), 1);
+    motion.jumpBoost = false;
+    Run(motion, 0.1f);
+    EXPECT_FALSE(wrapper->particle->IsPlaying());
+}
+
+// Each jump puffs from the start, a second jump in the air too while the first puff plays;
+// without a puff a jump still plays its sound.
+TEST_F(PlayerEffectorTest, EveryJumpPuffsFromTheStart) {
+    auto* jumpPuff = engine.CreateObject("Jump Puff", &effector->GetTransform())
+                         .AddComponent<engine::anim::ParticleSystem>();
+    jumpPuff->duration = 0.3f;
+    effector->jumpParticle = jumpPuff;
+    PlayerPZ::OnJump.Invoke();
+    engine.RunFrames(6);
+    EXPECT_TRUE(jumpPuff->IsPlaying());
+    PlayerPZ::OnJump.Invoke();
+    engine.RunFrame();
+    EXPECT_EQ(jumpPuff->PlayCount(), 2);
+    EXPECT_LT(jumpPuff->Time(), 0.05f) << "started over";
+    engine.RunFrames(30);
+    EXPECT_FALSE(jumpPuff->IsPlaying()) << "it stops by itself";
+
+    effector->jumpParticle = nullptr;
+    const int sounds = Plays(jump);
+    PlayerPZ::OnJump.Invoke();
+    engine.RunFrame();
+    EXPECT_EQ(Plays(jump), sounds + 1);
+}
+
 TEST_F(PlayerEffectorTest, ALandingAtExactlyTheHardVelocityIsNormal) {
     const struct {
         float velocity;

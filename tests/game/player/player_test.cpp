@@ -122,6 +122,28 @@ TEST_F(PlayerTest, DiesOnceAndASecondDeathRaisesNothing) {
     EXPECT_EQ(ItemsPlaying(deadSound), 1) << "one death sound";
 }
 
+// A death bursts once where the player fell; without the effect's template it dies all the same.
+TEST_F(PlayerTest, ADeathLeavesOneBurstWhereThePlayerFell) {
+    player->Die(true);
+    engine.RunFrame();
+    EXPECT_EQ(RootsNamed("DeathFX"), 0) << "no template: no effect";
+    EXPECT_FALSE(player->IsAlive());
+
+    std::filesystem::create_directories(root / "vfx");
+    std::ofstream(root / "vfx/DeathFX.json") << R"({"template": {"name": "DeathFX"}})";
+    player->Revive();
+    player->GetTransform().SetPosition({2.f, -1.f, 5.f});
+    player->Die(true);
+    player->Die(true);
+    engine.RunFrame();
+    EXPECT_EQ(RootsNamed("DeathFX"), 1) << "one burst for one death";
+    engine.ForEachRoot([](engine::GameObject& object) {
+        if (object.Name() == "DeathFX") {
+            EXPECT_EQ(object.GetTransform().Position(), glm::vec3(2.f, -1.f, 5.f));
+        }
+    });
+}
+
 TEST_F(PlayerTest, DeathPlaysTheDeathSoundWhenThereIsOne) {
     player->Die(true);
     engine.RunFrame();

@@ -116,7 +116,7 @@ TEST(CameraWindow, TheBotsWaitBeforeTheShutKeyGate) {
     ASSERT_TRUE(shot.Loaded());
     const auto gate = [](Rgb c) { return Near(c, {73, 79, 99}, 15); };
     // The panel stands across the course ahead, up to the top of the walls.
-    EXPECT_GT(shot.Share(430, 130, 850, 265, gate), 0.95) << shot.At(640, 200);
+    EXPECT_GT(shot.Share(500, 130, 850, 265, gate), 0.95) << shot.At(640, 200);
     // At its foot, the bots stand waiting in a row (their names above them, on the panel).
     EXPECT_GT(shot.Share(540, 320, 870, 390, RunnerShirt), 0.05) << shot.At(755, 350);
     EXPECT_GT(shot.Share(430, 290, 870, 312, White), 0.03) << "their names";

@@ -54,6 +54,13 @@ float NextUnit(std::uint32_t& state) {
     return static_cast<float>(state & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
+// A non-zero start for an emitter's numbers, from its object's name and its order of start.
+std::uint32_t SeedFor(const std::string& name, std::uint32_t order) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return (hash ^ (order * 0x9E3779B9u)) | 1u;
+}
+
 glm::vec3 SpreadAround(const glm::vec3& axis, std::uint32_t& state) {
     const glm::vec3 jitter(NextUnit(state) * 2.f - 1.f, NextUnit(state) * 2.f - 1.f,
                            NextUnit(state) * 2.f - 1.f);
@@ -70,7 +77,7 @@ void ParticleSimulation::Step(const anim::ParticleSystem& system, const Time& ti
     if (fresh || emitter.owner.Get() != &system) {
         emitter = Emitter{};
         emitter.owner = Ref<const Component>(&system);
-        emitter.random = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&system)) | 1u;
+        emitter.random = SeedFor(system.GetGameObject().Name(), ++emittersStarted_);
         // Room for every particle the system may hold, so emitting allocates nothing later.
         emitter.particles.reserve(static_cast<std::size_t>(std::max(system.maxParticles, 0)));
     }

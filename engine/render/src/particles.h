@@ -58,6 +58,9 @@ private:
     void Emit(const anim::ParticleSystem& system, Emitter& emitter, int count);
 
     std::unordered_map<const anim::ParticleSystem*, Emitter> emitters_;
+    // Emitters started so far: with the object's name it seeds each one, so a run draws
+    // the same particles every time (an address would differ from run to run).
+    std::uint32_t emittersStarted_ = 0;
 };
 
 /// Draws points: each `size` metres across, round, blended over what is there.

@@ -139,15 +139,11 @@ public:
     HttpResponse Get(const std::string& url, std::size_t readAtMost);
     /// Starts downloading `url` as text.
     std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url);
-<<<<<<< HEAD
-    /// Starts downloading `url` as a PNG picture, decoded to RGBA off the main thread; other
-    /// formats are refused.
-=======
     /// Starts downloading the first `readAtMost` bytes of `url` as text; stopping there is a
     /// success, as for the blocking Get, so a slow or endless body never holds it up longer.
     std::shared_ptr<HttpRequest> GetTextAsync(const std::string& url, std::size_t readAtMost);
-    /// Starts downloading `url` as a PNG picture (anything else is refused by its signature), decoded to RGBA off the main thread.
->>>>>>> apphard
+    /// Starts downloading `url` as a PNG picture, decoded to RGBA off the main thread; other
+    /// formats are refused.
     std::shared_ptr<HttpRequest> GetPictureAsync(const std::string& url);
 
     /// Delivers finished requests (in the order they were issued); a failure is for the one who

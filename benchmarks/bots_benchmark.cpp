@@ -53,10 +53,17 @@ struct World01 {
         nav->SetDeterministic(true);
         engine.AddSubsystem<engine::tween::TweenManager>(engine);
     }
+    // Until the navigation has settled: no build pending for a few frames (obstacles that
+    // carve after the first builds would rebuild in them).
     void Load() {
         engine.Scenes().LoadScene("World 01");
-        engine.RunFrame();  // the areas start and build
-        while (nav->PendingBuildCount() > 0) engine.RunFrame();
+        engine.RunFrame();  // the areas start and build; the builds arrive on the next frames
+        for (engine::NavSurface* surface : engine.FindObjectsOfType<engine::NavSurface>())
+            surface->onBuilt = [this](engine::NavSurface&) { ++builds; };
+        for (int quiet = 0; quiet < 3; ++quiet) {
+            engine.RunFrame();
+            if (nav->PendingBuildCount() > 0) quiet = -1;
+        }
     }
     ParkourArea* FirstArea() const {
         for (ParkourArea* area : engine.FindObjectsOfType<ParkourArea>())
@@ -69,6 +76,7 @@ struct World01 {
     engine::MemorySettings settings;
     engine::Engine engine;
     engine::NavWorld* nav = nullptr;
+    int builds = 0;  // arrived during the load
 };
 
 void BM_World01LoadWithNavigation(benchmark::State& state) {
@@ -77,6 +85,8 @@ void BM_World01LoadWithNavigation(benchmark::State& state) {
         World01 world;
         world.Load();
         benchmark::DoNotOptimize(world.nav->SurfaceCount());
+        state.counters["builds"] = world.builds;
+        state.counters["surfaces"] = world.nav->SurfaceCount();
     }
 }
 BENCHMARK(BM_World01LoadWithNavigation)->Unit(benchmark::kMillisecond)->UseRealTime();

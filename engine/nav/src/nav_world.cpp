@@ -8,6 +8,7 @@
 // from NDEBUG builds of ours, so read them as a debug build would.
 #pragma push_macro("NDEBUG")
 #undef NDEBUG
+#include <DetourAlloc.h>
 #include <DetourAssert.h>
 #include <RecastAssert.h>
 #pragma pop_macro("NDEBUG")
@@ -268,10 +269,37 @@ void NavWorld::Deliver(NavSurface& surface, std::unique_ptr<BuiltTile> tile) {
             tile->data = nullptr;  // the mesh owns it now
             surface.layer_ = layer;
             parts_->meshChanged = true;
+            RelinkOthers(layer);
             CheckLinks(true);
         }
     }
     if (surface.onBuilt) surface.onBuilt(surface);
+}
+
+// A link is joined to the surfaces in the mesh when its own surface's tile is added, and the
+// library moves its landing point onto the last one it joined: adding the other surfaces'
+// tiles again after a new one lets their links land on it as if it had been there first, so
+// the mesh does not depend on the order the builds arrive in. Tile and polygon ids stay.
+void NavWorld::RelinkOthers(int addedLayer) {
+    dtNavMesh& mesh = *parts_->mesh;
+    for (int layer = 0; layer < kMaxSurfaces; ++layer) {
+        if (layer == addedLayer) continue;
+        const dtTileRef ref = mesh.getTileRefAt(0, 0, layer);
+        const dtMeshTile* tile = ref ? mesh.getTileByRef(ref) : nullptr;
+        if (!tile || !tile->header || tile->header->offMeshConCount == 0) continue;
+        const int size = tile->dataSize;
+        auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        if (!copy) continue;  // out of memory: its links keep the landings they have
+        std::memcpy(copy, tile->data, static_cast<std::size_t>(size));
+        mesh.removeTile(ref, nullptr, nullptr);
+        if (dtStatusFailed(mesh.addTile(copy, size, DT_TILE_FREE_DATA, ref, nullptr))) {
+            dtFree(copy);
+            NavSurface* lost = parts_->layers[static_cast<std::size_t>(layer)].Get();
+            if (lost) lost->layer_ = -1;
+            Log::Warning("navigation surface '" + (lost ? lost->Name() : std::string("?")) +
+                         "': its mesh could not be linked again and is gone until it rebuilds");
+        }
+    }
 }
 
 void NavWorld::RemoveSurface(NavSurface& surface) {

@@ -120,6 +120,8 @@ private:
     void StartBuild(NavSurface& surface);
     void Deliver(NavSurface& surface, std::unique_ptr<nav_detail::BuiltTile> tile);
     void RemoveSurface(NavSurface& surface);
+    /// Adds again the tiles of the surfaces but `addedLayer`'s, so their links land on it.
+    void RelinkOthers(int addedLayer);
     /// Updates every link's attached flag; with `report`, warns of the unattached ones.
     void CheckLinks(bool report);
     void UpdateAgents(float deltaSeconds);

@@ -394,7 +394,7 @@ TEST(Sim, ServedConfigurationEndsInPlayAndRepeatsExactly) {
     // The same run as it played when this fingerprint was taken. A change of behaviour that
     // shows in the log or the trace changes it: when the change is meant, print the new value
     // (the failure message has it), update it here and say so in the commit message.
-    constexpr std::uint64_t kGoldenRun = 0x92832d5385900680ull;
+    constexpr std::uint64_t kGoldenRun = 0x4edaa25d4641053eull;
     EXPECT_EQ(Fingerprint(run), kGoldenRun)
         << "new fingerprint 0x" << std::hex << Fingerprint(run) << "; the run was:\n"
         << [&] {

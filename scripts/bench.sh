@@ -15,8 +15,8 @@ trap 'rm -rf "$out"' EXIT
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARKOUR_BUILD_BENCHMARKS=ON \
       -DPARKOUR_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$jobs" --target bots_benchmark motor_benchmark render_benchmark \
-      parkour-sim >/dev/null
+cmake --build "$build" -j "$jobs" --target bots_benchmark motor_benchmark audio_benchmark \
+      render_benchmark parkour-sim >/dev/null
 
 run_benchmark() {  # name, filter: medians of the repetitions into $out/name.json
     echo "running $1 ($reps repetitions)..." >&2
@@ -26,6 +26,7 @@ run_benchmark() {  # name, filter: medians of the repetitions into $out/name.jso
 }
 run_benchmark bots_benchmark '.'
 run_benchmark motor_benchmark 'BM_MotorBesideBulletKinematic'
+run_benchmark audio_benchmark 'BM_LoadShippedClips'
 
 echo "running parkour-sim ($sim_runs runs of 120 s, World 01 with its bots)..." >&2
 for i in $(seq "$sim_runs"); do
@@ -86,6 +87,14 @@ for n in (1, 10):
     theirs = f"{run['bullet_tunnelled_of_10']:.0f}" + (f" (from {first:.0f} m/s)" if first else "")
     print(f"| {n} | {run['ours_us']:.2f} µs | {run['bullet_us']:.2f} µs | {run['ratio']:.2f} "
           f"| {run['ours_tunnelled_of_10']:.0f} | {theirs} |")
+print()
+audio = medians("audio_benchmark")
+decoded, measured = audio["BM_LoadShippedClips/1"], audio["BM_LoadShippedClips/0"]
+print("Loading the shipped sound clips (audio_benchmark, CPU time):")
+print()
+print("| clips | decoded (a sound output) | measured only (no output: the simulator) |")
+print("|---|---|---|")
+print(f"| {decoded['clips']:.0f} | {decoded['cpu_time']:.2f} ms | {measured['cpu_time']:.2f} ms |")
 print()
 speeds = {"speed": [], "play_speed": [], "race_speed": []}
 for line in (out / "sim.txt").read_text().splitlines():

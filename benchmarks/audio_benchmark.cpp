@@ -9,8 +9,11 @@
 
 #include "engine/audio.h"
 #include "engine/audio_output.h"
+#include "engine/audio_types.h"
 #include "engine/engine.h"
+#include "engine/resources.h"
 #include "engine/transform.h"
+#include "engine/type_registry.h"
 
 namespace {
 
@@ -95,18 +98,20 @@ void BM_RenderBuffer(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBuffer)->Arg(8)->Arg(32);
 
-// Decoding a 16 s mono music loop at 22.05 kHz (the shipped music's layout) to the engine's
-// 48 kHz stereo, as the clip loads.
+// Decoding a 16 s mono music loop at the given rate to the engine's 48 kHz stereo, as the
+// clip loads: 22.05 kHz goes through the resampler, 48 kHz (the shipped sounds' rate) is
+// copied.
 void BM_DecodeMusicLoop(benchmark::State& state) {
-    const std::uint32_t frames = 16 * 22050;
+    const auto rate = static_cast<std::uint32_t>(state.range(0));
+    const std::uint32_t frames = 16 * rate;
     std::string wav = "RIFF";
     auto put = [&wav](std::uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
     };
     put(36 + frames * 2, 4);
     wav += "WAVEfmt ";
-    for (auto [value, bytes] : {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {22050u, 4}, {44100u, 4},
-                                {2u, 2}, {16u, 2}})
+    for (auto [value, bytes] :
+         {std::pair{16u, 4}, {1u, 2}, {1u, 2}, {rate, 4}, {rate * 2, 4}, {2u, 2}, {16u, 2}})
         put(value, bytes);
     wav += "data";
     put(frames * 2, 4);
@@ -117,7 +122,24 @@ void BM_DecodeMusicLoop(benchmark::State& state) {
         benchmark::DoNotOptimize(sound);
     }
 }
-BENCHMARK(BM_DecodeMusicLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeMusicLoop)->Arg(22050)->Arg(48000)->Unit(benchmark::kMillisecond);
+
+// Every shipped clip loaded from the content folder as the game loads it: decoded (1) or,
+// with no sound output, only measured (0).
+void BM_LoadShippedClips(benchmark::State& state) {
+    engine::TypeRegistry registry;
+    engine::audio::RegisterAudioTypes(registry);
+    std::size_t clips = 0;
+    for (auto _ : state) {
+        engine::Resources resources(PARKOUR_CONTENT_DIR, registry);
+        resources.SetSoundsDecoded(state.range(0) != 0);
+        clips = 0;
+        for (const char* folder : {"audio", "audio/sfx", "audio/music"})
+            clips += resources.LoadAll<engine::audio::AudioClip>(folder).size();
+    }
+    state.counters["clips"] = static_cast<double>(clips);
+}
+BENCHMARK(BM_LoadShippedClips)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

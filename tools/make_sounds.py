@@ -17,8 +17,11 @@ import struct
 import sys
 import wave
 
-EFFECT_RATE = 44100  # effects are short: full bandwidth costs little
-MUSIC_RATE = 22050   # the loop is long: half the rate keeps it small
+# Everything at the game's output rate, so the game copies the sounds as they load and never
+# resamples them; mono (the game plays it on both sides) keeps the files half the size.
+OUTPUT_RATE = 48000
+EFFECT_RATE = OUTPUT_RATE
+MUSIC_RATE = OUTPUT_RATE
 
 
 def write_wav(path, rate, samples):

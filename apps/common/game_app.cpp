@@ -697,11 +697,37 @@ bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
     return session.GetEngine().GetTime().unscaledTime < options.seconds;
 }
 
+// Game time over wall time for the frames of world play (a world and its player loaded:
+// start-up and the loading screens left out) and for those in which every bot still races.
+struct SpeedMeter {
+    struct Span {
+        double game = 0, wall = 0;
+        double Speed() const { return wall > 0 ? game / wall : 0.0; }
+    };
+    Span play, race;
+
+    static bool AllBotsRace() {
+        const ParkourBotManager* manager = ParkourBotManager::Ins();
+        if (!manager || manager->CreatedBots().empty()) return false;
+        for (const auto& ref : manager->CreatedBots())
+            if (!ref.Get() || ref.Get()->HasFinished()) return false;
+        return true;
+    }
+    void Add(double gameSeconds, double wallSeconds) {
+        if (!GameplayManagerPZ::Ins() || !PlayerPZ::Instance()) return;
+        play.game += gameSeconds;
+        play.wall += wallSeconds;
+        if (!AllBotsRace()) return;
+        race.game += gameSeconds;
+        race.wall += wallSeconds;
+    }
+};
+
 // Runs the frames, feeding each input event to the first frame at or after its time, and
 // printing a trace line every `trace` frames. Returns the frames run.
 long long RunFrames(GameSession& session, const Options& options, const InputScript& script,
                     std::ostream& out, bool untilClosed, RaceStats* raceStats,
-                    const FrameHooks& hooks) {
+                    const FrameHooks& hooks, SpeedMeter& speed) {
     engine::Engine& engine = session.GetEngine();
     const ReachedCheckpoints reached;
     const double frameSeconds = 1.0 / options.fps;
@@ -716,7 +742,12 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
         }
         controls.BeforeFrame(engine);
         if (hooks.beforeFrame) hooks.beforeFrame(engine);
+        const double gameBefore = engine.GetTime().time;
+        const auto wallBefore = std::chrono::steady_clock::now();
         session.RunFrame();
+        speed.Add(
+            engine.GetTime().time - gameBefore,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count());
         if (hooks.afterFrame) hooks.afterFrame(engine);
         if (raceStats) raceStats->Sample(engine);
         if (options.trace > 0 && (frame + 1) % options.trace == 0) {
@@ -728,13 +759,15 @@ long long RunFrames(GameSession& session, const Options& options, const InputScr
 }
 
 void PrintSummary(long long frames, double gameSeconds,
-                  std::chrono::steady_clock::time_point wallStart, std::ostream& out) {
+                  std::chrono::steady_clock::time_point wallStart, const SpeedMeter& speed,
+                  std::ostream& out) {
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     out << "summary: frames=" << frames << " game_s=" << Seconds(gameSeconds)
         << " wall_s=" << Seconds(wall) << " speed=" << std::fixed << std::setprecision(1)
-        << (wall > 0 ? gameSeconds / wall : 0.0) << "x peak_rss_mb=" << std::setprecision(1)
-        << PeakRssMegabytes() << "\n";
+        << (wall > 0 ? gameSeconds / wall : 0.0) << "x play_speed=" << speed.play.Speed() << "x";
+    if (speed.race.game > 0) out << " race_speed=" << speed.race.Speed() << "x";
+    out << " peak_rss_mb=" << std::setprecision(1) << PeakRssMegabytes() << "\n";
 }
 
 // The paced game's frame times: the whole run's average and longest work per frame, then the
@@ -822,9 +855,10 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     session.LoadStartScene();
 
     RaceStats raceStats;
+    SpeedMeter speed;
     const long long frames =
         RunFrames(session, options, script, out, windowed && !options.secondsGiven,
-                  options.raceStats ? &raceStats : nullptr, hooks);
+                  options.raceStats ? &raceStats : nullptr, hooks, speed);
     const double gameSeconds = engine.GetTime().time;
     engine.Scenes().UnloadEverything();
     if (screenshot.pending) {
@@ -836,7 +870,7 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     const bool recorded = !recorder || FinishRecording(*recorder);
     engine::Log::SetSink({});
     if (options.raceStats) out << raceStats.ToJson().dump() << "\n";
-    if (options.summary) PrintSummary(frames, gameSeconds, wallStart, out);
+    if (options.summary) PrintSummary(frames, gameSeconds, wallStart, speed, out);
     if (windowed && options.summary && session.Pacer()) PrintFrameTimes(*session.Pacer(), out);
     return screenshot.failed || !recorded ? 1 : 0;
 }

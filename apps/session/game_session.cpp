@@ -73,6 +73,8 @@ GameSession::GameSession(SessionConfig config) : config_(std::move(config)) {
     }
     RegisterAllTypes(registry_);
     resources_ = std::make_unique<engine::Resources>(config_.contentDir, registry_);
+    // With no output nothing is played: a clip's length is all the game's timing reads.
+    resources_->SetSoundsDecoded(static_cast<bool>(config_.audioDevice));
     scenes_ = std::make_unique<engine::ContentSceneSource>(*resources_);
     http_ = std::make_unique<engine::net::HttpClient>(config_.http);
     http_->SetDeterministic(config_.httpMode == SessionHttp::Deterministic);

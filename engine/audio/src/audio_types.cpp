@@ -37,7 +37,16 @@ struct FieldCodec<audio::SoundFile> {
             return true;
         }
         std::string error;
-        out.sound = audio::ReadWavFile(resources->Root() / out.path, error);
+        const std::filesystem::path file = resources->Root() / out.path;
+        if (!resources->SoundsDecoded()) {
+            out.measuredSeconds = audio::ReadWavSeconds(file, error);
+            if (out.measuredSeconds < 0.0) {
+                out.measuredSeconds = 0.0;
+                context.Error("sound file " + quoted + " " + error + "; the clip is empty");
+            }
+            return true;
+        }
+        out.sound = audio::ReadWavFile(file, error);
         if (!out.sound) context.Error("sound file " + quoted + " " + error + "; the clip is empty");
         return true;  // an empty clip, so a broken file is never played as a silent stand-in
     }

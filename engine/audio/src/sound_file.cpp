@@ -1,9 +1,11 @@
-// Sound files: WAVs read with SDL's loader and converted to the engine's one format.
+// Sound files: WAVs read with SDL's loader and converted to the engine's one format. The
+// game's own sounds are 16-bit at the output rate, so they are copied, never resampled.
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -37,6 +39,28 @@ std::string SdlError() {
     return error && *error ? error : "unknown SDL error";
 }
 
+// 16-bit sound at the output rate: copied (a mono channel to both sides).
+bool IsOutputRate(const SDL_AudioSpec& layout) {
+    return layout.format == AUDIO_S16SYS && layout.freq == kSampleRate &&
+           (layout.channels == 1 || layout.channels == kChannels);
+}
+
+std::shared_ptr<const SoundData> Copy(const SDL_AudioSpec& layout, const SdlBuffer& decoded) {
+    const std::size_t count = decoded.size / sizeof(std::int16_t) / layout.channels;
+    const auto* in = reinterpret_cast<const std::int16_t*>(decoded.bytes);
+    auto sound = std::make_shared<SoundData>();
+    if (layout.channels == kChannels) {
+        sound->samples.assign(in, in + count * kChannels);
+        return sound;
+    }
+    sound->samples.resize(count * kChannels);
+    for (std::size_t i = 0; i < count; ++i) {
+        sound->samples[2 * i] = in[i];
+        sound->samples[2 * i + 1] = in[i];
+    }
+    return sound;
+}
+
 // Converts SDL's decoded WAV to kSampleRate, kChannels, signed 16-bit.
 std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& layout, const SdlBuffer& decoded,
                                          std::string& error) {
@@ -51,6 +75,7 @@ std::shared_ptr<const SoundData> Convert(const SDL_AudioSpec& layout, const SdlB
                 " s long, more than a sound may be";
         return nullptr;
     }
+    if (IsOutputRate(layout)) return Copy(layout, decoded);
     std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(SDL_NewAudioStream(
         layout.format, layout.channels, layout.freq, AUDIO_S16SYS, kChannels, kSampleRate));
     if (!stream) {
@@ -98,7 +123,93 @@ std::shared_ptr<const SoundData> Decode(SDL_RWops* source, std::string& error) {
     return Convert(layout, decoded, error);
 }
 
+std::uint32_t Le(const unsigned char* bytes, int count) {
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
+    return value;
+}
+
+// What the length needs from a WAV's chunks.
+struct WavHeader {
+    std::uint32_t format = 0, channels = 0, rate = 0, blockAlign = 0;
+    std::uint64_t dataBytes = 0;
+    bool hasFormat = false, hasData = false;
+};
+
+// Walks the chunks up to the sound data; false with `error` for a damaged header.
+bool ReadWavHeader(std::istream& in, std::uintmax_t fileSize, WavHeader& header,
+                   std::string& error) {
+    unsigned char riff[12];
+    if (!in.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0) {
+        error = "is not a WAV file (no RIFF WAVE header)";
+        return false;
+    }
+    std::uint64_t at = sizeof riff;
+    unsigned char chunk[8];
+    while (!header.hasData && in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        const std::uint32_t size = Le(chunk + 4, 4);
+        at += sizeof chunk;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < sizeof fmt || !in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) {
+                error = "has a damaged format chunk";
+                return false;
+            }
+            header.format = Le(fmt, 2);
+            header.channels = Le(fmt + 2, 2);
+            header.rate = Le(fmt + 4, 4);
+            header.blockAlign = Le(fmt + 12, 2);
+            header.hasFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            // A cut-off file holds what it holds.
+            header.dataBytes = std::min<std::uint64_t>(size, fileSize > at ? fileSize - at : 0);
+            header.hasData = true;
+        }
+        at += size + (size & 1);  // chunks are padded to an even size
+        in.seekg(static_cast<std::streamoff>(at), std::ios::beg);
+    }
+    if (!header.hasFormat || !header.hasData) {
+        error = header.hasFormat ? "has no sound data" : "has no format chunk";
+        return false;
+    }
+    if (header.channels == 0 || header.rate == 0 || header.blockAlign == 0) {
+        error = "has no usable format";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+double ReadWavSeconds(const std::filesystem::path& path, std::string& error) {
+    std::error_code status;
+    if (!std::filesystem::is_regular_file(path, status)) {
+        error = "does not exist";
+        return -1.0;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, status);
+    std::ifstream in(path, std::ios::binary);
+    if (status || !in) {
+        error = "cannot be read";
+        return -1.0;
+    }
+    WavHeader header;
+    if (!ReadWavHeader(in, size, header, error)) return -1.0;
+    constexpr std::uint32_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
+    if (header.format != kPcm && header.format != kFloat && header.format != kExtensible) {
+        // A compressed kind: its length needs its decoder.
+        std::shared_ptr<const SoundData> sound = ReadWavFile(path, error);
+        return sound ? sound->Seconds() : -1.0;
+    }
+    const double seconds = static_cast<double>(header.dataBytes / header.blockAlign) / header.rate;
+    if (seconds > kMaxSoundSeconds) {
+        error = "is " + std::to_string(static_cast<long long>(seconds)) +
+                " s long, more than a sound may be";
+        return -1.0;
+    }
+    return seconds;
+}
 
 std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size,
                                            std::string& error) {
@@ -142,7 +253,7 @@ std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path,
 
 double AudioClip::Length() const {
     if (file.path.empty()) return length;
-    return file.sound ? file.sound->Seconds() : 0.0;
+    return file.sound ? file.sound->Seconds() : file.measuredSeconds;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::filesystem::path& path) {

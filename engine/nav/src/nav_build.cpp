@@ -96,7 +96,8 @@ std::unique_ptr<BuiltTile> Fail(std::unique_ptr<BuiltTile> tile, std::string err
 
 }  // namespace
 
-bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, BuildInput& input) {
+bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, BuildInput& input,
+                  std::vector<NavObstacle*>& carving) {
     input.settings = surface.settings;
     if (!UsableSettings(input.settings)) {
         Log::Warning("navigation surface '" + surface.Name() + "': unusable build settings");
@@ -126,6 +127,7 @@ bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, Build
             // The walkable area is already shrunk by the radius when obstacles are marked.
             const glm::vec3 grow(input.settings.agentRadius, 0.f, input.settings.agentRadius);
             input.carve.push_back({box.min - grow, box.max + grow});
+            carving.push_back(&obstacle);
         });
     }
     for (NavLink* link : links) {

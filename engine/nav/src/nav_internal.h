@@ -1,8 +1,11 @@
 #pragma once
 // Shared between the world, the builder and the agents.
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -61,14 +64,33 @@ struct BuiltTile {
     ~BuiltTile();
 };
 
-/// Collects the surface's solid colliders as triangles and the links over them.
-bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, BuildInput& input);
+/// Collects the surface's solid colliders as triangles, the links over them and the boxes of
+/// the obstacles on it (those obstacles are added to `carving`).
+bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, BuildInput& input,
+                  std::vector<NavObstacle*>& carving);
 /// Runs on a worker thread.
 std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input);
 
-struct Worker {
-    std::thread thread;
-    std::shared_ptr<std::atomic<bool>> done;
+/// The one thread that runs the world's builds, in the order they were handed over. It
+/// starts with the first build and lives as long as the world.
+class BuildWorker {
+public:
+    BuildWorker() = default;
+    /// Lets the build that runs finish and drops the waiting ones.
+    ~BuildWorker();
+    BuildWorker(const BuildWorker&) = delete;
+    BuildWorker& operator=(const BuildWorker&) = delete;
+
+    void Run(std::function<void()> build);
+
+private:
+    void Loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> builds_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 struct WorldParts {
@@ -76,7 +98,7 @@ struct WorldParts {
     dtNavMeshQuery* query = nullptr;
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
-    std::vector<Worker> workers;
+    BuildWorker worker;
     std::vector<Ref<NavSurface>> layers;  // by tile layer
     std::vector<Ref<NavLink>> links;      // by link id
     int maxAgents = 0;

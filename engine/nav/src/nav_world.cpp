@@ -8,6 +8,7 @@
 // from NDEBUG builds of ours, so read them as a debug build would.
 #pragma push_macro("NDEBUG")
 #undef NDEBUG
+#include <DetourAlloc.h>
 #include <DetourAssert.h>
 #include <RecastAssert.h>
 #pragma pop_macro("NDEBUG")
@@ -63,8 +64,39 @@ bool Finite(const glm::vec3& v) {
 
 }  // namespace
 
+nav_detail::BuildWorker::~BuildWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        builds_.clear();
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+void nav_detail::BuildWorker::Run(std::function<void()> build) {
+    {
+        std::lock_guard lock(mutex_);
+        builds_.push_back(std::move(build));
+    }
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    wake_.notify_one();
+}
+
+void nav_detail::BuildWorker::Loop() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, [this] { return stopping_ || !builds_.empty(); });
+        if (stopping_) return;
+        std::function<void()> build = std::move(builds_.front());
+        builds_.pop_front();
+        lock.unlock();
+        build();
+        lock.lock();
+    }
+}
+
 nav_detail::WorldParts::~WorldParts() {
-    for (Worker& worker : workers) worker.thread.join();
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
@@ -107,25 +139,18 @@ NavWorld::~NavWorld() = default;
 const dtNavMesh* NavWorld::DetourMesh() const { return parts_->mesh; }
 
 PhaseMask NavWorld::Phases() const {
-    return PhaseBit(FramePhase::Update);
+    return PhaseBit(FramePhase::Update) | PhaseBit(FramePhase::LateUpdate);
 }
 
-void NavWorld::Run(FramePhase /*phase*/, float deltaSeconds) {
-    ReapWorkers(false);
+// Rebuilds wait for LateUpdate, so the obstacles that change in the game's Update, routines
+// and tweens of one frame share one rebuild per surface.
+void NavWorld::Run(FramePhase phase, float deltaSeconds) {
+    if (phase == FramePhase::LateUpdate) {
+        StartWantedRebuilds();
+        return;
+    }
     UpdateObstacles();
     UpdateAgents(deltaSeconds);
-}
-
-void NavWorld::ReapWorkers(bool all) {
-    auto& workers = parts_->workers;
-    for (std::size_t i = 0; i < workers.size();) {
-        if (all || workers[i].done->load()) {
-            workers[i].thread.join();
-            workers.erase(workers.begin() + static_cast<std::ptrdiff_t>(i));
-        } else {
-            ++i;
-        }
-    }
 }
 
 int NavWorld::SurfaceCount() const {
@@ -147,11 +172,13 @@ int NavWorld::NewLinkId(NavLink& link) {
 }
 
 void NavWorld::StartBuild(NavSurface& surface) {
+    WantRebuild(surface, false);  // this build reads every obstacle as it stands now
     std::vector<NavLink*> links;
     for (const auto& link : parts_->links)
         if (NavLink* l = link.Get()) links.push_back(l);
     auto input = std::make_shared<BuildInput>();
-    if (!CollectInput(surface, links, *input)) return;
+    std::vector<NavObstacle*> carving;
+    if (!CollectInput(surface, links, *input, carving)) return;
     surface.boundsMin_ = input->boundsMin;
     surface.boundsMax_ = input->boundsMax;
     // The surface's layer is held from its first build on, so builds in flight never share one.
@@ -167,15 +194,15 @@ void NavWorld::StartBuild(NavSurface& surface) {
     }
     input->layer = layer;
     parts_->layers[static_cast<std::size_t>(layer)] = Ref<NavSurface>(&surface);
+    NoteCarving(surface, carving);
     CompletionQueue* queue = surface.GetEngine().Get<CompletionQueue>();
     if (!ENGINE_ASSERT(queue, "navigation builds need the engine's completion queue")) return;
     const std::uint32_t generation = ++surface.generation_;
     ++pendingBuilds_;
-    auto done = std::make_shared<std::atomic<bool>>(false);
     CompletionQueue::Poster poster = queue->MakePoster();
     Ref<NavSurface> target(&surface);
     NavWorld* world = this;
-    auto build = [input, done, poster, target, generation, world]() mutable {
+    auto build = [input, poster, target, generation, world]() mutable {
         std::unique_ptr<BuiltTile> tile = BuildTile(*input);
         poster.Post([tile = std::move(tile), target, generation, world]() mutable {
             --world->pendingBuilds_;
@@ -183,14 +210,44 @@ void NavWorld::StartBuild(NavSurface& surface) {
             if (!surface || surface->generation_ != generation) return;  // superseded or gone
             world->Deliver(*surface, std::move(tile));
         });
-        done->store(true);
     };
     if (deterministic_) {
         build();
         return;
     }
-    std::thread thread(std::move(build));
-    parts_->workers.push_back({std::move(thread), std::move(done)});
+    parts_->worker.Run(std::move(build));
+}
+
+void NavWorld::NoteCarving(const NavSurface& surface, const std::vector<NavObstacle*>& carving) {
+    for (NavObstacle* obstacle : carving) {
+        if (obstacle->carved_) continue;  // in the meshes already: a change of it is seen apart
+        obstacle->WorldBounds(obstacle->carvedMin_, obstacle->carvedMax_);
+        obstacle->carved_ = true;
+        obstacle->dirty_ = false;
+        obstacle->seenPose_ = obstacle->GetTransform().WorldPoseVersion();
+        // Surfaces built before it came need it too.
+        RebuildSurfacesIn(obstacle->carvedMin_, obstacle->carvedMax_, &surface);
+    }
+}
+
+void NavWorld::WantRebuild(NavSurface& surface, bool want) {
+    if (surface.rebuildWanted_ == want) return;
+    surface.rebuildWanted_ = want;
+    wantedRebuilds_ += want ? 1 : -1;
+}
+
+void NavWorld::StartWantedRebuilds() {
+    if (wantedRebuilds_ == 0) return;
+    // A build clears its surface's wish, even one that cannot start (the old mesh stays).
+    // One that carves an obstacle new to the meshes may wish for a surface met before it:
+    // that one is built next frame.
+    for (const auto& owner : parts_->layers) {
+        NavSurface* surface = owner.Get();
+        if (surface && surface->rebuildWanted_) surface->BuildNavMesh();
+    }
+    wantedRebuilds_ = 0;  // counted again, so a surface gone without leaving is not waited for
+    for (const auto& owner : parts_->layers)
+        if (NavSurface* surface = owner.Get()) wantedRebuilds_ += surface->rebuildWanted_;
 }
 
 void NavWorld::Deliver(NavSurface& surface, std::unique_ptr<BuiltTile> tile) {
@@ -213,14 +270,42 @@ void NavWorld::Deliver(NavSurface& surface, std::unique_ptr<BuiltTile> tile) {
             tile->data = nullptr;  // the mesh owns it now
             surface.layer_ = layer;
             parts_->meshChanged = true;
+            RelinkOthers(layer);
             CheckLinks(true);
         }
     }
     if (surface.onBuilt) surface.onBuilt(surface);
 }
 
+// A link is joined to the surfaces in the mesh when its own surface's tile is added, and the
+// library moves its landing point onto the last one it joined: adding the other surfaces'
+// tiles again after a new one lets their links land on it as if it had been there first, so
+// the mesh does not depend on the order the builds arrive in. Tile and polygon ids stay.
+void NavWorld::RelinkOthers(int addedLayer) {
+    dtNavMesh& mesh = *parts_->mesh;
+    for (int layer = 0; layer < kMaxSurfaces; ++layer) {
+        if (layer == addedLayer) continue;
+        const dtTileRef ref = mesh.getTileRefAt(0, 0, layer);
+        const dtMeshTile* tile = ref ? mesh.getTileByRef(ref) : nullptr;
+        if (!tile || !tile->header || tile->header->offMeshConCount == 0) continue;
+        const int size = tile->dataSize;
+        auto* copy = static_cast<unsigned char*>(dtAlloc(size, DT_ALLOC_PERM));
+        if (!copy) continue;  // out of memory: its links keep the landings they have
+        std::memcpy(copy, tile->data, static_cast<std::size_t>(size));
+        mesh.removeTile(ref, nullptr, nullptr);
+        if (dtStatusFailed(mesh.addTile(copy, size, DT_TILE_FREE_DATA, ref, nullptr))) {
+            dtFree(copy);
+            NavSurface* lost = parts_->layers[static_cast<std::size_t>(layer)].Get();
+            if (lost) lost->layer_ = -1;
+            Log::Warning("navigation surface '" + (lost ? lost->Name() : std::string("?")) +
+                         "': its mesh could not be linked again and is gone until it rebuilds");
+        }
+    }
+}
+
 void NavWorld::RemoveSurface(NavSurface& surface) {
     ++surface.generation_;  // a build in flight is discarded on arrival
+    WantRebuild(surface, false);
     for (auto& owner : parts_->layers)
         if (owner.Get() == &surface) owner = Ref<NavSurface>();
     if (surface.layer_ < 0) return;
@@ -325,14 +410,15 @@ bool NavWorld::SamplePosition(const glm::vec3& point, float maxDistance, NavHit&
     return true;
 }
 
-void NavWorld::RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max) {
+void NavWorld::RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max,
+                                 const NavSurface* except) {
     for (const auto& owner : parts_->layers) {
         NavSurface* surface = owner.Get();
-        if (!surface) continue;
+        if (!surface || surface == except) continue;
         const glm::vec3& lo = surface->boundsMin_;
         const glm::vec3& hi = surface->boundsMax_;
         if (max.x < lo.x || min.x > hi.x || max.z < lo.z || min.z > hi.z) continue;
-        surface->BuildNavMesh();
+        WantRebuild(*surface, true);
     }
 }
 
@@ -382,6 +468,8 @@ void NavObstacle::OnEnable() {
     dirty_ = true;
 }
 
+// Only asks for the rebuild: when the whole scene goes, its surfaces leave before the end of
+// the frame and nothing is built for them.
 void NavObstacle::OnDisable() {
     entry_.Leave();
     NavWorld* world = GetEngine().Get<NavWorld>();

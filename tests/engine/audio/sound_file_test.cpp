@@ -94,6 +94,56 @@ TEST(SoundFileTest, BrokenBytesAndMissingFilesSayWhyAndGiveNoSound) {
     EXPECT_NE(ReadWavFile(folder.Write("tone.wav", good), error), nullptr) << error;
 }
 
+TEST(SoundFileTest, SoundAtTheOutputRateIsCopiedSampleForSample) {
+    std::string ramp;
+    for (int i = 0; i < 480; ++i) {
+        const auto v = static_cast<std::int16_t>(i * 64 - 15000);
+        ramp.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    std::string error;
+    const auto sound = Decode(WavBytes(kSampleRate, 1, 16, ramp), error);
+    ASSERT_NE(sound, nullptr) << error;
+    ASSERT_EQ(sound->FrameCount(), 480u);
+    for (std::size_t i = 0; i < 480; ++i) {
+        const auto v = static_cast<std::int16_t>(static_cast<int>(i) * 64 - 15000);
+        ASSERT_EQ(sound->samples[2 * i], v) << "frame " << i << ", no filter ramps the ends";
+        ASSERT_EQ(sound->samples[2 * i + 1], v);
+    }
+}
+
+TEST(SoundFileTest, TheLengthIsReadFromTheHeaderAndDamagedHeadersAreNamed) {
+    TempFolder folder;
+    const std::string good = WavBytes(24000, 2, 16, Pcm16(6000, 2, 100));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        double seconds;  // negative: refused with the message
+        const char* message;
+    };
+    const Case cases[] = {
+        {"whole", good, 0.25, ""},
+        {"cut off in its data", good.substr(0, good.size() / 2), 0.125 - 44.0 / 2 / 96000, ""},
+        {"not a WAV", "RIFF garbage", -1, "is not a WAV file (no RIFF WAVE header)"},
+        {"no data chunk", good.substr(0, 36), -1, "has no sound data"},
+        {"cut in its format", good.substr(0, 24), -1, "has a damaged format chunk"},
+        {"empty", "", -1, "is not a WAV file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const double seconds = ReadWavSeconds(folder.Write("clip.wav", c.bytes), error);
+        if (c.seconds < 0) {
+            EXPECT_LT(seconds, 0.0);
+            EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        } else {
+            EXPECT_NEAR(seconds, c.seconds, 1e-4) << error;
+        }
+    }
+    std::string error;
+    EXPECT_LT(ReadWavSeconds(folder.Root() / "gone.wav", error), 0.0);
+    EXPECT_EQ(error, "does not exist");
+}
+
 TEST(SoundFileTest, AClipFromAWavFilePlaysForTheLengthOfItsSound) {
     TempFolder folder;
     Engine engine;
@@ -172,6 +222,29 @@ TEST_F(ClipContentTest, ClipsReadTheirWavAsTheyLoadAndBrokenOrMissingOnesAreEmpt
     EXPECT_TRUE(log.Contains(LogLevel::Error, "expected the resource path of a sound file"));
 }
 
+TEST_F(ClipContentTest, MeasuredOnlyClipsHoldNoSoundButTheirLength) {
+    folder.Write("audio/Good.json", R"({"type": "AudioClip", "file": "audio/sfx/good.wav"})");
+    folder.Write("audio/sfx/good.wav", ToneWav(0.5, 44100));
+    folder.Write("audio/Broken.json", R"({"type": "AudioClip", "file": "audio/sfx/bad.wav"})");
+    folder.Write("audio/sfx/bad.wav", "RIFF garbage");
+    Resources resources(folder.Root(), registry);
+    resources.SetSoundsDecoded(false);
+    LogCapture log;
+
+    const auto good = resources.Load<AudioClip>("audio/Good");
+    ASSERT_NE(good, nullptr);
+    EXPECT_EQ(good->Sound(), nullptr) << "nothing decoded";
+    EXPECT_NEAR(good->Length(), 0.5, 1e-3);
+    EXPECT_TRUE(log.Entries().empty());
+
+    const auto broken = resources.Load<AudioClip>("audio/Broken");
+    ASSERT_NE(broken, nullptr);
+    EXPECT_EQ(broken->Length(), 0.0);
+    EXPECT_TRUE(log.Contains(LogLevel::Error,
+                             "audio/Broken.json: file: sound file \"audio/sfx/bad.wav\" is not a "
+                             "WAV file (no RIFF WAVE header); the clip is empty"));
+}
+
 TEST_F(ClipContentTest, EveryShippedClipLoadsWithItsSound) {
     Resources resources(PARKOUR_CONTENT_DIR, registry);
     LogCapture log;
@@ -184,6 +257,10 @@ TEST_F(ClipContentTest, EveryShippedClipLoadsWithItsSound) {
         SCOPED_TRACE(clip->AssetPath());
         ASSERT_NE(clip->Sound(), nullptr);
         EXPECT_GT(clip->Length(), 0.03);
+        // The header alone gives the same length, so a run without output times it alike.
+        std::string error;
+        EXPECT_NEAR(ReadWavSeconds(resources.Root() / clip->file.path, error), clip->Length(), 1e-6)
+            << error;
     }
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
 }

@@ -430,6 +430,89 @@ TEST_F(NavTest, AgentOnOneOfTwoOverlappingSurfacesKeepsToItWhenTheOtherIsRebuilt
         EXPECT_LT(glm::distance(guard.GetTransform().Position(), goal), 0.3f)
             << "after rebuilding " << rebuilt->Name();
     }
+
+NavObstacle& AddObstacle(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size) {
+    GameObject& object = engine.CreateObject(name);
+    object.GetTransform().SetPosition(position);
+    auto* obstacle = object.AddComponent<NavObstacle>();
+    obstacle->size = size;
+    return *obstacle;
+}
+
+// Stepped builds: each one runs within the frame that starts it and arrives at the start of
+// the next, so the builds pending after a frame are the ones it started.
+class NavRebuildTest : public NavTest {
+protected:
+    NavRebuildTest() { world->SetDeterministic(true); }
+    int BuildsStartedIn(int frames) {
+        int started = 0;
+        for (int i = 0; i < frames; ++i) {
+            engine.RunFrame();
+            started += world->PendingBuildCount();
+        }
+        return started;
+    }
+};
+
+TEST_F(NavRebuildTest, ObstaclesPresentAtTheFirstBuildAreCarvedInItWithNoRebuild) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& other = engine.CreateObject("LevelB");
+    AddFloor(other, "FloorB", {40, -0.5f, 0}, {20, 1, 20});
+    AddObstacle(engine, "Wall", {0, 1, 0}, {1, 2, 24});
+    AddObstacle(engine, "Crate", {4, 1, 4}, {1, 2, 1});
+    AddObstacle(engine, "WallB", {40, 1, 0}, {1, 2, 24});
+    ASSERT_TRUE(AddSurface(*level).BuildNavMesh());
+    ASSERT_TRUE(AddSurface(other).BuildNavMesh());
+    EXPECT_EQ(world->PendingBuildCount(), 2);
+    EXPECT_EQ(BuildsStartedIn(6), 0) << "no surface is built again for the obstacles";
+    EXPECT_EQ(world->SurfaceCount(), 2);
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial)
+        << "the wall is carved in the first build";
+    EXPECT_EQ(world->CalculatePath({32, 0, 0}, {48, 0, 0}).status, NavStatus::Partial);
+}
+
+TEST_F(NavRebuildTest, ObstacleChangesOfOneFrameShareOneRebuildPerSurface) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    NavObstacle& wall = AddObstacle(engine, "Wall", {0, 1, 0}, {1, 2, 24});
+    NavObstacle& crate = AddObstacle(engine, "Crate", {4, 1, 4}, {1, 2, 1});
+    BuildLevel();
+    ASSERT_EQ(BuildsStartedIn(3), 0);
+
+    // A new obstacle comes to rest in the frame two others go away.
+    NavObstacle& gate = AddObstacle(engine, "Gate", {-4, 1, 0}, {1, 2, 24});
+    ASSERT_EQ(BuildsStartedIn(1), 0) << "the gate's pose is seen";
+    wall.SetEnabled(false);
+    crate.SetEnabled(false);
+    EXPECT_EQ(BuildsStartedIn(1), 1) << "one rebuild for the three";
+    EXPECT_EQ(BuildsStartedIn(3), 0);
+    NavHit hit;
+    EXPECT_TRUE(world->SamplePosition({0, 0, 0}, 0.5f, hit)) << "the wall is gone";
+    EXPECT_FALSE(world->SamplePosition({-4, 0, 0}, 0.5f, hit)) << "the gate is carved";
+
+    // An obstacle going away is rebuilt for within its frame.
+    gate.SetEnabled(false);
+    EXPECT_EQ(BuildsStartedIn(1), 1);
+    engine.RunFrame();
+    EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+}
+
+TEST_F(NavRebuildTest, NothingRebuildsWhileTheLevelWithItsObstaclesGoes) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject& walls = engine.CreateObject("Walls", &level->GetTransform());
+    for (float x : {-4.f, 0.f, 4.f}) {
+        GameObject& wall = engine.CreateObject("Wall", &walls.GetTransform());
+        wall.GetTransform().SetPosition({x, 1, 0});
+        wall.AddComponent<NavObstacle>()->size = {1, 2, 24};
+    }
+    BuildLevel();
+    ASSERT_EQ(BuildsStartedIn(3), 0);
+
+    // Obstacles first, then the surface, as a scene's objects go in one frame.
+    walls.SetActive(false);
+    level->SetActive(false);
+    EXPECT_EQ(world->PendingBuildCount(), 0);
+    EXPECT_EQ(BuildsStartedIn(3), 0);
+    EXPECT_EQ(world->SurfaceCount(), 0);
 }
 
 }  // namespace

@@ -53,6 +53,9 @@ std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path,
 /// The same for a WAV file held in memory.
 std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size,
                                            std::string& error);
+/// The seconds of sound in the WAV file at `path`, read from its header alone (for runs that
+/// play nothing); negative, with `error` saying why, when the header is missing or broken.
+double ReadWavSeconds(const std::filesystem::path& path, std::string& error);
 /// Longest sound a WAV may decode to, seconds (a music loop is well within it).
 inline constexpr double kMaxSoundSeconds = 600.0;
 
@@ -60,8 +63,11 @@ inline constexpr double kMaxSoundSeconds = 600.0;
 struct SoundFile {
     /// Resource path with its extension ("audio/sfx/jump.wav"); empty when the clip has none.
     std::string path;
-    /// The decoded sound; null when there is no file or it could not be read.
+    /// The decoded sound; null when there is no file or it could not be read (or was only
+    /// measured).
     std::shared_ptr<const SoundData> sound;
+    /// Seconds of a sound measured without decoding it (when `sound` is null).
+    double measuredSeconds = 0.0;
 };
 
 /// A sound to play. Read from content, it holds the decoded WAV; made in code without a file,

@@ -74,6 +74,10 @@ public:
     const std::filesystem::path& Root() const { return root_; }
     /// The registry objects and assets are built with.
     const TypeRegistry& Registry() const { return registry_; }
+    /// Whether sound files are decoded as clips load (the default) or only measured: a run
+    /// with no sound output needs each clip's length alone.
+    void SetSoundsDecoded(bool decoded) { soundsDecoded_ = decoded; }
+    bool SoundsDecoded() const { return soundsDecoded_; }
 
     /// The data asset at `path` as an A (or derived), loaded once and cached. A missing file
     /// gives null quietly (callers test it); a refused path, a broken file or an asset of
@@ -134,6 +138,7 @@ public:
     static std::string CheckPath(std::string_view path, bool folder = false);
 
 private:
+    bool soundsDecoded_ = true;
     struct CachedAsset {
         std::shared_ptr<Asset> asset;
         const TypeInfo* type = nullptr;

@@ -6,8 +6,10 @@
 /// Whoever sets the engine up adds the world: `engine.AddSubsystem<NavWorld>()`; components
 /// reach it with `GetEngine().Get<NavWorld>()`. Every surface of the engine joins the world's
 /// one query space (surfaces are joined to each other by the links between them). A
-/// surface's build runs on a worker thread; its mesh arrives on the main thread through the
-/// engine's completion queue, at the start of a later frame, so a build never stalls a frame.
+/// surface's build runs on the world's worker thread; its mesh arrives on the main thread
+/// through the engine's completion queue, at the start of a later frame, so a build never
+/// stalls a frame. Obstacles present when a surface builds are carved in that build; later
+/// obstacle changes rebuild each surface they touch at most once a frame (in LateUpdate).
 /// Agents move in Update, after the components' hooks; the crowd spends a fixed budget of
 /// path-search steps per frame, so requests queue rather than stall a frame.
 ///
@@ -97,8 +99,9 @@ public:
 
     /// Surfaces whose meshes are in the query space now.
     int SurfaceCount() const;
-    /// Builds running on worker threads or waiting for delivery.
-    int PendingBuildCount() const { return pendingBuilds_; }
+    /// Builds running on the worker thread, waiting for delivery, or asked for by obstacles
+    /// and waiting for the end of the frame.
+    int PendingBuildCount() const { return pendingBuilds_ + wantedRebuilds_; }
     /// The Detour mesh of the query space, for tools and benchmarks that measure Detour itself
     /// on the game's own mesh; the game goes through the types above.
     const dtNavMesh* DetourMesh() const;
@@ -118,21 +121,30 @@ private:
     void StartBuild(NavSurface& surface);
     void Deliver(NavSurface& surface, std::unique_ptr<nav_detail::BuiltTile> tile);
     void RemoveSurface(NavSurface& surface);
+    /// Adds again the tiles of the surfaces but `addedLayer`'s, so their links land on it.
+    void RelinkOthers(int addedLayer);
     /// Updates every link's attached flag; with `report`, warns of the unattached ones.
     void CheckLinks(bool report);
-    void ReapWorkers(bool all);
     void UpdateAgents(float deltaSeconds);
     void PlaceAgent(NavAgent& agent);
     void RequestDestinationAgain(NavAgent& agent);
     void UpdateObstacles();
-    /// Rebuilds the surfaces (built or building) whose bounds meet the box.
-    void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max);
+    /// Asks for a rebuild, at the end of the frame, of the surfaces (built or building)
+    /// whose bounds meet the box, but `except`.
+    void RebuildSurfacesIn(const glm::vec3& min, const glm::vec3& max,
+                           const NavSurface* except = nullptr);
+    /// Starts the rebuilds asked for this frame, one per surface.
+    void StartWantedRebuilds();
+    void WantRebuild(NavSurface& surface, bool want);
+    /// The obstacles a build of `surface` carves: the ones new to the meshes are carved now.
+    void NoteCarving(const NavSurface& surface, const std::vector<NavObstacle*>& carving);
     void TakeOverAtLink(NavAgent& agent, float deltaSeconds);
     int NewLinkId(NavLink& link);
 
     std::unique_ptr<nav_detail::WorldParts> parts_;
     std::vector<Ref<NavLink>> unattached_;
     int pendingBuilds_ = 0;
+    int wantedRebuilds_ = 0;
     bool deterministic_ = false;
 };
 
@@ -172,6 +184,7 @@ private:
     int layer_ = -1;              // its tile's layer in the query space, -1 when none
     glm::vec3 boundsMin_{0.f}, boundsMax_{0.f};  // of its last build's geometry
     std::uint32_t generation_ = 0;  // builds older than this are discarded on arrival
+    bool rebuildWanted_ = false;    // an obstacle changed on it this frame
     NavStatus lastStatus_ = NavStatus::Failed;
 };
 
@@ -202,9 +215,10 @@ private:
     RegistryEntry<NavLink> entry_;
 };
 
-/// A box that carves a hole in the surfaces it stands on: the surfaces it touches are
-/// rebuilt (on a worker, like any build) once it has come to rest after moving, and when
-/// it is enabled or disabled. Agents keep their radius away from it.
+/// A box that carves a hole in the surfaces it stands on. One present when a surface builds
+/// is carved in that build; the surfaces it touches are rebuilt (on the worker, like any
+/// build, once per frame however many obstacles change) when it comes to rest after moving,
+/// and when it is enabled or disabled. Agents keep their radius away from it.
 class NavObstacle : public Component {
 public:
     /// The box in the object's local space, scaled and turned with the object.

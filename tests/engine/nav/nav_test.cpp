@@ -430,6 +430,7 @@ TEST_F(NavTest, AgentOnOneOfTwoOverlappingSurfacesKeepsToItWhenTheOtherIsRebuilt
         EXPECT_LT(glm::distance(guard.GetTransform().Position(), goal), 0.3f)
             << "after rebuilding " << rebuilt->Name();
     }
+}
 
 NavObstacle& AddObstacle(Engine& engine, const char* name, glm::vec3 position, glm::vec3 size) {
     GameObject& object = engine.CreateObject(name);

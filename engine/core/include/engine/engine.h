@@ -55,7 +55,7 @@
 ///     engine::tween::TweenManager       | subsystem | Tweens           | kTweens
 ///     engine::audio::AudioSystem        | subsystem | Audio            | kAudio
 ///     engine::PhysicsWorld              | subsystem | FrameStart FixedSteps | kPhysics
-///     engine::NavWorld                  | subsystem | Update           | kNavigation
+///     engine::NavWorld                  | subsystem | Update LateUpdate | kNavigation
 ///     engine::ui::LayoutSystem          | subsystem | UI               | kUiLayout
 ///     engine::ui::EventSystem           | subsystem | UI               | kPointerDispatch
 ///     engine::anim::AnimationSystem     | subsystem | LateUpdate       | kAnimation

@@ -60,12 +60,14 @@ def trigger(name, center, size, components, oid=None):
     return obj
 
 
-def marking(name, center, size, colour):
+def marking(name, center, size, colour, material=None):
     """A flat see-through patch on the floor, drawn only. Its underside stays 1 cm above the
     ground, so the two never fight over the same depth."""
-    return {"name": name, "position": rounded(center),
-            "components": [{"type": "MeshRenderer", "mesh": "Box", "size": rounded(size),
-                            "color": colour, "unlit": True}]}
+    renderer = {"type": "MeshRenderer", "mesh": "Box", "size": rounded(size), "color": colour,
+                "unlit": True}
+    if material:
+        renderer["material"] = material
+    return {"name": name, "position": rounded(center), "components": [renderer]}
 
 
 def figure(oid, height, body, legs):
@@ -113,7 +115,7 @@ def guard(number, start, points, watch_z, reset):
     return {"name": "Guard Post %02d" % number, "children": [
         trigger("Watch", centre, size, [{"type": "PlayerTriggerAreaPZ"}], oid=watch),
         marking("Watch Marking", [centre[0], 0.02, centre[2]], [size[0], 0.02, size[2]],
-                [0.9, 0.2, 0.15, 0.3]),
+                [0.9, 0.2, 0.15, 0.35], material="Stripes"),
         {"name": "Guard %02d" % number, "id": oid, "position": rounded(start),
          "components": agent(1.4) + [bot],
          "children": [figure(oid, 1.85, [0.12, 0.2, 0.45, 1], [0.08, 0.08, 0.12, 1])]},
@@ -154,7 +156,7 @@ def arena_door():
     panel["id"] = "arena-door-panel"
     panel["active"] = False  # open until the fight starts
     panel["components"][1] = {"type": "MeshRenderer", "mesh": "Collider",
-                              "color": [0.55, 0.12, 0.1, 1]}
+                              "color": [0.55, 0.12, 0.1, 1], "material": "Planks"}
     return {"name": "Arena Door", "id": "arena-door",
             "components": [{"type": "GroupTogglerPZ", "offGroup": {"ref": "arena-door-panel"}},
                            {"type": "TogglerGroupPZ", "toggles": [{"ref": "arena-door"}]}],

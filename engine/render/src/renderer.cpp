@@ -18,6 +18,8 @@ namespace engine::render {
 namespace {
 // Collider meshes of renderers that are gone are dropped this often, frames.
 constexpr std::int64_t kSweepEveryFrames = 120;
+// The radius of the blob of shadow under a figure, per metre of its height.
+constexpr float kBlobPerHeight = 0.3f;
 
 // The enabled lighting of the active scene, else any enabled one.
 const SceneLighting* CurrentLighting(Engine& engine) {
@@ -92,7 +94,8 @@ void Renderer::DrawWorld(const ViewSetup& view) {
     });
     pass.still.EndWalk();
     for (const detail::StillNote* note : pass.still.Noted()) {
-        if (!note->inBatch) pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye);
+        if (!note->inBatch)
+            pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye, note->material);
     }
     engine_.Registry<FigureRenderer>().ForEach(
         [&](FigureRenderer& figure) { AddFigure(figure, view); });
@@ -128,6 +131,7 @@ void Renderer::AddFigure(FigureRenderer& figure, const ViewSetup& view) {
             state.thrust = static_cast<float>(since / detail::kThrustSeconds);
     }
     const glm::mat4 world = figure.GetTransform().LocalToWorldMatrix();
+    pass.AddRunner(glm::vec3(world[3]), figure.height * kBlobPerHeight);
     for (const detail::FigurePart& part : detail::PoseFigure(figure, state)) {
         const render_detail::GpuMesh* mesh = part.shape == MeshShape::Sphere ? &pass.sphere
                                              : part.shape == MeshShape::Capsule

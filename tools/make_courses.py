@@ -64,8 +64,8 @@ PALETTES = {
                     "Wall": [0.66, 0.56, 0.62, 1], "Hurdle": [0.98, 0.62, 0.2, 1],
                     "Platform": [0.95, 0.78, 0.5, 1], "Ramp": [0.6, 0.56, 0.7, 1],
                     "High": [0.82, 0.55, 0.35, 1]},
-        "light": {"lightDirection": [-0.5, -0.55, 0.65], "lightColor": [1.0, 0.72, 0.48, 1],
-                  "ambientColor": [0.4, 0.34, 0.5, 1], "skyColor": [0.98, 0.62, 0.42, 1],
+        "light": {"lightDirection": [-0.4, -0.8, 0.6], "lightColor": [1.0, 0.74, 0.5, 1],
+                  "ambientColor": [0.47, 0.4, 0.55, 1], "skyColor": [0.98, 0.62, 0.42, 1],
                   "skyTopColor": [0.3, 0.22, 0.48, 1], "fogStart": 35, "fogEnd": 150}},
 }
 

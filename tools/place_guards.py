@@ -115,7 +115,7 @@ def guard(number, start, points, watch_z, reset):
     return {"name": "Guard Post %02d" % number, "children": [
         trigger("Watch", centre, size, [{"type": "PlayerTriggerAreaPZ"}], oid=watch),
         marking("Watch Marking", [centre[0], 0.02, centre[2]], [size[0], 0.02, size[2]],
-                [0.9, 0.2, 0.15, 0.35], material="Stripes"),
+                [0.9, 0.2, 0.15, 0.3]),
         {"name": "Guard %02d" % number, "id": oid, "position": rounded(start),
          "components": agent(1.4) + [bot],
          "children": [figure(oid, 1.85, [0.12, 0.2, 0.45, 1], [0.08, 0.08, 0.12, 1])]},

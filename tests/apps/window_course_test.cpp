@@ -59,7 +59,7 @@ TEST_P(CourseWindow, TheWorldShowsItsSkyItsTilesAndTheSunsShadows) {
     // 1280×720. The sky above the middle of the course, over the walls' tops: blue by day,
     // warm at dusk.
     const auto daySky = [](Rgb c) { return c.b > c.r + 40 && c.b > 150; };
-    const auto duskSky = [](Rgb c) { return c.r > c.b + 30 && c.r > 150; };
+    const auto duskSky = [](Rgb c) { return c.r > c.b + 15 && c.r > c.g + 30 && c.r > 120; };
     if (place.dusk)
         EXPECT_GT(shot.Share(600, 2, 680, 24, duskSky), 0.5) << shot.At(640, 12);
     else
@@ -79,8 +79,8 @@ TEST_P(CourseWindow, TheWorldShowsItsSkyItsTilesAndTheSunsShadows) {
 
 INSTANTIATE_TEST_SUITE_P(
     BothWorlds, CourseWindow,
-    ::testing::Values(Place{"world01_start", false, 10.0}, Place{"world01_room2", false, 16.5},
-                      Place{"world01_red_light", false, 23.0}, Place{"world02_start", true, 10.0},
+    ::testing::Values(Place{"world01_start", false, 12.5}, Place{"world01_room2", false, 16.5},
+                      Place{"world01_red_light", false, 23.0}, Place{"world02_start", true, 12.5},
                       Place{"world02_red_light", true, 13.5}, Place{"world02_room2", true, 19.0}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 

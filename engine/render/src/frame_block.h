@@ -10,8 +10,8 @@
 
 namespace engine::render::detail {
 
-/// Runners that get a soft blob of shadow under them (the first ones when there are more).
-inline constexpr int kMaxRunnerBlobs = 16;
+/// Runners that get a soft blob of shadow under them (the nearest ones when there are more).
+inline constexpr int kMaxRunnerBlobs = 8;
 
 /// The block's binding point.
 inline constexpr GLuint kFrameBlockBinding = 0;
@@ -34,7 +34,7 @@ layout(std140) uniform Frame {
     // One texel of the shadow map (0..1 units); 1 when shadows are on; the map's reach.
     vec4 uShadow;
     // The feet of each runner (xyz) and its blob's radius (w); x of uRunnerCount: how many.
-    vec4 uRunners[16];
+    vec4 uRunners[8];
     vec4 uRunnerCount;
 };
 )";

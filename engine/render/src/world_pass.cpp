@@ -59,8 +59,11 @@ in vec4 vColor;
 in vec2 vLook;
 out vec4 fragColor;
 
+// A value in 0..1 that looks random from cell to cell (no sine: cheap everywhere).
 float Hash(vec2 cell) {
-    return fract(sin(dot(cell, vec2(12.9898, 78.233))) * 43758.5453);
+    vec3 q = fract(vec3(cell.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
 }
 // The two coordinates across the face, metres: x and z on a floor, along and up on a wall.
 vec2 Across(vec3 p, vec3 n) {
@@ -123,39 +126,35 @@ vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
     }
     return color;
 }
-// 1 in the sun, 0 in shadow: four filtered taps of the sun's depth around the point, and the
-// sun again towards the map's edge, where shadows fade out.
+// 1 in the sun, 0 in shadow: one tap of the sun's depth, compared and blended over the four
+// nearest texels (a soft edge a texel wide at the cost of one read), and the sun again
+// towards the map's edge, where shadows fade out.
 float Sunlit(vec3 p, vec3 n) {
     if (uShadow.y < 0.5) return 1.0;
     vec3 s = (uShadowMatrix * vec4(p + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
     vec2 edge = abs(s.xy - 0.5);
     float fade = smoothstep(0.42, 0.5, max(edge.x, edge.y));
     if (fade >= 1.0 || s.z >= 1.0) return 1.0;
-    float texel = uShadow.x;
-    float lit = 0.0;
-    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, -0.5) * texel, s.z));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, -0.5) * texel, s.z));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(-0.5, 0.5) * texel, s.z));
-    lit += texture(uShadowMap, vec3(s.xy + vec2(0.5, 0.5) * texel, s.z));
-    return mix(lit * 0.25, 1.0, fade);
+    float lit = texture(uShadowMap, s);
+    return mix(lit, 1.0, fade);
 }
 // How much a runner standing over the point darkens it: a soft blob under the feet that
-// widens and fades as the runner rises.
-float Blobs(vec3 p, vec3 n) {
-    if (n.y < 0.5) return 0.0;
+// widens and fades as the runner rises. Only the far-off ground skips the work (whole
+// patches of the screen at once); inside, no early exits: the software drivers run every
+// branch anyway.
+float Blobs(vec3 p, vec3 n, float distance) {
+    if (distance > 32.0) return 0.0;
     float dark = 0.0;
     int count = int(uRunnerCount.x);
-    for (int i = 0; i < 16; ++i) {
-        if (i >= count) break;
+    for (int i = 0; i < count; ++i) {
         vec4 r = uRunners[i];
-        float above = r.y - p.y;
-        if (above < -0.15 || above > 4.0) continue;
-        float reach = r.w * (1.0 + 0.25 * max(above, 0.0));
-        float d = length(p.xz - r.xz);
-        float blob = 1.0 - smoothstep(0.25 * reach, reach, d);
-        dark = max(dark, blob * (1.0 - max(above, 0.0) / 4.0));
+        float above = max(r.y - p.y, 0.0);
+        vec2 d = p.xz - r.xz;
+        float reach = r.w * (1.0 + 0.25 * above);
+        float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
+        dark = max(dark, blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15));
     }
-    return dark;
+    return dark * step(0.5, n.y);
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -165,7 +164,7 @@ void main() {
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
     if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
-    float blob = 1.0 - 0.55 * Blobs(vWorld, n);
+    float blob = 1.0 - 0.55 * Blobs(vWorld, n, length(toEye));
     vec3 lit = base * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse) * blob;
     vec3 color = mix(lit, base, vLook.x);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -229,6 +228,8 @@ constexpr float kShadowAhead = 12.f;
 // The sun's eye for the map stands this far back towards it, and sees this deep.
 constexpr float kSunBack = 60.f;
 constexpr float kSunDepth = 120.f;
+// Runners farther than this from the eye get no blob (a few pixels across, in the fog).
+constexpr float kBlobDistance = 30.f;
 // The shadow map's texture unit (unit 0 stays the interface's).
 constexpr GLint kShadowUnit = 1;
 
@@ -466,8 +467,19 @@ void WorldPass::BeginFrame(const ViewSetup& view, float pixels) {
 }
 
 void WorldPass::AddRunner(const glm::vec3& feet, float radius) {
-    if (runnerCount >= kMaxRunnerBlobs || !std::isfinite(feet.x + feet.y + feet.z + radius)) return;
-    runners[runnerCount++] = glm::vec4(feet, radius);
+    if (!std::isfinite(feet.x + feet.y + feet.z + radius)) return;
+    const float distance = glm::length(feet - eye);
+    if (distance > kBlobDistance) return;
+    if (runnerCount < kMaxRunnerBlobs) {
+        runners[runnerCount++] = glm::vec4(feet, radius);
+        return;
+    }
+    // Full: the nearest keep their blobs.
+    glm::vec4* farthest = std::max_element(
+        runners, runners + runnerCount, [this](const glm::vec4& a, const glm::vec4& b) {
+            return glm::length(glm::vec3(a) - eye) < glm::length(glm::vec3(b) - eye);
+        });
+    if (glm::length(glm::vec3(*farthest) - eye) > distance) *farthest = glm::vec4(feet, radius);
 }
 
 void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, bool unlit,

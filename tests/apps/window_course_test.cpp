@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
     BothWorlds, CourseWindow,
     ::testing::Values(Place{"world01_start", false, 12.5}, Place{"world01_room2", false, 16.5},
                       Place{"world01_red_light", false, 23.0}, Place{"world02_start", true, 12.5},
-                      Place{"world02_red_light", true, 13.5}, Place{"world02_room2", true, 19.0}),
+                      Place{"world02_field", true, 16.0}, Place{"world02_room2", true, 19.0}),
     [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
 
 }  // namespace

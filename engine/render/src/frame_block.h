@@ -31,7 +31,8 @@ layout(std140) uniform Frame {
     // From the world into the sun's shadow map's clip space.
     mat4 uShadowMatrix;
     vec4 uSkyTop;
-    // One texel of the shadow map (0..1 units); 1 when shadows are on; the map's reach.
+    // One texel of the shadow map (0..1 units); 1 when shadows are on; the map's reach,
+    // metres; the depth bias of a lookup (0..1 units).
     vec4 uShadow;
     // The feet of each runner (xyz) and its blob's radius (w); x of uRunnerCount: how many.
     vec4 uRunners[8];

@@ -131,7 +131,10 @@ vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
 // towards the map's edge, where shadows fade out.
 float Sunlit(vec3 p, vec3 n) {
     if (uShadow.y < 0.5) return 1.0;
-    vec3 s = (uShadowMatrix * vec4(p + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
+    // Looked up a little off the surface and a little nearer the sun (5 cm of the map's
+    // depth), so a lit face does not shadow itself in stripes.
+    vec3 s = (uShadowMatrix * vec4(p + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    s.z -= uShadow.w;
     vec2 edge = abs(s.xy - 0.5);
     float fade = smoothstep(0.42, 0.5, max(edge.x, edge.y));
     if (fade >= 1.0 || s.z >= 1.0) return 1.0;
@@ -228,6 +231,10 @@ constexpr float kShadowAhead = 12.f;
 // The sun's eye for the map stands this far back towards it, and sees this deep.
 constexpr float kSunBack = 60.f;
 constexpr float kSunDepth = 120.f;
+// How much nearer the sun a point is looked up in the map (a bias in the shader rather than a
+// polygon offset in the shadow pass: the software driver's offset path upset the leak
+// checker's thread walk at exit).
+constexpr float kShadowBiasMetres = 0.05f;
 // Runners farther than this from the eye get no blob (a few pixels across, in the fog).
 constexpr float kBlobDistance = 30.f;
 // The shadow map's texture unit (unit 0 stays the interface's).
@@ -601,9 +608,6 @@ void WorldPass::DrawShadowMap(RenderStats& stats) {
     glDepthFunc(GL_LESS);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    // Pushed back a little, so a lit face does not shadow itself in stripes.
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.f);
     const int drawsBefore = stats.drawCalls;
     const int trianglesBefore = stats.triangles;
     if (still.Draw()) ++stats.drawCalls;
@@ -611,7 +615,6 @@ void WorldPass::DrawShadowMap(RenderStats& stats) {
     DrawRuns(opaque, 0, stats);
     stats.shadowDraws = stats.drawCalls - drawsBefore;
     stats.shadowTriangles = stats.triangles - trianglesBefore;
-    glDisable(GL_POLYGON_OFFSET_FILL);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
 }

@@ -6,7 +6,9 @@
 // Arguments: 0 OpenGL 3.3 core, 1 OpenGL ES 3.0. Run from an optimised build; without a
 // display it draws offscreen.
 //
-// Counters, per frame: `draws` (the world's draw calls) and `ui_draws` (the interface's) for
+// Counters, per frame: `draws` (the world's draw calls: the sun's shadow map, the meshes and
+// the sky; `shadow_draws` and `shadow_triangles` are the shadow map's share of them and of
+// `triangles`) and `ui_draws` (the interface's) for
 // `objects` drawn, of which `batched` from the static batch; `main_cpu_ms` the main thread's
 // CPU time (the game's step, our drawing code and the driver's share of the draw calls; the
 // rest of the frame is llvmpipe's worker threads filling pixels); `news` the operator new
@@ -108,6 +110,8 @@ void BM_World01Frame(benchmark::State& state) {
     state.counters["draws"] = drawn.drawCalls;
     state.counters["batch_builds"] = static_cast<double>(drawn.batchBuilds - buildsBefore) / frames;
     state.counters["triangles"] = drawn.triangles;
+    state.counters["shadow_draws"] = drawn.shadowDraws;
+    state.counters["shadow_triangles"] = drawn.shadowTriangles;
     if (const auto* interface = engine.Get<engine::render::InterfaceRenderer>())
         state.counters["ui_draws"] = interface->Stats().drawCalls;
     state.SetLabel(window.Description());

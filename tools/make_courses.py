@@ -11,7 +11,8 @@ In each world it owns these roots:
 - "Lighting": the scene's light.
 The test course, used by the tests and benchmarks, is a floor, steps, a slope, a wall, a thin
 wall and a gap, in lanes side by side along +Z. Every piece is drawn as its collider, in a
-colour that tells its kind.
+colour and a material (a pattern: tiles, bricks, rungs...) that tell its kind; each world
+has its own palette (World 01 in daylight, World 02 at dusk) for its level and its light.
 
 Usage: tools/make_courses.py [content folder]   (default: the project's content/)
 
@@ -41,13 +42,53 @@ COLOURS = {
 }
 
 
+# Materials by the same first word: tiled ground, bricked walls, bright landing spots on
+# whatever is jumped onto, rungs up what is climbed.
+MATERIALS = {
+    "Ground": "Tiles", "Floor": "Tiles", "Pit": "Tiles", "Gap": "Tiles", "Ramp": "Tiles",
+    "Slope": "Tiles", "Hurdle": "Landing", "Platform": "Landing", "Step": "Landing",
+    "High": "Rungs", "Wall": "Bricks",
+}
+
+# Each world's palette: the level's colours by first word (the others keep COLOURS) and its
+# light. World 01 is in daylight; World 02 at dusk, under a low orange sun.
+PALETTES = {
+    "World 01": {
+        "colours": {"Ground": [0.5, 0.66, 0.4, 1], "Pit": [0.3, 0.25, 0.22, 1],
+                    "Wall": [0.84, 0.8, 0.72, 1]},
+        "light": {"lightDirection": [-0.35, -1.0, 0.55], "lightColor": [1.0, 0.96, 0.86, 1],
+                  "ambientColor": [0.42, 0.47, 0.56, 1], "skyColor": [0.7, 0.83, 0.95, 1],
+                  "skyTopColor": [0.28, 0.5, 0.86, 1], "fogStart": 45, "fogEnd": 170}},
+    "World 02": {
+        "colours": {"Ground": [0.62, 0.5, 0.56, 1], "Pit": [0.2, 0.14, 0.2, 1],
+                    "Wall": [0.66, 0.56, 0.62, 1], "Hurdle": [0.98, 0.62, 0.2, 1],
+                    "Platform": [0.95, 0.78, 0.5, 1], "Ramp": [0.6, 0.56, 0.7, 1],
+                    "High": [0.82, 0.55, 0.35, 1]},
+        "light": {"lightDirection": [-0.4, -0.8, 0.6], "lightColor": [1.0, 0.74, 0.5, 1],
+                  "ambientColor": [0.47, 0.4, 0.55, 1], "skyColor": [0.98, 0.62, 0.42, 1],
+                  "skyTopColor": [0.3, 0.22, 0.48, 1], "fogStart": 35, "fogEnd": 150}},
+}
+
+
 def looks(name):
     """The mesh renderer that draws a piece as its collider."""
     first = name.split()[0]
     colour = COLOURS.get(first, [0.7, 0.7, 0.7, 1])
     if name == "Wall":  # the test course's thick wall, apart from the level's walls around
         colour = [0.85, 0.3, 0.28, 1]
-    return {"type": "MeshRenderer", "mesh": "Collider", "color": colour}
+    renderer = {"type": "MeshRenderer", "mesh": "Collider", "color": colour}
+    if first in MATERIALS:
+        renderer["material"] = MATERIALS[first]
+    return renderer
+
+
+def paint(objects, colours):
+    """Gives the pieces of `objects` the palette's colours for their first words."""
+    for piece in objects:
+        first = piece["name"].split()[0]
+        for component in piece.get("components", []):
+            if component["type"] == "MeshRenderer" and first in colours:
+                component["color"] = colours[first]
 
 
 def box(name, center, size):
@@ -90,13 +131,13 @@ def lava(name, z0, z1, floor, depth=0.6, x0=-6.0, x1=6.0):
             "components": [{"type": "BoxCollider", "size": rounded(size), "isTrigger": True},
                            {"type": "TrapGroundPZ"},
                            {"type": "MeshRenderer", "mesh": "Collider",
-                            "color": [1.0, 0.38, 0.05, 0.75], "unlit": True}]}
+                            "color": [1.0, 0.4, 0.05, 1], "unlit": True, "material": "Lava"}]}
 
 
-def world_level(surface_id, gaps, hurdles, ramps, end, deadly=()):
+def world_level(surface_id, gaps, hurdles, ramps, end, deadly=(), colours=None):
     """Ground from z = -5 to `end`, 12 m wide, broken by 1 m deep pits at `gaps`; the pits
     numbered in `deadly` (from 1) are floored with lava. Its colliders are the runners'
-    navigation surface `surface_id`."""
+    navigation surface `surface_id`; `colours` is the world's palette."""
     objects = []
     z = -5.0
     for number, (g0, g1) in enumerate(gaps, start=1):
@@ -112,15 +153,15 @@ def world_level(surface_id, gaps, hurdles, ramps, end, deadly=()):
         objects.append(ramp("Ramp at %g" % z0, z0, z1, rise))
         objects.append(slab("Platform at %g" % z1, z1, z2, rise, bottom=0.0))
     objects += walls(-5.0, end, 6.0)
+    paint(objects, colours or {})
     return {"name": "Level", "id": surface_id,
             "components": [{"type": "NavSurface", "settings": RUNNER_NAV}], "children": objects}
 
 
-def lighting(sky):
-    """The scene's light: sun from behind the start, high; fog into the sky colour far off."""
-    return {"name": "Lighting", "components": [{
-        "type": "SceneLighting", "lightDirection": [-0.35, -1.0, 0.55],
-        "skyColor": sky, "fogStart": 45, "fogEnd": 170}]}
+def lighting(light):
+    """The scene's light (a world palette's): the sun, the sky's gradient and fog into its
+    horizon colour far off."""
+    return {"name": "Lighting", "components": [dict({"type": "SceneLighting"}, **light)]}
 
 
 # The checkpoint's flag pole stands at the side of the course, a few steps past the line,
@@ -233,7 +274,7 @@ def test_course(content):
     objects += walls(-5.0, 40.0, 12.0)
     start = {"name": "Start", "id": "start", "position": [0, 0.01, 0]}
     write(content / "scenes" / "TestCourse.json", {"objects": [{"name": "Course", "children": objects}, start,
-                                                   lighting([0.6, 0.72, 0.86, 1])]})
+                                                   lighting(PALETTES["World 01"]["light"])]})
 
 
 def main(content):
@@ -246,8 +287,9 @@ def main(content):
                     hurdles=[(30.0, 0.6), (96.0, 0.6)],
                     ramps=[(48.0, 54.0, 1.2, 58.0)],
                     end=125.0,
-                    deadly=(2,)),
-        lighting([0.56, 0.74, 0.92, 1])])
+                    deadly=(2,),
+                    colours=PALETTES["World 01"]["colours"]),
+        lighting(PALETTES["World 01"]["light"])])
     # World 02: two rooms, closed by checkpoints at z 36 and 76.
     update_world(content, "World 02", [
         course("World 02", [36.0, 76.0]),
@@ -256,8 +298,9 @@ def main(content):
                     hurdles=[(30.0, 0.6)],
                     ramps=[(50.0, 56.0, 1.2, 60.0)],
                     end=85.0,
-                    deadly=(2,)),
-        lighting([0.95, 0.72, 0.55, 1])])
+                    deadly=(2,),
+                    colours=PALETTES["World 02"]["colours"]),
+        lighting(PALETTES["World 02"]["light"])])
     test_course(content)
 
 

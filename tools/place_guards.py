@@ -60,12 +60,14 @@ def trigger(name, center, size, components, oid=None):
     return obj
 
 
-def marking(name, center, size, colour):
+def marking(name, center, size, colour, material=None):
     """A flat see-through patch on the floor, drawn only. Its underside stays 1 cm above the
     ground, so the two never fight over the same depth."""
-    return {"name": name, "position": rounded(center),
-            "components": [{"type": "MeshRenderer", "mesh": "Box", "size": rounded(size),
-                            "color": colour, "unlit": True}]}
+    renderer = {"type": "MeshRenderer", "mesh": "Box", "size": rounded(size), "color": colour,
+                "unlit": True}
+    if material:
+        renderer["material"] = material
+    return {"name": name, "position": rounded(center), "components": [renderer]}
 
 
 def figure(oid, height, body, legs):
@@ -154,7 +156,7 @@ def arena_door():
     panel["id"] = "arena-door-panel"
     panel["active"] = False  # open until the fight starts
     panel["components"][1] = {"type": "MeshRenderer", "mesh": "Collider",
-                              "color": [0.55, 0.12, 0.1, 1]}
+                              "color": [0.55, 0.12, 0.1, 1], "material": "Planks"}
     return {"name": "Arena Door", "id": "arena-door",
             "components": [{"type": "GroupTogglerPZ", "offGroup": {"ref": "arena-door-panel"}},
                            {"type": "TogglerGroupPZ", "toggles": [{"ref": "arena-door"}]}],

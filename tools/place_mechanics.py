@@ -15,9 +15,12 @@ from make_courses import box, rounded
 # The courses are 12 m wide (x from -6 to 6) and run along +z; pits are 1 m deep.
 
 
-def look(mesh, size, colour, center=(0, 0, 0), unlit=False):
-    return {"type": "MeshRenderer", "mesh": mesh, "center": rounded(center), "size": rounded(size),
-            "color": colour, "unlit": unlit}
+def look(mesh, size, colour, center=(0, 0, 0), unlit=False, material=None):
+    o = {"type": "MeshRenderer", "mesh": mesh, "center": rounded(center), "size": rounded(size),
+         "color": colour, "unlit": unlit}
+    if material:
+        o["material"] = material
+    return o
 
 
 def shape(name, mesh, size, colour, position=(0, 0, 0), rotation=None, unlit=False):
@@ -68,7 +71,8 @@ def door_wall(prefix, z):
              "ActionType": "Open", "interactSound": "audio/sfx/Footstep",
              "agentOpenRange": 3.5, "doorwayCenter": [1.5, 0, 0]},
             nav_obstacle([2.9, 2.5, 0.12], [1.5, 1.3, 0]),
-            look("Box", [2.9, 2.5, 0.12], [0.55, 0.36, 0.22, 1], center=[1.5, 1.3, 0])]}]}
+            look("Box", [2.9, 2.5, 0.12], [0.62, 0.4, 0.22, 1], center=[1.5, 1.3, 0],
+                 material="Planks")]}]}
 
 
 def spikes(prefix, z, x0, x1):
@@ -77,13 +81,15 @@ def spikes(prefix, z, x0, x1):
     width = x1 - x0
     # One row, spaced wide: every piece of scenery is a draw call of its own.
     count = int((width - 0.3) / 0.7)
-    points = [shape("Spike %d" % (i + 1), "Box", [0.4, 0.4, 0.6], [0.85, 0.85, 0.9, 1],
+    # The bed is striped in warning colours and the points are red: a hazard from afar.
+    points = [shape("Spike %d" % (i + 1), "Box", [0.4, 0.4, 0.6], [0.86, 0.2, 0.14, 1],
                     position=[(i - (count - 1) / 2) * 0.7, 0.3, 0], rotation=[0, 0, 45])
               for i in range(count)]
     return {"name": prefix + "Spikes", "position": rounded([(x0 + x1) / 2, 0, z]),
             "components": [{"type": "BoxCollider", "center": [0, 0.35, 0], "size": rounded([width, 0.7, 1.0])},
                            {"type": "TrapPZ", "effectSound": "audio/sfx/Dead"},
-                           look("Box", [width, 0.1, 1.0], [0.45, 0.1, 0.1, 1], center=[0, 0.05, 0])],
+                           look("Box", [width, 0.1, 1.0], [0.98, 0.78, 0.1, 1], center=[0, 0.05, 0],
+                                material="Stripes")],
             "children": points}
 
 
@@ -103,7 +109,8 @@ def bridge_button(prefix, pit0, pit1, x):
                          "closeConfig": {"Position": [0, -0.9, 0]}, "openConfig": {"Position": [0, -0.1, 0]}}],
          "children": [{"name": "Bridge Deck", "id": ids + "bridge", "position": [0, -0.9, 0], "components": [
              {"type": "BoxCollider", "size": rounded([3.0, 0.2, length])},
-             {"type": "MeshRenderer", "mesh": "Collider", "color": [0.62, 0.42, 0.22, 1]}]}]}]}
+             {"type": "MeshRenderer", "mesh": "Collider", "color": [0.62, 0.42, 0.22, 1],
+              "material": "Planks"}]}]}]}
 
 
 def guard(name, ids, position, yaw):
@@ -221,7 +228,8 @@ def key_gate(prefix, key_z, gate_z, data):
              "closeConfig": {"Position": [0, 0, 0]}, "openConfig": {"Position": [0, -10.5, 0]}}],
          "children": [{"name": "Gate Panel", "id": ids + "panel", "components": [
              {"type": "BoxCollider", "center": [0, 5, 0], "size": [12, 10, 0.4]},
-             {"type": "MeshRenderer", "mesh": "Collider", "color": [0.36, 0.38, 0.46, 1]}],
+             {"type": "MeshRenderer", "mesh": "Collider", "color": [0.42, 0.45, 0.55, 1],
+              "material": "Bars"}],
              "children": [shape("Keyhole", "Box", [0.5, 0.9, 0.05], [1.0, 0.82, 0.2, 1],
                                 position=[0, 1.4, -0.23], unlit=True)]}]}]}
 

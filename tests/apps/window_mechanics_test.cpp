@@ -32,9 +32,10 @@ bool Red(Rgb c) {
 bool Orange(Rgb c) {
     return c.r > 170 && c.g > 80 && c.g < 170 && c.b < 80;
 }
-// The bridge's planks, lit by the sun, and nothing like the grass or the pit's walls.
+// The bridge's wood, in the sun or in a shadow, and nothing like the ground or the pit's walls
+// (both greyer, and bluer than wood).
 bool Planks(Rgb c) {
-    return c.r > 150 && c.r > c.g + 35 && c.g > c.b + 30 && c.b < 120;
+    return c.r > 45 && c.r * 10 > c.g * 13 && c.g * 100 > c.b * 115;
 }
 
 // The runner jumps the first pit and stops short of the field; at 11 s the doll has turned
@@ -55,8 +56,11 @@ TEST(MechanicsWindow, TheRedLightFieldShowsTheWatchingDollItsGuardsAndTheBar) {
     EXPECT_GT(shot.Share(420, 142, 860, 155, Red), 0.9) << "the full bar " << shot.At(640, 148);
     EXPECT_GT(shot.Share(490, 205, 520, 235, Red), 0.5) << "the lamp " << shot.At(505, 220);
     EXPECT_GT(shot.Share(485, 330, 530, 395, Orange), 0.7) << "the dress " << shot.At(505, 360);
-    // The guards wear their own colour, one on each side of the field's end.
-    const auto guard = [](Rgb c) { return c.r > 120 && c.g < 70 && c.b > 40 && c.b < 120; };
+    // The guards wear their own colour, one on each side of the field's end (the right one in
+    // the wall's shadow at dusk).
+    const auto guard = [](Rgb c) {
+        return c.r > 55 && c.r > 2 * c.g + 20 && c.b > c.g && c.r > c.b + 20 && c.b < 120;
+    };
     EXPECT_GT(shot.Share(400, 330, 470, 390, guard), 0.05) << shot.At(432, 355);
     EXPECT_GT(shot.Share(810, 330, 880, 390, guard), 0.05) << shot.At(848, 355);
 }

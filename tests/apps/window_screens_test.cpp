@@ -138,11 +138,12 @@ TEST(GameScreens, TheCheckpointBannerShowsTheSkinItAdvancesAndLeavesTheJoystickF
     EXPECT_GT(letters, 0.01);
     EXPECT_LT(letters, 0.5);
     EXPECT_GT(Share(shot, Around(-55, 170, 440, 56), White), 0.05) << "the title";
-    // The banner is compact: the view below it is not dimmed (the grass right of the player
-    // keeps its green), and the joystick stands under the finger.
-    EXPECT_GT(shot.Share(700, 470, 1000, 560, [](Rgb c) { return c.g > 150 && c.g > c.r + 20; }),
-              0.8)
-        << shot.At(850, 520);
+    // The banner is compact: the view below it is not dimmed (the sunlit grass left of the
+    // boosters keeps its green, the tiles' grout aside), and the joystick stands under the
+    // finger.
+    EXPECT_GT(shot.Share(400, 600, 580, 690, [](Rgb c) { return c.g > 150 && c.g > c.r + 20; }),
+              0.7)
+        << shot.At(490, 645);
     const int cx = fingerX, cy = kHeight - fingerY;
     const double knob = Brightness(shot, {cx - 20, cy - 20, cx + 20, cy + 20});
     const double ring = Brightness(shot, {cx - 85, cy - 10, cx - 60, cy + 10});

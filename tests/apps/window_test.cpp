@@ -150,12 +150,12 @@ TEST(GameWindow, ThePlayScreenShowsWorldOneWithThePlayerRunningOnIt) {
     ASSERT_TRUE(shot.Loaded());
     // The camera looks over the player's shoulder down the course: the figure stands in the
     // middle, the green ground fills the bottom (but where a racing bot that has just joined
-    // runs past the camera), the sky shows between the walls above.
+    // runs past the camera, and the tiles' grout), the blue sky shows between the walls above.
     EXPECT_GT(shot.Share(580, 380, 700, 465, Shirt), 0.08) << shot.At(640, 420);
     EXPECT_LT(shot.Share(0, 280, 200, 400, Shirt), 0.01) << "only the player wears it";
     const auto ground = [](Rgb c) { return c.g > c.r + 20 && c.g > c.b + 20; };
-    EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.7) << shot.At(100, 700);
-    const auto sky = [](Rgb c) { return Near(c, {143, 189, 235}, 30); };
+    EXPECT_GT(shot.Share(0, 620, 1280, 720, ground), 0.6) << shot.At(100, 700);
+    const auto sky = [](Rgb c) { return c.b > 180 && c.b > c.r + 60; };
     EXPECT_GT(shot.Share(600, 0, 680, 60, sky), 0.8) << shot.At(640, 30);
     // The play screen's clock is drawn over the world, at the top.
     EXPECT_GT(shot.Share(560, 0, 720, 200, White), 0.005);
@@ -194,12 +194,13 @@ TEST(GameWindow, TheTestCourseShowsItsLanesAndThePlayer) {
     ASSERT_EQ(shot.Width(), 640);
     EXPECT_GT(shot.Share(290, 190, 350, 232, Shirt), 0.15) << shot.At(320, 210);
     // The thick wall (red) stands ahead to the right of the player, the thin one (blue)
-    // further right; the floor is grey-green below.
+    // further right; the floor is grey-green below, in the sun or in the shadow of the wall
+    // behind (bluer there, under the sky's light).
     const auto red = [](Rgb c) { return c.r > 120 && c.r > c.g + 60 && c.r > c.b + 60; };
     EXPECT_GT(shot.Share(330, 100, 640, 250, red), 0.02);
     const auto blue = [](Rgb c) { return c.b > 120 && c.b > c.r + 60 && c.g < 160; };
     EXPECT_GT(shot.Share(360, 100, 640, 250, blue), 0.01);
-    const auto floor = [](Rgb c) { return c.g >= c.r && c.g > c.b && c.g > 80; };
+    const auto floor = [](Rgb c) { return c.g >= c.r && c.g + 8 > c.b && c.g > 50; };
     EXPECT_GT(shot.Share(0, 320, 640, 360, floor), 0.8) << shot.At(20, 350);
 }
 

@@ -241,12 +241,22 @@ void RegisterRenderTypes(TypeRegistry& registry) {
                               {"Cylinder", MeshShape::Cylinder},
                               {"Plane", MeshShape::Plane},
                               {"Collider", MeshShape::Collider}});
+    registry.Enum<Material>({{"Plain", Material::Plain},
+                             {"Tiles", Material::Tiles},
+                             {"Bricks", Material::Bricks},
+                             {"Stripes", Material::Stripes},
+                             {"Planks", Material::Planks},
+                             {"Bars", Material::Bars},
+                             {"Rungs", Material::Rungs},
+                             {"Landing", Material::Landing},
+                             {"Lava", Material::Lava}});
     registry.Component<MeshRenderer>("MeshRenderer")
         .Field("mesh", &MeshRenderer::mesh)
         .Field("center", &MeshRenderer::center)
         .Field("size", &MeshRenderer::size)
         .Field("color", &MeshRenderer::color)
-        .Field("unlit", &MeshRenderer::unlit);
+        .Field("unlit", &MeshRenderer::unlit)
+        .Field("material", &MeshRenderer::material);
     registry.Component<FigureRenderer>("FigureRenderer")
         .Field("height", &FigureRenderer::height)
         .Field("bodyColor", &FigureRenderer::bodyColor)
@@ -276,6 +286,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         .Field("lightColor", &SceneLighting::lightColor)
         .Field("ambientColor", &SceneLighting::ambientColor)
         .Field("skyColor", &SceneLighting::skyColor)
+        .Field("skyTopColor", &SceneLighting::skyTopColor)
         .Field("fogStart", &SceneLighting::fogStart)
         .Field("fogEnd", &SceneLighting::fogEnd);
 }

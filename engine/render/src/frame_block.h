@@ -1,5 +1,6 @@
 #pragma once
-// The uniforms that are the same for the whole frame (camera, sun, fog), in one uniform
+// The uniforms that are the same for the whole frame (camera, sun, fog, sky, the sun's
+// shadow map and where the runners stand), in one uniform
 // block written once per frame and read by every world program.
 
 #include <epoxy/gl.h>
@@ -8,6 +9,9 @@
 #include <glm/vec4.hpp>
 
 namespace engine::render::detail {
+
+/// Runners that get a soft blob of shadow under them (the nearest ones when there are more).
+inline constexpr int kMaxRunnerBlobs = 8;
 
 /// The block's binding point.
 inline constexpr GLuint kFrameBlockBinding = 0;
@@ -23,6 +27,16 @@ layout(std140) uniform Frame {
     vec4 uFogColor;
     // Fog start and end, metres from the eye; pixels a metre covers one metre away.
     vec4 uFog;
+    mat4 uInverseViewProjection;
+    // From the world into the sun's shadow map's clip space.
+    mat4 uShadowMatrix;
+    vec4 uSkyTop;
+    // One texel of the shadow map (0..1 units); 1 when shadows are on; the map's reach,
+    // metres; the depth bias of a lookup (0..1 units).
+    vec4 uShadow;
+    // The feet of each runner (xyz) and its blob's radius (w); x of uRunnerCount: how many.
+    vec4 uRunners[8];
+    vec4 uRunnerCount;
 };
 )";
 
@@ -35,8 +49,15 @@ struct FrameBlock {
     glm::vec4 ambient{0.f};
     glm::vec4 fogColor{0.f};
     glm::vec4 fog{0.f};
+    glm::mat4 inverseViewProjection{1.f};
+    glm::mat4 shadowMatrix{1.f};
+    glm::vec4 skyTop{0.f};
+    glm::vec4 shadow{0.f};
+    glm::vec4 runners[kMaxRunnerBlobs]{};
+    glm::vec4 runnerCount{0.f};
 };
-static_assert(sizeof(FrameBlock) == 160, "std140 layout of the Frame block");
+static_assert(sizeof(FrameBlock) == 160 + 2 * 64 + 2 * 16 + kMaxRunnerBlobs * 16 + 16,
+              "std140 layout of the Frame block");
 
 /// Makes `program` read its Frame block from the frame's binding point.
 inline void UseFrameBlock(GLuint program) {

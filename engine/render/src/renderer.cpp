@@ -81,6 +81,8 @@ detail::Lighting PreviewLighting() {
     lighting.fogEnd = 2e5f;
     return lighting;
 }
+// The radius of the blob of shadow under a figure, per metre of its height.
+constexpr float kBlobPerHeight = 0.3f;
 
 // The enabled lighting of the active scene, else any enabled one.
 const SceneLighting* CurrentLighting(Engine& engine) {
@@ -177,7 +179,8 @@ void Renderer::DrawWorld(const ViewSetup& view) {
     });
     pass.still.EndWalk();
     for (const detail::StillNote* note : pass.still.Noted()) {
-        if (!note->inBatch) pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye);
+        if (!note->inBatch)
+            pass.Add(note->mesh, note->model, note->color, note->unlit, view.eye, note->material);
     }
     EngineAccess::Registry<FigureRenderer>(engine_).ForEach([&](FigureRenderer& figure) {
         if (figure.previewedInFrame_ == frames_) return;  // shown in its preview instead
@@ -272,6 +275,9 @@ void Renderer::AddFigure(FigureRenderer& figure, const glm::mat4& world, const V
             state.thrust = static_cast<float>(since / detail::kThrustSeconds);
     }
     if (alpha <= 0.f) return;
+    // A runner in the world gets its blob of shadow; a previewed one stands on no ground.
+    if (figure.previewedInFrame_ != frames_)
+        pass.AddRunner(glm::vec3(world[3]), figure.height * kBlobPerHeight);
     auto add = [&](detail::FigurePart part) {
         part.color.a *= alpha;
         pass.Add(&FigurePartMesh(pass, part), world * part.local, part.color, false, view.eye);

@@ -45,6 +45,7 @@ void StaticBatch::Note(const MeshRenderer& renderer, const render_detail::GpuMes
     }
     const bool same = note.stillFrames >= 0 && note.mesh == &mesh && note.model == model &&
                       note.color == renderer.color && note.unlit == renderer.unlit &&
+                      note.material == renderer.material &&
                       note.meshVersion == renderer.MeshVersion();
     if (same) {
         if (note.stillFrames < kSettleFrames) ++note.stillFrames;
@@ -53,6 +54,7 @@ void StaticBatch::Note(const MeshRenderer& renderer, const render_detail::GpuMes
         note.model = model;
         note.color = renderer.color;
         note.unlit = renderer.unlit;
+        note.material = renderer.material;
         note.meshVersion = renderer.MeshVersion();
         note.stillFrames = 0;
         if (note.inBatch) {
@@ -117,7 +119,7 @@ void StaticBatch::Rebuild() {
         attribute(kPositionAttribute, 3, offsetof(Vertex, position));
         attribute(kNormalAttribute, 3, offsetof(Vertex, normal));
         attribute(kColorAttribute, 4, offsetof(Vertex, color));
-        attribute(kUnlitAttribute, 1, offsetof(Vertex, unlit));
+        attribute(kUnlitAttribute, 2, offsetof(Vertex, unlit));
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -141,13 +143,14 @@ void StaticBatch::Append(const StillNote& note) {
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(note.model));
     const auto base = static_cast<std::uint32_t>(vertices_.size());
     const float unlit = note.unlit ? 1.f : 0.f;
+    const auto material = static_cast<float>(note.material);
     for (const render_detail::MeshVertex& v : data.vertices) {
         const glm::vec3 position = glm::vec3(note.model * glm::vec4(v.position, 1.f));
         glm::vec3 normal = normalMatrix * v.normal;
         const float length = glm::length(normal);
         // A piece flattened to nothing along an axis has no sensible normal there.
         normal = Finite(normal) && length > 1e-12f ? normal / length : glm::vec3(0.f, 1.f, 0.f);
-        vertices_.push_back({position, normal, note.color, unlit});
+        vertices_.push_back({position, normal, note.color, unlit, material});
     }
     for (const std::uint32_t index : data.indices) indices_.push_back(base + index);
 }

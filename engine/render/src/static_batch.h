@@ -1,6 +1,6 @@
 #pragma once
 // The static batch: the level's still pieces merged into one vertex buffer in world space,
-// with their colours in the vertices, and drawn in one call.
+// with their colours and materials in the vertices, and drawn in one call.
 //
 // Whether a piece is still is seen, not guessed: a mesh renderer joins once it has looked
 // the same (mesh, place, colour) for `kSettleFrames` frames in a row while opaque. A member
@@ -31,6 +31,7 @@ struct StillNote {
     glm::mat4 model{1.f};
     glm::vec4 color{1.f};
     bool unlit = false;
+    Material material = Material::Plain;
     std::uint32_t meshVersion = 0;
     /// Frames in a row it has looked the same.
     int stillFrames = 0;
@@ -74,7 +75,9 @@ private:
         glm::vec3 position;
         glm::vec3 normal;
         glm::vec4 color;
+        // Read as one pair: whether it is unlit, and its material.
         float unlit;
+        float material;
     };
     bool Joins(const StillNote& note) const;
     void Rebuild();

@@ -10,6 +10,7 @@ namespace engine::render::detail {
 inline constexpr GLuint kPositionAttribute = 0;
 inline constexpr GLuint kNormalAttribute = 1;
 inline constexpr GLuint kColorAttribute = 2;
+/// Two values: 1 for drawn without light (else 0), and the `Material`.
 inline constexpr GLuint kUnlitAttribute = 3;
 /// Four columns.
 inline constexpr GLuint kModelAttribute = 4;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -28,41 +29,187 @@ constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aUnlit;
+layout(location = 3) in vec2 aLook;
 layout(location = 4) in mat4 aModel;
 layout(location = 8) in mat3 aNormalMatrix;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
-out float vUnlit;
+out vec2 vLook;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vNormal = aNormalMatrix * aNormal;
     vColor = aColor;
-    vUnlit = aUnlit;
+    vLook = aLook;
     gl_Position = uViewProjection * world;
 }
 )";
 
 // Both faces are lit (collider meshes have no outside): the normal is turned to the eye.
 // Faces that look up get a little more of the ambient light than those that look down.
+// The materials' patterns are worked out here from the world position, so no texture is
+// read but the shadow map; lines are softened by their width on screen, so they do not
+// shimmer far off.
 constexpr const char* kFragmentShader = R"(
+uniform highp sampler2DShadow uShadowMap;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
-in float vUnlit;
+in vec2 vLook;
 out vec4 fragColor;
+
+// A value in 0..1 that looks random from cell to cell (no sine: cheap everywhere).
+float Hash(vec2 cell) {
+    vec3 q = fract(vec3(cell.xyx) * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+// The two coordinates across the face, metres: x and z on a floor, along and up on a wall.
+vec2 Across(vec3 p, vec3 n) {
+    vec3 a = abs(n);
+    if (a.y >= a.x && a.y >= a.z) return p.xz;
+    if (a.x >= a.z) return vec2(p.z, p.y);
+    return p.xy;
+}
+// 1 on the lines at whole values of t, `width` either side, softened by a pixel.
+float Lines(float t, float width) {
+    float distance = abs(fract(t + 0.5) - 0.5);
+    float pixel = fwidth(t);
+    return 1.0 - smoothstep(width - pixel, width + pixel, distance);
+}
+// 0 and 1 in turn, half a period each, softened by a pixel.
+float Bands(float t) {
+    float wave = abs(fract(t) - 0.5) * 2.0;
+    float pixel = 2.0 * fwidth(t);
+    return smoothstep(0.5 - pixel, 0.5 + pixel, wave);
+}
+vec3 Tiles(vec3 color, vec2 uv, float size) {
+    vec2 t = uv / size;
+    float tone = 0.9 + 0.14 * Hash(floor(t));
+    float grout = max(Lines(t.x, 0.03), Lines(t.y, 0.03));
+    return color * tone * (1.0 - 0.35 * grout);
+}
+vec3 Bricks(vec3 color, vec2 uv) {
+    float row = floor(uv.y / 0.5);
+    vec2 t = vec2(uv.x + 0.5 * mod(row, 2.0), uv.y / 0.5);
+    float tone = 0.88 + 0.16 * Hash(vec2(floor(t.x), row));
+    float mortar = max(Lines(t.x, 0.025), Lines(t.y, 0.05));
+    return color * tone * (1.0 - 0.3 * mortar);
+}
+vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
+    vec2 uv = Across(p, n);
+    bool top = n.y > 0.5;
+    if (material == 1) return Tiles(color, uv, 1.0);
+    if (material == 2) return top ? Tiles(color, uv, 0.5) : Bricks(color, uv);
+    if (material == 3) return mix(color, vec3(0.07, 0.06, 0.05), Bands((uv.x + uv.y) * 2.5));
+    if (material == 4) {
+        float plank = floor(uv.x / 0.3);
+        float tone = 0.85 + 0.2 * Hash(vec2(plank, 3.0));
+        float grain = 0.94 + 0.06 * sin(uv.y * 23.0 + Hash(vec2(plank, 7.0)) * 40.0);
+        return color * tone * grain * (1.0 - 0.45 * Lines(uv.x / 0.3, 0.04));
+    }
+    if (material == 5) {
+        float bar = Lines(uv.x / 0.4, 0.16) * (top ? 0.0 : 1.0);
+        float beam = Lines((uv.y - 0.3) / 2.2, 0.05);
+        return color * mix(0.55, 1.25, max(bar, beam));
+    }
+    if (material == 6) {
+        if (top) return Tiles(color, uv, 1.0);
+        return color * (0.75 + 0.5 * Lines(uv.y / 0.35, 0.12));
+    }
+    if (material == 7) return top ? Tiles(color * 1.12, uv, 0.5) : color * 0.78;
+    if (material == 8) {
+        float w = sin(p.x * 1.7 + sin(p.z * 2.3)) * sin(p.z * 1.3 + sin(p.x * 2.9));
+        return mix(color * 0.55, min(color * 1.6 + vec3(0.2, 0.1, 0.0), vec3(1.0)),
+                   smoothstep(-0.2, 0.6, w));
+    }
+    return color;
+}
+// 1 in the sun, 0 in shadow: one tap of the sun's depth, compared and blended over the four
+// nearest texels (a soft edge a texel wide at the cost of one read), and the sun again
+// towards the map's edge, where shadows fade out.
+float Sunlit(vec3 p, vec3 n) {
+    if (uShadow.y < 0.5) return 1.0;
+    // Looked up a little off the surface and a little nearer the sun (5 cm of the map's
+    // depth), so a lit face does not shadow itself in stripes.
+    vec3 s = (uShadowMatrix * vec4(p + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
+    s.z -= uShadow.w;
+    vec2 edge = abs(s.xy - 0.5);
+    float fade = smoothstep(0.42, 0.5, max(edge.x, edge.y));
+    if (fade >= 1.0 || s.z >= 1.0) return 1.0;
+    float lit = texture(uShadowMap, s);
+    return mix(lit, 1.0, fade);
+}
+// How much a runner standing over the point darkens it: a soft blob under the feet that
+// widens and fades as the runner rises. Only the far-off ground skips the work (whole
+// patches of the screen at once); inside, no early exits: the software drivers run every
+// branch anyway.
+float Blobs(vec3 p, vec3 n, float distance) {
+    if (distance > 32.0) return 0.0;
+    float dark = 0.0;
+    int count = int(uRunnerCount.x);
+    for (int i = 0; i < count; ++i) {
+        vec4 r = uRunners[i];
+        float above = max(r.y - p.y, 0.0);
+        vec2 d = p.xz - r.xz;
+        float reach = r.w * (1.0 + 0.25 * above);
+        float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
+        dark = max(dark, blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15));
+    }
+    return dark * step(0.5, n.y);
+}
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye.xyz - vWorld;
     if (dot(n, toEye) < 0.0) n = -n;
+    vec3 base = Patterned(vColor.rgb, int(vLook.y + 0.5), vWorld, n);
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
+    if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
-    vec3 lit = vColor.rgb * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse);
-    vec3 color = mix(lit, vColor.rgb, vUnlit);
+    float blob = 1.0 - 0.55 * Blobs(vWorld, n, length(toEye));
+    vec3 lit = base * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse) * blob;
+    vec3 color = mix(lit, base, vLook.x);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
     fragColor = vec4(mix(color, uFogColor.rgb, fog), vColor.a);
+}
+)";
+
+// The sun's depth: only where things are, no colour.
+constexpr const char* kShadowVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in mat4 aModel;
+void main() {
+    gl_Position = uShadowMatrix * (aModel * vec4(aPosition, 1.0));
+}
+)";
+
+constexpr const char* kShadowFragmentShader = R"(
+void main() {}
+)";
+
+// The sky: a triangle over the whole view at the far plane, drawn after the solid things
+// where nothing stands; the horizon colour rises into the overhead one, with a glow where
+// the sun is.
+constexpr const char* kSkyVertexShader = R"(
+out vec2 vScreen;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
+    vScreen = corner;
+    gl_Position = vec4(corner, 1.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(
+in vec2 vScreen;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInverseViewProjection * vec4(vScreen, 1.0, 1.0);
+    vec3 direction = normalize(far.xyz / far.w - uEye.xyz);
+    float up = clamp(direction.y, 0.0, 1.0);
+    vec3 sky = mix(uFogColor.rgb, uSkyTop.rgb, pow(up, 0.6));
+    float sun = pow(max(dot(direction, uToLight.xyz), 0.0), 48.0);
+    fragColor = vec4(sky + uLightColor.rgb * sun * 0.35, 1.0);
 }
 )";
 
@@ -75,12 +222,51 @@ constexpr float kCoarseBelowPixels[] = {40.f, 12.f};
 constexpr int kCoarseSegments = 10;
 constexpr int kRoughSegments = 6;
 
+// The sun's shadow map: texels a side, and how far it reaches either side of its centre,
+// metres (4.7 cm a texel), centred this far ahead of the eye along the view, so what is in
+// front of the runner gets the most of it.
+constexpr GLsizei kShadowMapSize = 1024;
+constexpr float kShadowReach = 24.f;
+constexpr float kShadowAhead = 12.f;
+// The sun's eye for the map stands this far back towards it, and sees this deep.
+constexpr float kSunBack = 60.f;
+constexpr float kSunDepth = 120.f;
+// How much nearer the sun a point is looked up in the map (a bias in the shader rather than a
+// polygon offset in the shadow pass: the software driver's offset path upset the leak
+// checker's thread walk at exit).
+constexpr float kShadowBiasMetres = 0.05f;
+// Runners farther than this from the eye get no blob (a few pixels across, in the fog).
+constexpr float kBlobDistance = 30.f;
+// The shadow map's texture unit (unit 0 stays the interface's).
+constexpr GLint kShadowUnit = 1;
+
 glm::mat4 Place(const glm::vec3& center, const glm::vec3& size) {
     return glm::scale(glm::translate(glm::mat4(1.f), center), size);
 }
 
 glm::vec3 Rgb(const glm::vec4& c) {
     return {c.r, c.g, c.b};
+}
+
+// From the world into the sun's shadow map's clip space: a square kShadowReach either side of
+// a point ahead of the eye, seen along the light, moved only in whole texels so the shadows'
+// edges do not crawl as the camera moves.
+glm::mat4 SunView(const ViewSetup& view, const glm::vec3& toLight) {
+    const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
+    glm::vec3 ahead(forward.x, 0.f, forward.z);
+    const float flat = glm::length(ahead);
+    ahead = flat > 1e-4f ? ahead / flat : glm::vec3(0.f);
+    const glm::vec3 centre = view.eye + ahead * kShadowAhead;
+    const glm::vec3 up =
+        std::abs(toLight.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    const glm::mat4 sunEye = glm::lookAt(centre + toLight * kSunBack, centre, up);
+    glm::mat4 projection =
+        glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.f, kSunDepth);
+    const glm::vec4 origin = projection * sunEye * glm::vec4(0.f, 0.f, 0.f, 1.f);
+    const float half = static_cast<float>(kShadowMapSize) * 0.5f;
+    projection[3][0] += (std::round(origin.x * half) - origin.x * half) / half;
+    projection[3][1] += (std::round(origin.y * half) - origin.y * half) / half;
+    return projection * sunEye;
 }
 
 }  // namespace
@@ -97,6 +283,7 @@ Lighting LightingOf(const SceneLighting* source) {
     lighting.lightColor = Rgb(source->lightColor);
     lighting.ambient = Rgb(source->ambientColor);
     lighting.sky = Rgb(source->skyColor);
+    lighting.skyTop = Rgb(source->skyTopColor);
     lighting.fogStart = source->fogStart;
     lighting.fogEnd = source->fogEnd;
     return lighting;
@@ -111,6 +298,10 @@ bool WorldPass::Build(platform::GraphicsApi api) {
         return false;
     }
     UseFrameBlock(program.Id());
+    glUseProgram(program.Id());
+    glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
+    glUseProgram(0);
+    if (!BuildShadows(api) || !BuildSky(api)) return false;
     glGenBuffers(1, &frameBlock);
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -133,7 +324,58 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     return true;
 }
 
+bool WorldPass::BuildShadows(platform::GraphicsApi api) {
+    std::string error;
+    if (!shadowProgram.Build(api, std::string(kFrameBlockGlsl) + kShadowVertexShader,
+                             std::string(kFrameBlockGlsl) + kShadowFragmentShader, error)) {
+        Log::Error("Renderer: shadow map: " + error);
+        return false;
+    }
+    UseFrameBlock(shadowProgram.Id());
+    glGenTextures(1, &shadowMap);
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of compared depths: each tap is already a 2x2 blend of lit and shadowed.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glActiveTexture(GL_TEXTURE0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &shadowFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    shadowsOn = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    // Without a usable map the world is drawn all in the sun, as before shadows.
+    if (!shadowsOn) Log::Warning("Renderer: no shadow map (its framebuffer is incomplete)");
+    return true;
+}
+
+bool WorldPass::BuildSky(platform::GraphicsApi api) {
+    std::string error;
+    if (!skyProgram.Build(api, std::string(kFrameBlockGlsl) + kSkyVertexShader,
+                          std::string(kFrameBlockGlsl) + kSkyFragmentShader, error)) {
+        Log::Error("Renderer: sky: " + error);
+        return false;
+    }
+    UseFrameBlock(skyProgram.Id());
+    glGenVertexArrays(1, &skyVertexArray);
+    return true;
+}
+
 WorldPass::~WorldPass() {
+    if (skyVertexArray) glDeleteVertexArrays(1, &skyVertexArray);
+    if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
+    if (shadowMap) glDeleteTextures(1, &shadowMap);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (frameBlock) glDeleteBuffers(1, &frameBlock);
 }
@@ -228,10 +470,27 @@ void WorldPass::BeginFrame(const ViewSetup& view, float pixels) {
     }
     eye = view.eye;
     pixelsPerMetre = pixels;
+    runnerCount = 0;
+}
+
+void WorldPass::AddRunner(const glm::vec3& feet, float radius) {
+    if (!std::isfinite(feet.x + feet.y + feet.z + radius)) return;
+    const float distance = glm::length(feet - eye);
+    if (distance > kBlobDistance) return;
+    if (runnerCount < kMaxRunnerBlobs) {
+        runners[runnerCount++] = glm::vec4(feet, radius);
+        return;
+    }
+    // Full: the nearest keep their blobs.
+    glm::vec4* farthest = std::max_element(
+        runners, runners + runnerCount, [this](const glm::vec4& a, const glm::vec4& b) {
+            return glm::length(glm::vec3(a) - eye) < glm::length(glm::vec3(b) - eye);
+        });
+    if (glm::length(glm::vec3(*farthest) - eye) > distance) *farthest = glm::vec4(feet, radius);
 }
 
 void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color, bool unlit,
-                    const glm::vec3& eyeAt) {
+                    const glm::vec3& eyeAt, Material material) {
     if (!mesh || mesh->Empty() || color.a <= 0.f) return;
     const glm::vec3 centre(model[3]);
     const float scale =
@@ -250,7 +509,7 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
                 mesh = mesh->Coarser();
         }
     }
-    DrawItem item{mesh, model, color, unlit, 0.f};
+    DrawItem item{mesh, model, color, unlit, 0.f, material};
     if (color.a < 1.f) {
         item.distance = glm::length(centre - eyeAt);
         transparent.push_back(item);
@@ -260,7 +519,7 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
 }
 
 void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting,
-                                 float pixelsPerMetre) {
+                                 float pixelsPerMetre, bool world) {
     FrameBlock block;
     block.viewProjection = view.projection * view.view;
     block.eye = glm::vec4(view.eye, 1.f);
@@ -269,6 +528,16 @@ void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting
     block.ambient = glm::vec4(lighting.ambient, 1.f);
     block.fogColor = glm::vec4(lighting.sky, 1.f);
     block.fog = {lighting.fogStart, lighting.fogEnd, pixelsPerMetre, 0.f};
+    block.inverseViewProjection = glm::inverse(block.viewProjection);
+    block.shadowMatrix = SunView(view, lighting.toLight);
+    block.skyTop = glm::vec4(lighting.skyTop, 1.f);
+    // A preview's figures stand on no ground: no shadow falls on them and no blob under them.
+    const bool shadows = shadowsOn && world;
+    const int blobs = world ? runnerCount : 0;
+    block.shadow = {1.f / static_cast<float>(kShadowMapSize), shadows ? 1.f : 0.f, kShadowReach,
+                    0.f};
+    std::copy(runners, runners + blobs, block.runners);
+    block.runnerCount = glm::vec4(static_cast<float>(blobs), 0.f, 0.f, 0.f);
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &block);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -279,7 +548,7 @@ void WorldPass::UploadInstances() {
     instances.clear();
     auto add = [this](const DrawItem& item) {
         instances.push_back({item.model, glm::inverseTranspose(glm::mat3(item.model)), item.color,
-                             item.unlit ? 1.f : 0.f});
+                             item.unlit ? 1.f : 0.f, static_cast<float>(item.material)});
     };
     for (const DrawItem& item : opaque) add(item);
     for (const DrawItem& item : transparent) add(item);
@@ -300,7 +569,7 @@ void PointInstances(GLuint buffer, std::size_t first) {
         glVertexAttribDivisor(location, 1);
     };
     attribute(kColorAttribute, 4, offsetof(Instance, color));
-    attribute(kUnlitAttribute, 1, offsetof(Instance, unlit));
+    attribute(kUnlitAttribute, 2, offsetof(Instance, unlit));
     for (GLuint column = 0; column < 4; ++column)
         attribute(kModelAttribute + column, 4,
                   offsetof(Instance, model) + column * sizeof(glm::vec4));
@@ -327,6 +596,46 @@ void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
     }
 }
 
+void WorldPass::DrawShadowMap(RenderStats& stats) {
+    // The caller's target (the window, or another pass's offscreen picture) comes back after.
+    GLint target = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glUseProgram(shadowProgram.Id());
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    const int drawsBefore = stats.drawCalls;
+    const int trianglesBefore = stats.triangles;
+    if (still.Draw()) ++stats.drawCalls;
+    stats.triangles += still.Triangles();
+    DrawRuns(opaque, 0, stats);
+    stats.shadowDraws = stats.drawCalls - drawsBefore;
+    stats.shadowTriangles = stats.triangles - trianglesBefore;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void WorldPass::DrawSky(RenderStats& stats) {
+    // Only where nothing was drawn: the depth there is still the clear value, the far plane.
+    glUseProgram(skyProgram.Id());
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(skyVertexArray);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.triangles;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glUseProgram(program.Id());
+}
+
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                       RenderStats& stats, bool withStill) {
     // Solid things grouped by mesh, so each mesh is one instanced draw; see-through ones far
@@ -335,10 +644,14 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
               [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    UploadFrameBlock(view, lighting, pixelsPerMetre);
+    UploadFrameBlock(view, lighting, pixelsPerMetre, withStill);
     UploadInstances();
+    if (shadowsOn && withStill) DrawShadowMap(stats);
 
     glUseProgram(program.Id());
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -351,6 +664,7 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
         stats.batchBuilds = still.Builds();
     }
     DrawRuns(opaque, 0, stats);
+    if (withStill) DrawSky(stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

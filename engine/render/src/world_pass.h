@@ -15,6 +15,7 @@
 
 #include "engine/object.h"
 #include "engine/render.h"
+#include "frame_block.h"
 #include "gl_program.h"
 #include "particles.h"
 #include "static_batch.h"
@@ -28,6 +29,7 @@ struct DrawItem {
     glm::vec4 color{1.f};
     bool unlit = false;
     float distance = 0.f;  // from the eye, for the see-through ones
+    Material material = Material::Plain;
 };
 
 /// The light the frame is drawn with.
@@ -36,6 +38,7 @@ struct Lighting {
     glm::vec3 lightColor{1.f};
     glm::vec3 ambient{0.4f};
     glm::vec3 sky{0.5f, 0.7f, 0.9f};
+    glm::vec3 skyTop{0.3f, 0.5f, 0.85f};
     float fogStart = 45.f;
     float fogEnd = 180.f;
 };
@@ -48,6 +51,7 @@ struct Instance {
     glm::mat3 normal{1.f};
     glm::vec4 color{1.f};
     float unlit = 0.f;
+    float material = 0.f;
 };
 
 struct WorldPass {
@@ -68,15 +72,27 @@ struct WorldPass {
     /// Adds a mesh to this frame's lists, placed by `model` in the world: nothing when it is
     /// wholly outside the view, its coarser twin when it shows small.
     void Add(const render_detail::GpuMesh* mesh, const glm::mat4& model, const glm::vec4& color,
-             bool unlit, const glm::vec3& eye);
-    /// Draws the static batch (unless `withStill` is false: a figure preview's picture), the
-    /// lists (and this frame's particles, `pixelsPerMetre` being how many pixels a metre covers
-    /// a metre from the eye) and empties the lists.
+             bool unlit, const glm::vec3& eye, Material material = Material::Plain);
+    /// A runner standing at `feet` this frame: it gets a soft blob of shadow under it.
+    void AddRunner(const glm::vec3& feet, float radius);
+    /// Draws the static batch, the sun's shadows and the sky (unless `withStill` is false: a
+    /// figure preview's picture, over its own background), the lists (and this frame's
+    /// particles, `pixelsPerMetre` being how many pixels a metre covers a metre from the eye)
+    /// and empties the lists.
     void Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                RenderStats& stats, bool withStill = true);
 
     bool ready = false;
     render_detail::GlProgram program;
+    // The sun's depth from above, drawn each frame around where the camera looks.
+    render_detail::GlProgram shadowProgram;
+    GLuint shadowMap = 0, shadowFramebuffer = 0;
+    bool shadowsOn = false;
+    // The sky's gradient, drawn behind everything (a triangle over the whole view).
+    render_detail::GlProgram skyProgram;
+    GLuint skyVertexArray = 0;
+    glm::vec4 runners[kMaxRunnerBlobs]{};
+    int runnerCount = 0;
     // The frame's uniforms (camera, light, fog), shared by the mesh and point programs.
     GLuint frameBlock = 0;
     GLuint instanceBuffer = 0;
@@ -111,7 +127,14 @@ struct WorldPass {
     std::vector<Particle> frameParticles;
 
 private:
-    void UploadFrameBlock(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre);
+    bool BuildShadows(platform::GraphicsApi api);
+    bool BuildSky(platform::GraphicsApi api);
+    /// The frame's uniforms; `world` false for a preview's picture (no shadows, no blobs).
+    void UploadFrameBlock(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
+                          bool world);
+    /// Draws the static batch and the solid things into the shadow map from the sun.
+    void DrawShadowMap(RenderStats& stats);
+    void DrawSky(RenderStats& stats);
     /// Fills the instance buffer with the lists, opaque first.
     void UploadInstances();
     /// Draws `items` (their instances starting at `first`), one instanced draw per run of

@@ -2,6 +2,7 @@
 // A small offscreen window with an engine and its renderer, and helpers to read what was
 // drawn. The checks are on colours of regions, never on exact pictures.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -82,6 +83,24 @@ public:
                 static_cast<int>(defaults.skyColor.b * 255.f + 0.5f)};
     }
 
+    /// Whether `c` is the default sky: between its horizon and overhead colours.
+    static bool IsSky(Rgb c) {
+        const SceneLighting defaults;
+        auto between = [](int value, float a, float b) {
+            const int low = static_cast<int>(std::min(a, b) * 255.f) - 3;
+            const int high = static_cast<int>(std::max(a, b) * 255.f) + 3;
+            return value >= low && value <= high;
+        };
+        return between(c.r, defaults.skyColor.r, defaults.skyTopColor.r) &&
+               between(c.g, defaults.skyColor.g, defaults.skyTopColor.g) &&
+               between(c.b, defaults.skyColor.b, defaults.skyTopColor.b);
+    }
+    /// The last frame's draws of meshes: without the sun's shadow map and the sky.
+    int MeshDraws() const {
+        return renderer->Stats().drawCalls - renderer->Stats().shadowDraws - kSkyDraws;
+    }
+
+    static constexpr int kSkyDraws = 1;
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 90;
     std::unique_ptr<platform::Window> window;

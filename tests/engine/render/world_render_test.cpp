@@ -1,9 +1,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+#include <glm/trigonometric.hpp>
 
 #include "engine/game_object.h"
 #include "engine/physics.h"
@@ -33,9 +37,9 @@ TEST_P(WorldRender, ABoxAheadIsDrawnInItsColourOverTheSky) {
     AddMesh(*engine, "Box", MeshShape::Box, {0, 0, 5}, {1, 0, 0, 1});
     const platform::Picture frame = DrawFrom({0, 0, 0});
     EXPECT_TRUE(Reddish(ColorAt(frame, 80, 45))) << ColorAt(frame, 80, 45);
-    EXPECT_LE(Distance(ColorAt(frame, 2, 2), Sky()), 3) << ColorAt(frame, 2, 2);
+    EXPECT_TRUE(IsSky(ColorAt(frame, 2, 2))) << ColorAt(frame, 2, 2);
     EXPECT_EQ(renderer->Stats().objects, 1);
-    EXPECT_EQ(renderer->Stats().drawCalls, 1);
+    EXPECT_EQ(MeshDraws(), 1);
 }
 
 TEST_P(WorldRender, EveryShapeDrawsSomethingWhereItStands) {
@@ -118,7 +122,7 @@ TEST_P(WorldRender, CopiesOfOneMeshAreOneDrawWhateverTheOrderTheyCameIn) {
     }
     const platform::Picture frame = DrawFrom({0, 0, 0});
     EXPECT_EQ(renderer->Stats().objects, 20);
-    EXPECT_EQ(renderer->Stats().drawCalls, 2) << "the boxes in one draw, the balls in another";
+    EXPECT_EQ(MeshDraws(), 2) << "the boxes in one draw, the balls in another";
     EXPECT_EQ(renderer->Stats().batched, 0) << "nothing has stood still long enough yet";
     EXPECT_TRUE(Reddish(ColorAt(frame, 80, 45))) << "each copy in its own place";
 }
@@ -137,7 +141,7 @@ TEST_P(WorldRender, StillPiecesShareOneDrawAndAPieceThatMovesLaterIsDrawnWhereIt
     for (int i = 0; i < StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
     const platform::Picture settled = DrawFrom({0, 0, 0});
     EXPECT_EQ(renderer->Stats().batched, kRow + 2);
-    EXPECT_EQ(renderer->Stats().drawCalls, 1) << "boxes and the ball in one merged draw";
+    EXPECT_EQ(MeshDraws(), 1) << "boxes and the ball in one merged draw";
     EXPECT_TRUE(Reddish(ColorAt(settled, 80, 45)));
 
     door.GetTransform().SetPosition({3, 0, 5});  // the door slides aside
@@ -153,7 +157,7 @@ TEST_P(WorldRender, StillPiecesShareOneDrawAndAPieceThatMovesLaterIsDrawnWhereIt
     EXPECT_EQ(renderer->Stats().objects, kRow);
     EXPECT_EQ(renderer->Stats().batched, kRow - 1);
     for (int i = 0; i < 3 * StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
-    EXPECT_LE(renderer->Stats().drawCalls, 2) << "the batch and the door";
+    EXPECT_LE(MeshDraws(), 2) << "the batch and the door";
 }
 
 TEST_P(WorldRender, NearerThingsHideFartherOnesAndFogFadesDistantOnesIntoTheSky) {
@@ -187,6 +191,105 @@ TEST_P(WorldRender, TheLitSideOfABoxIsBrighterThanTheShadedOne) {
     const platform::Picture frame = DrawFrom({0, 0, 0});
     const Rgb left = ColorAt(frame, 70, 45), right = ColorAt(frame, 90, 45);
     EXPECT_GT(left.r, right.r + 40) << left << " " << right;
+}
+
+// Seen from `eye` looking at `target` (the camera's convention, left-handed).
+ViewSetup LookingAt(glm::vec3 eye, glm::vec3 target) {
+    ViewSetup view;
+    view.view = glm::lookAtLH(eye, target, glm::vec3(0, 1, 0));
+    view.projection = glm::perspectiveLH_NO(
+        glm::radians(60.f), static_cast<float>(RenderTest::kWidth) / RenderTest::kHeight, 0.3f,
+        500.f);
+    view.eye = eye;
+    return view;
+}
+
+// Where `point` shows in the frame, pixels from the top left.
+glm::ivec2 PixelOf(const ViewSetup& view, glm::vec3 point) {
+    const glm::vec4 clip = view.projection * view.view * glm::vec4(point, 1.f);
+    const glm::vec2 ndc = glm::vec2(clip) / clip.w;
+    return {static_cast<int>((ndc.x + 1.f) * 0.5f * RenderTest::kWidth),
+            static_cast<int>((1.f - ndc.y) * 0.5f * RenderTest::kHeight)};
+}
+
+int Brightness(Rgb c) {
+    return c.r + c.g + c.b;
+}
+
+void AddSun(Engine& engine, glm::vec3 direction) {
+    auto* sun = engine.CreateObject("Sun").AddComponent<SceneLighting>();
+    sun->lightDirection = direction;
+}
+
+TEST_P(WorldRender, TheSkyRisesFromTheHorizonColourToTheOverheadOne) {
+    const platform::Picture frame =
+        Draw(LookingAt({0, 0, 0}, {0, 1.f, 1.f}));  // tipped up: the top row is high in the sky
+    const SceneLighting defaults;
+    const Rgb top{static_cast<int>(defaults.skyTopColor.r * 255.f),
+                  static_cast<int>(defaults.skyTopColor.g * 255.f),
+                  static_cast<int>(defaults.skyTopColor.b * 255.f)};
+    const Rgb high = ColorAt(frame, 80, 1), low = ColorAt(frame, 80, kHeight - 2);
+    EXPECT_LT(Distance(high, top), Distance(low, top)) << high << " " << low;
+    EXPECT_LT(Distance(low, Sky()), Distance(high, Sky())) << high << " " << low;
+}
+
+TEST_P(WorldRender, TheSunCastsShadowsAndEveryRunnerStandsOnABlob) {
+    AddSun(*engine, {1, -1, 0});  // shadows fall towards +x
+    AddMesh(*engine, "Ground", MeshShape::Box, {0, -0.5f, 10}, {0.8f, 0.8f, 0.8f, 1}, {40, 1, 40});
+    AddMesh(*engine, "Roof", MeshShape::Box, {-3, 3, 10}, {0.8f, 0.8f, 0.8f, 1}, {2, 0.2f, 2});
+    GameObject& runner = engine->CreateObject("Runner");
+    runner.GetTransform().SetPosition({-2, 0, 14});
+    runner.AddComponent<FigureRenderer>();
+    const ViewSetup view = LookingAt({0, 10, 4}, {0, 0, 11});
+    const platform::Picture frame = Draw(view);
+    auto at = [&](glm::vec3 point) {
+        const glm::ivec2 pixel = PixelOf(view, point);
+        return ColorAt(frame, pixel.x, pixel.y);
+    };
+    // The roof's shadow lies 3 m along +x from under it; the ground beside it is in the sun.
+    EXPECT_LT(Brightness(at({0, 0, 10})) + 60, Brightness(at({0, 0, 7.2f})))
+        << at({0, 0, 10}) << " " << at({0, 0, 7.2f});
+    // Just before the runner's feet (its own shadow falls away to +x) the ground darkens.
+    EXPECT_LT(Brightness(at({-2, 0, 13.65f})) + 30, Brightness(at({-2, 0, 12})))
+        << at({-2, 0, 13.65f}) << " " << at({-2, 0, 12});
+    EXPECT_GT(renderer->Stats().shadowDraws, 0);
+}
+
+TEST_P(WorldRender, EveryMaterialButPlainPatternsItsSurface) {
+    const std::pair<Material, const char*> materials[] = {
+        {Material::Plain, "Plain"},   {Material::Tiles, "Tiles"},
+        {Material::Bricks, "Bricks"}, {Material::Stripes, "Stripes"},
+        {Material::Planks, "Planks"}, {Material::Bars, "Bars"},
+        {Material::Rungs, "Rungs"},   {Material::Landing, "Landing"},
+        {Material::Lava, "Lava"}};
+    // A wall ahead (its face shows bricks, planks, bars and rungs) on a floor below (tiles),
+    // under a sun overhead, so no shadow falls across what is looked at.
+    AddSun(*engine, {0, -1, 0});
+    for (const auto& [material, name] : materials) {
+        MeshRenderer& wall =
+            AddMesh(*engine, "Wall", MeshShape::Box, {0, 0, 6}, {0.7f, 0.6f, 0.5f, 1}, {6, 6, 1});
+        wall.material = material;
+        MeshRenderer& floor = AddMesh(*engine, "Floor", MeshShape::Box, {0, -1.5f, 4},
+                                      {0.7f, 0.6f, 0.5f, 1}, {8, 0.2f, 8});
+        floor.material = material;
+        const platform::Picture frame = DrawFrom({0.13f, 0.21f, 0});
+        int spread = 0;
+        for (const int row : {20, 80}) {
+            int lowest = 1000, highest = 0;
+            for (int x = 40; x < 120; ++x) {
+                lowest = std::min(lowest, Brightness(ColorAt(frame, x, row)));
+                highest = std::max(highest, Brightness(ColorAt(frame, x, row)));
+            }
+            spread = std::max(spread, highest - lowest);
+        }
+        if (material == Material::Plain)
+            EXPECT_LE(spread, 6) << name;
+        else
+            EXPECT_GE(spread, 25) << name;
+        engine->Destroy(&wall.GetGameObject());
+        engine->Destroy(&floor.GetGameObject());
+        engine->RunFrame();
+    }
 }
 
 // The same scene photographed through OpenGL 3.3 core and OpenGL ES 3.0 (what phones run)

@@ -1,7 +1,9 @@
 #pragma once
 /// Drawing the world: mesh renderers (primitives and the triangle meshes of colliders) and
-/// characters as simple figures, lit by one directional light with ambient light and
-/// distance fog, and particle systems as coloured points, seen through the main camera.
+/// characters as simple figures, lit by one directional light that casts shadows (one shadow
+/// map around where the camera looks, and a soft blob under each figure) with ambient light
+/// and distance fog into a sky gradient, and particle systems as coloured points, seen
+/// through the main camera. Mesh renderers' materials pattern their surfaces.
 ///
 /// Each mesh renderer joins the renderer's list when it is enabled and leaves it when it is
 /// disabled, so the renderer walks only what it draws; world matrices come from the
@@ -53,6 +55,9 @@ struct RenderStats {
     /// Of the objects, those drawn from the static batch (still level pieces merged into one
     /// draw).
     int batched = 0;
+    /// Of the draw calls and triangles, those of the sun's shadow map.
+    int shadowDraws = 0;
+    int shadowTriangles = 0;
     /// Times the static batch was built since the renderer started (once per change of its
     /// set of members).
     std::int64_t batchBuilds = 0;

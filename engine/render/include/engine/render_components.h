@@ -36,6 +36,30 @@ enum class MeshShape : std::uint8_t {
     Collider,
 };
 
+/// How a mesh renderer's surface is patterned, computed where it is drawn from the world
+/// position (no textures): its colour is the pattern's main colour.
+enum class Material : std::uint8_t {
+    /// One colour.
+    Plain,
+    /// Square tiles a metre across with grout between them (ground).
+    Tiles,
+    /// Courses of bricks half a metre high (walls).
+    Bricks,
+    /// Diagonal warning stripes, dark on the colour (hazards).
+    Stripes,
+    /// Upright planks with seams and grain (doors, bridges).
+    Planks,
+    /// Upright bars on a dark panel (gates).
+    Bars,
+    /// Light rungs across the sides, tiles on top (ladders, towers climbed).
+    Rungs,
+    /// Small bright tiles on the top faces, darker sides: a landing spot that shows
+    /// (platforms, hurdles).
+    Landing,
+    /// Glowing, slowly varying patches (lava).
+    Lava,
+};
+
 /// Draws one mesh on its object, placed by the object's transform, offset by `center` and
 /// sized by `size` in the object's local space.
 class MeshRenderer : public Component {
@@ -47,6 +71,7 @@ public:
     glm::vec4 color{0.8f, 0.8f, 0.8f, 1.f};
     /// Drawn in its plain colour, without light (glowing things, markers).
     bool unlit = false;
+    Material material = Material::Plain;
 
     void OnEnable() override;
     void OnDisable() override;
@@ -70,8 +95,10 @@ public:
     glm::vec3 lightDirection{-0.35f, -1.f, -0.55f};
     glm::vec4 lightColor{1.f, 0.96f, 0.88f, 1.f};
     glm::vec4 ambientColor{0.42f, 0.46f, 0.55f, 1.f};
-    /// The clear colour and the fog's.
+    /// The sky at the horizon, which is also the fog's colour.
     glm::vec4 skyColor{0.56f, 0.74f, 0.92f, 1.f};
+    /// The sky straight overhead: the sky is a gradient from the horizon up to it.
+    glm::vec4 skyTopColor{0.3f, 0.5f, 0.85f, 1.f};
     /// Metres from the eye where fog begins and where it hides everything.
     float fogStart = 45.f;
     float fogEnd = 180.f;

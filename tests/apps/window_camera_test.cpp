@@ -2,7 +2,7 @@
 // against the start's back wall the view rises over the player instead of pressing into its
 // head; the warden's defeat shows the whole arena door; the racing bots wait before World
 // 01's key gate while it is shut.
-
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -26,18 +26,22 @@ std::string SettingsWithCheckpointsDone(const std::string& name, const std::stri
 bool Skin(Rgb c) {
     return c.r > 200 && c.g > 170 && c.b > 130 && c.r > c.b + 20;
 }
+// Blue, in the sun or in a wall's shadow.
 bool PlayerShirt(Rgb c) {
-    return c.b > 200 && c.r < 120 && c.g > 110 && c.g < 190;
+    return c.b > 100 && c.b > c.r + 60 && c.b > c.g + 40;
 }
-// The first skin's white cap, which the player wears before any skin is chosen.
+// The first skin's white cap, which the player wears before any skin is chosen (bluish grey
+// in a wall's shadow).
 bool PlayerCap(Rgb c) {
-    return c.r > 200 && c.g > 200 && c.b > 200;
+    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+    return low > 80 && high - low < 45;
 }
 bool OfThePlayer(Rgb c) {
     return Skin(c) || PlayerShirt(c) || PlayerCap(c);
 }
+// The ground's green, in the sun or in shadow (its tiles' grout is not).
 bool Grass(Rgb c) {
-    return c.g > 180 && c.r > 120 && c.r < 170 && c.b < 150;
+    return c.g > 60 && c.g > c.r + 15 && c.g > c.b + 15;
 }
 
 TEST(CameraWindow, BackedAgainstAWallTheViewRisesOverThePlayerInsteadOfIntoItsHead) {
@@ -82,7 +86,10 @@ TEST(CameraWindow, TheWardensDefeatShowsTheWholeArenaDoor) {
     EXPECT_EQ(log.find("Arena Door opens"), std::string::npos) << "still shut:\n" << log;
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
-    const auto door = [](Rgb c) { return c.r > 60 && c.r < 130 && c.g < 40 && c.b < 40; };
+    // Its red planks and the darker seams between them.
+    const auto door = [](Rgb c) {
+        return c.r > 35 && c.r < 150 && c.g < 45 && c.b < 45 && c.r > 2 * c.g;
+    };
     // The panel in the middle, top to bottom, with the arena's wall round it on every side.
     EXPECT_GT(shot.Share(540, 130, 740, 520, door), 0.98) << shot.At(640, 300);
     EXPECT_LT(shot.Share(520, 60, 760, 105, door), 0.02) << "the wall above the door";
@@ -92,11 +99,13 @@ TEST(CameraWindow, TheWardensDefeatShowsTheWholeArenaDoor) {
 }
 
 // Runners' shirts of every colour but the player's blue, against the gate's slate.
+// The bots' shirts, red, green, yellow or white, in the sun or in a wall's shadow.
 bool RunnerShirt(Rgb c) {
-    const bool red = c.r > 150 && c.g < 90 && c.b < 90;
-    const bool green = c.g > 100 && c.r < 90 && c.b < 90 && c.g > c.r + 40;
-    const bool yellow = c.r > 110 && c.g > 100 && c.b < 60;
-    const bool white = c.r > 110 && c.g > 115 && c.b > 125 && c.r < 240;
+    const bool red = c.r > 120 && c.r > c.g + 60 && c.r > c.b + 60;
+    const bool green = c.g > 60 && c.g > c.r + 30 && c.g > c.b + 30;
+    const bool yellow = c.r > 100 && c.g > 90 && c.b < 70 && c.r > c.b + 60;
+    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+    const bool white = low > 110 && high - low < 40;
     return red || green || yellow || white;
 }
 
@@ -114,7 +123,8 @@ TEST(CameraWindow, TheBotsWaitBeforeTheShutKeyGate) {
         << log;
     Shot shot(file);
     ASSERT_TRUE(shot.Loaded());
-    const auto gate = [](Rgb c) { return Near(c, {73, 79, 99}, 15); };
+    // Its bars and the dark panel behind them, both bluish grey (the sky is far bluer).
+    const auto gate = [](Rgb c) { return c.b >= c.r + 8 && c.b - c.r < 60 && c.r < 200; };
     // The panel stands across the course ahead, up to the top of the walls.
     EXPECT_GT(shot.Share(500, 130, 850, 265, gate), 0.95) << shot.At(640, 200);
     // At its foot, the bots stand waiting in a row (their names above them, on the panel).

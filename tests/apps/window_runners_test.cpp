@@ -41,8 +41,10 @@ bool Yellow(Rgb c) {
 bool Dark(Rgb c) {
     return c.r < 60 && c.g < 60 && c.b < 70;
 }
+// Light and colourless, in the sun or in a wall's shadow.
 bool Pale(Rgb c) {
-    return c.r > 170 && c.g > 170 && c.b > 170;
+    const int low = std::min({c.r, c.g, c.b}), high = std::max({c.r, c.g, c.b});
+    return low > 75 && high - low < 40;
 }
 bool Orange(Rgb c) {
     return c.r > 180 && c.g > 90 && c.g < 170 && c.b < 60;
@@ -51,7 +53,7 @@ bool Brown(Rgb c) {
     return c.r > 50 && c.r < 130 && c.g < c.r && c.b < c.g && c.r - c.b > 30;
 }
 bool Cyan(Rgb c) {
-    return c.b > 180 && c.g > 150 && c.r < 140;
+    return c.b > 100 && c.g > 70 && c.r < 90 && c.b > c.r + 50 && c.g > c.r + 30;
 }
 
 // A copy of the project's content in the case's folder, with the six skins' runners standing

@@ -179,7 +179,7 @@ TEST_P(CharactersAndEffects, AFigureTheEyeIsInsideOfIsNotDrawn) {
     runner.GetTransform().SetEulerAngles({0, 180, 0});
     runner.AddComponent<FigureRenderer>();
     const platform::Picture frame = DrawFrom({0, 0, 0});
-    EXPECT_EQ(renderer->Stats().drawCalls, 0) << "a head at the eye is hidden, not a wall of skin";
+    EXPECT_EQ(MeshDraws(), 0) << "a head at the eye is hidden, not a wall of skin";
     EXPECT_LE(Distance(ColorAt(frame, kWidth / 2, kHeight / 2), Sky()), 3);
 }
 

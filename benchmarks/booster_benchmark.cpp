@@ -65,8 +65,8 @@ struct BoosterScene {
         engine::GameObject& count = engine.CreateObject("CountDown", &object.GetTransform());
         auto* countDown = count.AddComponent<CountDownGroupPZ>();
         countDown->progressImage = count.AddComponent<engine::ui::Image>();
-        countDown->timeText = engine.CreateObject("Seconds", &count.GetTransform())
-                                  .AddComponent<engine::ui::Text>();
+        countDown->timeText =
+            engine.CreateObject("Seconds", &count.GetTransform()).AddComponent<engine::ui::Text>();
         auto* button = object.AddComponent<BoosterButtonPZ>();
         button->booster = booster;
         button->countDown = countDown;

@@ -101,7 +101,8 @@ void BM_World01NavigationBuild(benchmark::State& state) {
     engine::LogCapture quiet;
     World01 world;
     world.Load();
-    std::vector<engine::NavSurface*> surfaces = world.engine.FindObjectsOfType<engine::NavSurface>();
+    std::vector<engine::NavSurface*> surfaces =
+        world.engine.FindObjectsOfType<engine::NavSurface>();
     for (auto _ : state) {
         for (engine::NavSurface* surface : surfaces) surface->BuildNavMesh();
         while (world.nav->PendingBuildCount() > 0) world.engine.RunFrame();

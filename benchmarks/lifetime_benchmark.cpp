@@ -14,7 +14,6 @@
 #include "engine/engine.h"
 #include "engine/event.h"
 
-
 namespace {
 
 long long AllocationCount() {

@@ -57,7 +57,6 @@ void BulletFree(void* p) {
 }();
 }  // namespace
 
-
 namespace {
 
 using parkour::SCharacterControllerConfig;
@@ -91,7 +90,8 @@ public:
             block.GetTransform().SetPosition(center);
             block.AddComponent<engine::BoxCollider>()->SetSize(size);
         }
-        auto config = resources_->Load<SCharacterControllerConfig>("datas/CharacterControllerConfig");
+        auto config =
+            resources_->Load<SCharacterControllerConfig>("datas/CharacterControllerConfig");
         for (int i = 0; i < count; ++i) motors_.push_back(&AddCharacter(i, config));
         engine_.RunFrame();
     }
@@ -124,8 +124,8 @@ public:
     }
 
 private:
-    SimpleCharacterController& AddCharacter(int index,
-                                            const std::shared_ptr<SCharacterControllerConfig>& config) {
+    SimpleCharacterController& AddCharacter(
+        int index, const std::shared_ptr<SCharacterControllerConfig>& config) {
         engine::GameObject& object = engine_.CreateObject("character");
         object.SetLayer(kPlayerLayer);
         // A grid on the open floor before the lanes' obstacles.

@@ -33,7 +33,7 @@ struct Block {
 /// A walled 30 m yard with pillars, low steps, two thin walls and a 30 degree ramp.
 std::vector<Block> CourseBlocks() {
     std::vector<Block> blocks = {
-        {{0, -0.5f, 0}, {30, 1, 30}},   {{0, 1.5f, 15}, {30, 3, 0.5f}},
+        {{0, -0.5f, 0}, {30, 1, 30}},    {{0, 1.5f, 15}, {30, 3, 0.5f}},
         {{0, 1.5f, -15}, {30, 3, 0.5f}}, {{15, 1.5f, 0}, {0.5f, 3, 30}},
         {{-15, 1.5f, 0}, {0.5f, 3, 30}}, {{3, 1.f, 8}, {4, 2, 0.05f}},
         {{-8, 1.f, -3}, {0.05f, 2, 4}},  {{6, 0.2f, -6}, {3, 0.4f, 3}},
@@ -69,8 +69,7 @@ void BuildCourse(Engine& engine) {
         object.AddComponent<BoxCollider>()->SetSize(block.size);
     }
     const Ramp ramp = CourseRamp();
-    engine.CreateObject("ramp").AddComponent<MeshCollider>()->SetMesh(ramp.vertices,
-                                                                      ramp.indices);
+    engine.CreateObject("ramp").AddComponent<MeshCollider>()->SetMesh(ramp.vertices, ramp.indices);
 }
 
 CharacterController& AddRunner(Engine& engine, const glm::vec3& feet) {
@@ -96,7 +95,8 @@ int TunnelsOurs() {
     for (const glm::vec3 direction : {glm::vec3(0, 0, 1), glm::normalize(glm::vec3(1, 0, 1))}) {
         Engine engine;
         engine.AddSubsystem<PhysicsWorld>();
-        for (const Block& wall : {Block{{0, 1, 3}, {10, 4, 0.05f}}, Block{{3, 1, 0}, {0.05f, 4, 10}}}) {
+        for (const Block& wall :
+             {Block{{0, 1, 3}, {10, 4, 0.05f}}, Block{{3, 1, 0}, {0.05f, 4, 10}}}) {
             GameObject& object = engine.CreateObject("wall");
             object.GetTransform().SetPosition(wall.center);
             object.AddComponent<BoxCollider>()->SetSize(wall.size);
@@ -143,8 +143,8 @@ void BM_Raycast(benchmark::State& state) {
     for (int i = 0; i < 256; ++i) {
         const float a = static_cast<float>(i) * 0.7f;
         const glm::vec3 origin{std::sin(a) * 12.f, 1.f + (i % 3), std::cos(a * 1.3f) * 12.f};
-        const glm::vec3 direction = (i % 2 == 0) ? glm::vec3(0, -1, 0)
-                                                 : glm::vec3(std::cos(a), -0.2f, std::sin(a));
+        const glm::vec3 direction =
+            (i % 2 == 0) ? glm::vec3(0, -1, 0) : glm::vec3(std::cos(a), -0.2f, std::sin(a));
         rays.emplace_back(origin, direction);
     }
     std::size_t next = 0;
@@ -156,7 +156,8 @@ void BM_Raycast(benchmark::State& state) {
         hits += hit ? 1 : 0;
         benchmark::DoNotOptimize(hit);
     }
-    state.counters["hit_share"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+    state.counters["hit_share"] =
+        static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Raycast);
 
@@ -166,8 +167,8 @@ void BM_FixedStep(benchmark::State& state) {
     PhysicsWorld& world = engine.AddSubsystem<PhysicsWorld>();
     for (int i = 0; i < 200; ++i) {
         GameObject& object = engine.CreateObject("still");
-        object.GetTransform().SetPosition(
-            {static_cast<float>(i % 20) * 3.f - 30.f, 0.5f, static_cast<float>(i / 20) * 3.f - 15.f});
+        object.GetTransform().SetPosition({static_cast<float>(i % 20) * 3.f - 30.f, 0.5f,
+                                           static_cast<float>(i / 20) * 3.f - 15.f});
         if (i % 10 == 0) {
             auto* volume = object.AddComponent<SphereCollider>();
             volume->SetRadius(1.2f);
@@ -279,10 +280,12 @@ struct BulletCourse {
         for (const Block& block : blocks) {
             auto box = std::make_unique<btBoxShape>(
                 btVector3(block.size.x, block.size.y, block.size.z) * 0.5f);
-            box->setMargin(std::min(0.04f, std::min({block.size.x, block.size.y, block.size.z}) * 0.25f));
+            box->setMargin(
+                std::min(0.04f, std::min({block.size.x, block.size.y, block.size.z}) * 0.25f));
             Add(std::move(box), {block.center.x, block.center.y, block.center.z});
         }
-        for (const glm::vec3& v : ramp.vertices) rampVertices.insert(rampVertices.end(), {v.x, v.y, v.z});
+        for (const glm::vec3& v : ramp.vertices)
+            rampVertices.insert(rampVertices.end(), {v.x, v.y, v.z});
         rampArrays = std::make_unique<btTriangleIndexVertexArray>(
             2, ramp.indices.data(), 3 * sizeof(int), 4, rampVertices.data(), 3 * sizeof(float));
         Add(std::make_unique<btBvhTriangleMeshShape>(rampArrays.get(), true), {0, 0, 0});
@@ -290,8 +293,9 @@ struct BulletCourse {
         ghost.setCollisionShape(&capsule);
         ghost.setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
         Warp(kStart);
-        world.addCollisionObject(&ghost, btBroadphaseProxy::CharacterFilter,
-                                 btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+        world.addCollisionObject(
+            &ghost, btBroadphaseProxy::CharacterFilter,
+            btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
         controller = std::make_unique<btKinematicCharacterController>(&ghost, &capsule, 0.35f,
                                                                       btVector3(0, 1, 0));
         controller->setGravity(btVector3(0, -kGravity, 0));

@@ -85,7 +85,8 @@ bool TakesValue(const std::string& flag) {
                                                                "--connectivity-url",
                                                                "--serve-config",
                                                                "--input",
-                                                               "--record-audio", "--window"};
+                                                               "--record-audio",
+                                                               "--window"};
     return kValued.count(flag) > 0;
 }
 
@@ -688,8 +689,7 @@ bool FinishRecording(engine::audio::WavRecorderOutput& recorder) {
 // True while the run has time left: a fixed count of frames on the stepped clock, real time
 // on the steady one. The game in its window runs until it is closed (or its screenshot is
 // taken) unless its length was given.
-bool HasTimeLeft(GameSession& session, const Options& options, long long frame,
-                 bool untilClosed) {
+bool HasTimeLeft(GameSession& session, const Options& options, long long frame, bool untilClosed) {
     if (session.GetEngine().QuitRequested()) return false;
     if (untilClosed) return true;
     if (session.Config().clock == SessionClock::Stepped)

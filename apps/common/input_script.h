@@ -22,12 +22,24 @@
 namespace parkour::app {
 
 struct InputEvent {
-    enum class Kind { Key, KeyDown, KeyUp, Joystick, Drag, Click, Tap, TouchDown, TouchMove, TouchUp };
+    enum class Kind {
+        Key,
+        KeyDown,
+        KeyUp,
+        Joystick,
+        Drag,
+        Click,
+        Tap,
+        TouchDown,
+        TouchMove,
+        TouchUp
+    };
     double seconds = 0;
     Kind kind = Kind::Key;
     /// Key name or object name.
     std::string name;
-    /// The key, for `Key`, `KeyDown` and `KeyUp` events (read from the name once, when the script is read).
+    /// The key, for `Key`, `KeyDown` and `KeyUp` events (read from the name once, when the script
+    /// is read).
     engine::input::Key key = engine::input::Key::Space;
     glm::vec2 value{0.f};
     int finger = 0;

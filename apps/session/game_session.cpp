@@ -125,17 +125,15 @@ bool GameSession::OpenWindow() {
     auto& events = engine_->AddSubsystem<engine::platform::PlatformEvents>(*engine_, *window_);
     events.onToggleFrameStats = [this] { showFrameStats_ = !showFrameStats_; };
     auto& renderer = engine_->AddSubsystem<engine::render::Renderer>(*engine_, *window_);
-    auto& interface =
-        engine_->AddSubsystem<engine::render::InterfaceRenderer>(*engine_, *window_);
+    auto& interface = engine_->AddSubsystem<engine::render::InterfaceRenderer>(*engine_, *window_);
     if (!renderer.Ready() || !interface.Ready()) {
         windowError_ = "the renderer's shaders cannot be built on " + window_->Description();
         return false;
     }
     const glm::ivec2 size = window_->DrawableSize();
     if (auto* screen = engine_->Get<engine::Screen>()) screen->SetSize(size);
-    engine::Log::Message("Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) +
-                         ", " + window_->Description() +
-                         (window_->VsyncAccepted() ? ", vsync" : ""));
+    engine::Log::Message("Window: " + std::to_string(size.x) + "x" + std::to_string(size.y) + ", " +
+                         window_->Description() + (window_->VsyncAccepted() ? ", vsync" : ""));
     return true;
 }
 

@@ -43,8 +43,8 @@ void BoosterManagerPZ::OnReachRoom(RoomDataPZ* room) {
     isShowSpeed = false;
     timePlayerMove = 0.f;
     numPlayerDieInRoom = 0;
-    currentRoom = room ? std::static_pointer_cast<RoomDataPZ>(room->weak_from_this().lock())
-                       : nullptr;
+    currentRoom =
+        room ? std::static_pointer_cast<RoomDataPZ>(room->weak_from_this().lock()) : nullptr;
 }
 
 void BoosterManagerPZ::Update() {
@@ -69,8 +69,8 @@ void BoosterManagerPZ::CheckFallHelp(const PlayerMotionPZ& motion) {
 // ---- Offers ------------------------------------------------------------------------------
 
 bool BoosterManagerPZ::CanShowShield() const {
-    return !isGetShield && std::ranges::find(numDieToShowShield, numPlayerDieInRoom) !=
-                               numDieToShowShield.end();
+    return !isGetShield &&
+           std::ranges::find(numDieToShowShield, numPlayerDieInRoom) != numDieToShowShield.end();
 }
 
 void BoosterManagerPZ::CheckShowShield(const std::function<void(bool)>& finish) {

@@ -69,7 +69,8 @@ void AgentController::SetDestination(const glm::vec3& point) {
     if (!agent) return;
     // An agent made this frame joins the crowd at the navigation's next update; one that
     // stands on the mesh is put on it now, so its first destination is not lost.
-    if (!agent->IsOnNavMesh() && agent->IsActiveAndEnabled()) agent->Warp(GetTransform().Position());
+    if (!agent->IsOnNavMesh() && agent->IsActiveAndEnabled())
+        agent->Warp(GetTransform().Position());
     if (!agent->IsOnNavMesh()) return;
     agent->SetDestination(point);
     agent->SetStopped(false);
@@ -166,7 +167,8 @@ void AgentController::Boost() {
         [self] {
             AgentController* controller = self.Get();
             if (!controller) return;
-            if (engine::NavAgent* agent = controller->agent_.Get()) agent->speed = controller->speed_;
+            if (engine::NavAgent* agent = controller->agent_.Get())
+                agent->speed = controller->speed_;
         },
         true, this);
 }

@@ -23,9 +23,8 @@ class AgentController : public engine::Component {
 public:
     /// Crosses a link: the link's end, the link's object (may be null) and the completion to
     /// call when the crossing is over.
-    using OffMeshLinkAction =
-        std::function<void(const glm::vec3& destination, engine::GameObject* link,
-                           std::function<void()> finish)>;
+    using OffMeshLinkAction = std::function<void(
+        const glm::vec3& destination, engine::GameObject* link, std::function<void()> finish)>;
 
     /// Acceleration set at creation and restored whenever the agent moves, m/s².
     float baseAcceleration = 0.f;

@@ -8,7 +8,9 @@
 
 namespace parkour {
 
-void NavmeshAgentControllerPZ::Awake() { agent = GetComponent<engine::NavAgent>(); }
+void NavmeshAgentControllerPZ::Awake() {
+    agent = GetComponent<engine::NavAgent>();
+}
 
 engine::NavAgent* NavmeshAgentControllerPZ::Agent() const {
     if (!agent) agent = GetComponent<engine::NavAgent>();

@@ -40,12 +40,14 @@ bool AreaPointGroup::IsFrontOf(const glm::vec3& position, const glm::vec3& targe
     return dot > 0.5f && distance >= minFrontDistance;
 }
 
-std::vector<BotSuicidePoint*> AreaPointGroup::GetValidSuicidePoints(
-    const glm::vec3& target, const glm::vec3& direction, float minFrontDistance) const {
+std::vector<BotSuicidePoint*> AreaPointGroup::GetValidSuicidePoints(const glm::vec3& target,
+                                                                    const glm::vec3& direction,
+                                                                    float minFrontDistance) const {
     std::vector<BotSuicidePoint*> valid;
     for (const auto& ref : SuicidePoints) {
         BotSuicidePoint* point = ref.Get();
-        if (point && IsFrontOf(point->GetTransform().Position(), target, direction, minFrontDistance))
+        if (point &&
+            IsFrontOf(point->GetTransform().Position(), target, direction, minFrontDistance))
             valid.push_back(point);
     }
     return valid;

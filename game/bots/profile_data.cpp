@@ -14,7 +14,8 @@ void ProfileData::SetStage(int stage, double gameTime) {
 
 std::string NameDatas::GetRandomName() const {
     if (Names.empty()) return "Bot";
-    return Names[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(Names.size())))];
+    return Names[static_cast<std::size_t>(
+        engine::Random::Range(0, static_cast<int>(Names.size())))];
 }
 
 }  // namespace parkour

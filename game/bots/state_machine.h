@@ -54,8 +54,7 @@ class StateMachine {
 public:
     /// `handleLogicInterval`: the logic step runs every that many frame updates (at least 1).
     StateMachine(T* owner, int handleLogicInterval)
-        : handleLogicInterval_(handleLogicInterval > 1 ? handleLogicInterval : 1),
-          owner_(owner) {}
+        : handleLogicInterval_(handleLogicInterval > 1 ? handleLogicInterval : 1), owner_(owner) {}
     StateMachine(const StateMachine&) = delete;
     StateMachine& operator=(const StateMachine&) = delete;
 

@@ -64,7 +64,8 @@ void RotatorPZ::UpdateInput(const glm::vec2& input) {
 
 void RotatorPZ::UpdateRotation() {
     GetTransform().SetEulerAngles({0.f, targetAngle.y, 0.f});
-    if (engine::Transform* target = cft.Get()) target->SetLocalEulerAngles({targetAngle.x, 0.f, 0.f});
+    if (engine::Transform* target = cft.Get())
+        target->SetLocalEulerAngles({targetAngle.x, 0.f, 0.f});
 }
 
 void RotatorPZ::Refocus(bool smooth) {

@@ -42,7 +42,8 @@ bool DesktopControlsPZ::PressPause() {
         return false;
     }
     if (!button->IsInteractable()) return false;
-    const glm::vec2 centre = events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
+    const glm::vec2 centre =
+        events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
     if (!IsSelfOrBelow(events->Raycast(centre), button->GetGameObject())) return false;
     return button->Click();
 }

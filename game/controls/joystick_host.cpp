@@ -57,7 +57,8 @@ void ControlPositionJoyStick::SetUpJoystick() {
 }
 
 void ControlPositionJoyStick::ShowJoystick(bool show) {
-    if (engine::ui::Joystick* joystick = _mJoyStick.Get()) joystick->GetGameObject().SetActive(show);
+    if (engine::ui::Joystick* joystick = _mJoyStick.Get())
+        joystick->GetGameObject().SetActive(show);
 }
 
 void ControlPositionJoyStick::OnPointerDown(const engine::PointerEventData& eventData) {

@@ -12,7 +12,8 @@
 namespace parkour {
 
 void MovingTutorialPZ::Start() {
-    dragListener_ = UITouchPanelPZ::OnChangeInput.Add(*this, [this](glm::vec2 delta) { OnDrag(delta); });
+    dragListener_ =
+        UITouchPanelPZ::OnChangeInput.Add(*this, [this](glm::vec2 delta) { OnDrag(delta); });
     if (hand && !paths.empty()) animRoutine = StartRoutine(HandLoop());
 }
 

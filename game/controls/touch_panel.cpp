@@ -27,10 +27,12 @@ void UITouchPanelPZ::OnPointerDown(const engine::PointerEventData& eventData) {
     lastTouchPosition = glm::vec3(0.f);
     if (const auto* input = GetEngine().Get<engine::input::Input>()) {
         for (const engine::input::Touch& touch : input->Touches()) {
-            if (touch.fingerId == touchedFingerID) lastTouchPosition = glm::vec3(touch.position, 0.f);
+            if (touch.fingerId == touchedFingerID)
+                lastTouchPosition = glm::vec3(touch.position, 0.f);
         }
     }
-    if (engine::Transform* hint = GetTransform().GetChild(0)) hint->GetGameObject().SetActive(false);
+    if (engine::Transform* hint = GetTransform().GetChild(0))
+        hint->GetGameObject().SetActive(false);
 }
 
 void UITouchPanelPZ::OnPointerUp(const engine::PointerEventData& eventData) {

@@ -85,7 +85,8 @@ void BossPZ::Die() {
     if (engine::GameObject* trigger = startTrigger.Get()) trigger->SetActive(false);
     OnEndAttack.Invoke();
     if (TogglerGroupPZ* group = door.Get())
-        GetEngine().StartRoutine(OpenDoorAfter(engine::Ref<TogglerGroupPZ>(group), timeWaitOpenDoor));
+        GetEngine().StartRoutine(
+            OpenDoorAfter(engine::Ref<TogglerGroupPZ>(group), timeWaitOpenDoor));
     if (CameraViewGroupPZ* views = dieViewGroup.Get()) views->View();
     GetGameObject().SetActive(false);
 }

@@ -309,7 +309,8 @@ bool BackPackPZ::HasItem(const ItemDataPZ* data) const {
 }
 
 void BackPackPZ::Delete(const std::string& id) {
-    std::erase_if(collectedItems_, [&](const engine::Ref<ItemPZ>& item) { return HasID(item, id); });
+    std::erase_if(collectedItems_,
+                  [&](const engine::Ref<ItemPZ>& item) { return HasID(item, id); });
 }
 
 void StorageManagerPZ::Awake() {
@@ -317,7 +318,9 @@ void StorageManagerPZ::Awake() {
         hand->OnChangeHoldingItem.Add(*this, [this] { OnChangeHolding.Invoke(); });
 }
 
-void StorageManagerPZ::Init() { ClearSlot(); }
+void StorageManagerPZ::Init() {
+    ClearSlot();
+}
 
 void StorageManagerPZ::Collect(ItemPZ* item) {
     if (BackPackPZ* back = backpack.Get()) back->Collect(item);

@@ -31,7 +31,8 @@ void RegisterItemsTypes(engine::TypeRegistry& registry) {
         .Field("holdConfig", &ItemPZ::holdConfig)
         .Field("backPackConfig", &ItemPZ::backPackConfig)
         .Field("attachments", &ItemPZ::attachments);
-    registry.Enum<StorageType>({{"Inventory", StorageType::Inventory}, {"Backpack", StorageType::Backpack}});
+    registry.Enum<StorageType>(
+        {{"Inventory", StorageType::Inventory}, {"Backpack", StorageType::Backpack}});
     registry.Enum<ItemType>({{"Consumable", ItemType::Consumable}, {"Weapon", ItemType::Weapon}});
     registry.Asset<ListItemDataPZ>("ListItemDataPZ")
         .Base<WLExtension::BaseData>()

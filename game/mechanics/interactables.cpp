@@ -19,7 +19,9 @@ void MapButtonPZ::Start() {
     Init(IsParentOn());
 }
 
-bool MapButtonPZ::UsedInAnEarlierRun() const { return saveState && data && data->IsInteracted(); }
+bool MapButtonPZ::UsedInAnEarlierRun() const {
+    return saveState && data && data->IsInteracted();
+}
 
 void MapButtonPZ::OpenAllAtOnce() {
     for (const engine::Ref<TogglerPZ>& toggler : outsideToggles)
@@ -57,7 +59,8 @@ void MapButtonPZ::BeInteract(PlayerPZ&) {
     for (const engine::Ref<TogglerPZ>& toggler : insideToggles)
         if (toggler) toggler->Open();
     if (!wasOn && autoClose)
-        engine::tween::DelayedCall(timeWaitClose, [this] { FinishTurnOn(); }, false, this);
+        engine::tween::DelayedCall(
+            timeWaitClose, [this] { FinishTurnOn(); }, false, this);
 }
 
 void InteractableTriggerPZ::DropGone() {
@@ -81,8 +84,9 @@ void InteractableTriggerPZ::OnTriggerEnter(engine::Collider& other) {
     auto* object = other.GetComponent<InteractableObjectPZ>();
     if (!object) return;
     DropGone();
-    const bool listed = std::any_of(detectedObjects_.begin(), detectedObjects_.end(),
-                                    [object](const auto& listedObject) { return listedObject == object; });
+    const bool listed =
+        std::any_of(detectedObjects_.begin(), detectedObjects_.end(),
+                    [object](const auto& listedObject) { return listedObject == object; });
     if (!listed) detectedObjects_.emplace_back(object);
 }
 

@@ -28,7 +28,9 @@ public:
     std::vector<engine::Ref<TogglerPZ>> outsideToggles;
     std::vector<engine::Ref<TogglerPZ>> insideToggles;
 
-    int TotalToggle() const { return static_cast<int>(outsideToggles.size() + insideToggles.size()); }
+    int TotalToggle() const {
+        return static_cast<int>(outsideToggles.size() + insideToggles.size());
+    }
 
     void Start() override;
     void Init(bool startState) override;

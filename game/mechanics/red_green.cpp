@@ -54,14 +54,16 @@ engine::Routine BasicBulletPZ::IERecycleAfterShot() {
 }
 
 void ShooterModelPZ::Awake() {
-    if (CharacterModelPZ* shooter = model.Get()) initialRotation_ = shooter->GetTransform().Rotation();
+    if (CharacterModelPZ* shooter = model.Get())
+        initialRotation_ = shooter->GetTransform().Rotation();
 }
 
 void ShooterModelPZ::Shoot(const glm::vec3& pos, const std::function<void()>& finish) {
     engine::Transform* muzzle = shootPoint.Get();
     if (!muzzle || !bulletPrefab) return;
     const glm::vec3 direction = DirectionTo(muzzle->Position(), pos);
-    if (CharacterModelPZ* shooter = model.Get()) shooter->GetTransform().SetRotation(LookAlong(direction));
+    if (CharacterModelPZ* shooter = model.Get())
+        shooter->GetTransform().SetRotation(LookAlong(direction));
     if (BasicBulletPZ* bullet =
             engine::Instantiate(bulletPrefab, muzzle->Position(), LookAlong(direction)))
         bullet->Move(pos);
@@ -69,9 +71,13 @@ void ShooterModelPZ::Shoot(const glm::vec3& pos, const std::function<void()>& fi
     if (finish) finish();
 }
 
-ShowWhilePlayerInAreaPZ::ShowWhilePlayerInAreaPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+ShowWhilePlayerInAreaPZ::ShowWhilePlayerInAreaPZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
-void ShowWhilePlayerInAreaPZ::Start() { Show(false); }
+void ShowWhilePlayerInAreaPZ::Start() {
+    Show(false);
+}
 
 void ShowWhilePlayerInAreaPZ::Update() {
     const PlayerTriggerAreaPZ* zone = area.Get();
@@ -84,13 +90,14 @@ void ShowWhilePlayerInAreaPZ::Show(bool shown) {
     if (engine::GameObject* object = target.Get()) object->SetActive(shown);
 }
 
-RedGreenGamePZ::RedGreenGamePZ() { UseFrameHooks(engine::FrameHooks::Update); }
+RedGreenGamePZ::RedGreenGamePZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void RedGreenGamePZ::Start() {
     if (PlayerTriggerAreaPZ* area = playArea.Get()) {
-        area->OnTriggerPlayerEnter.Add(*this, [this](PlayerPZ& player) {
-            killablePlayer = engine::Ref<PlayerPZ>(&player);
-        });
+        area->OnTriggerPlayerEnter.Add(
+            *this, [this](PlayerPZ& player) { killablePlayer = engine::Ref<PlayerPZ>(&player); });
         area->OnTriggerPlayerExit.Add(*this, [this](PlayerPZ& player) {
             if (killablePlayer == &player) killablePlayer = engine::Ref<PlayerPZ>();
         });

@@ -43,7 +43,8 @@ void RegisterTraps(engine::TypeRegistry& registry) {
         .Field("trackEvent", &TrapPZ::trackEvent)
         .Field("forceDie", &TrapPZ::forceDie)
         .Field("stringEventName", &TrapPZ::stringEventName);
-    registry.Component<TrapGroundPZ>("TrapGroundPZ").Field("trapCollider", &TrapGroundPZ::trapCollider);
+    registry.Component<TrapGroundPZ>("TrapGroundPZ")
+        .Field("trapCollider", &TrapGroundPZ::trapCollider);
     registry.Component<DoorPZ>("DoorPZ")
         .Base<InteractableObjectPZ>()
         .Field("openTime", &DoorPZ::openTime)

@@ -22,9 +22,13 @@ void TransformTogglerPZ::SetState(bool isOpen) {
     if (engine::Transform* target = main.Get()) Apply(*target, isOpen ? openConfig : closeConfig);
 }
 
-void TransformTogglerPZ::Open(Finish finish) { AnimateTo(openConfig, std::move(finish)); }
+void TransformTogglerPZ::Open(Finish finish) {
+    AnimateTo(openConfig, std::move(finish));
+}
 
-void TransformTogglerPZ::Close(Finish finish) { AnimateTo(closeConfig, std::move(finish)); }
+void TransformTogglerPZ::Close(Finish finish) {
+    AnimateTo(closeConfig, std::move(finish));
+}
 
 float TransformTogglerPZ::DurationTo(const TransformConfigs& pose) const {
     const engine::Transform* target = main.Get();
@@ -77,9 +81,13 @@ void TogglerGroupPZ::Open() {
         if (toggler) toggler->Open();
 }
 
-void TogglerGroupPZ::Open(TogglerPZ::Finish finish) { Run(true, std::move(finish)); }
+void TogglerGroupPZ::Open(TogglerPZ::Finish finish) {
+    Run(true, std::move(finish));
+}
 
-void TogglerGroupPZ::Close(TogglerPZ::Finish finish) { Run(false, std::move(finish)); }
+void TogglerGroupPZ::Close(TogglerPZ::Finish finish) {
+    Run(false, std::move(finish));
+}
 
 void TogglerGroupPZ::Run(bool open, TogglerPZ::Finish finish) {
     if (toggles.empty()) {

@@ -40,15 +40,18 @@ void TrapPZ::OnPlayerEnter(PlayerPZ& player) {
 
 void TrapPZ::SpawnEffect(const PlayerPZ& player) {
     if (!effect) return;
-    const glm::vec3 at = spawnEffectAtPlayer ? player.GetTransform().Position()
-                                             : GetTransform().Position();
+    const glm::vec3 at =
+        spawnEffectAtPlayer ? player.GetTransform().Position() : GetTransform().Position();
     engine::Instantiate(effect, at, glm::quat(1.f, 0.f, 0.f, 0.f));
 }
 
-TrapGroundPZ::TrapGroundPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+TrapGroundPZ::TrapGroundPZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void TrapGroundPZ::Awake() {
-    if (!trapCollider) trapCollider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
+    if (!trapCollider)
+        trapCollider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
 }
 
 void TrapGroundPZ::Update() {
@@ -61,9 +64,13 @@ void TrapGroundPZ::Update() {
     if (ground->WorldBounds().Intersects(body->WorldBounds())) player->Die(true, true);
 }
 
-void TrapGroundPZ::OnPlayerLanded(PlayerPZ& player) { player.Die(true, true); }
+void TrapGroundPZ::OnPlayerLanded(PlayerPZ& player) {
+    player.Die(true, true);
+}
 
-void TrapGroundPZ::OnPlayerStanding(PlayerPZ& player) { player.Die(true, true); }
+void TrapGroundPZ::OnPlayerStanding(PlayerPZ& player) {
+    player.Die(true, true);
+}
 
 DoorPZ::DoorPZ() {
     UseFrameHooks(engine::FrameHooks::Update);
@@ -97,9 +104,13 @@ void DoorPZ::Awake() {
     GameplayManagerPZ::OnReplay.Add(*this, [this] { OnReplay(); });
 }
 
-void DoorPZ::Start() { Init(isOpen); }
+void DoorPZ::Start() {
+    Init(isOpen);
+}
 
-void DoorPZ::OnDestroy() { tw::KillAll(GetTransform()); }
+void DoorPZ::OnDestroy() {
+    tw::KillAll(GetTransform());
+}
 
 void DoorPZ::Init(bool startState) {
     isOpen = startState;
@@ -128,10 +139,8 @@ void DoorPZ::Open(const engine::Transform& agent) {
     const glm::quat start = GetTransform().Rotation();
     engine::Transform& door = GetTransform();
     tw::Value(
-        0.f, 1.f, openTime, [&door, start, target](float t) {
-            door.SetRotation(glm::slerp(start, target, t));
-        },
-        &door);
+        0.f, 1.f, openTime,
+        [&door, start, target](float t) { door.SetRotation(glm::slerp(start, target, t)); }, &door);
 }
 
 void DoorPZ::OnReplay() {

@@ -31,7 +31,8 @@ void InteractDataPZ::ResetData() {
 
 void InteractableObjectPZ::Awake() {
     interactable = true;
-    if (!mainCollider) mainCollider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
+    if (!mainCollider)
+        mainCollider = engine::Ref<engine::Collider>(GetComponent<engine::Collider>());
     // A stored use takes effect from the object's next creation on.
     if (saveState && data && data->IsInteracted()) interactable = false;
 }

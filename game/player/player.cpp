@@ -59,9 +59,8 @@ void PlayerPZ::Awake() {
 void PlayerPZ::Start() {
     isAlive_ = true;
     if (SimpleCharacterController* motor = mover.Get()) {
-        motor->OnEnterGround.Add(*this, [this](const engine::RaycastHit&, float velocity) {
-            OnEnterGround(velocity);
-        });
+        motor->OnEnterGround.Add(
+            *this, [this](const engine::RaycastHit&, float velocity) { OnEnterGround(velocity); });
     }
     if (auto* cameras = VirtualCameraControllerPZ::Ins())
         cameras->SetCameraFollow(&GetTransform(), false);

@@ -16,15 +16,15 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "controls/move_input.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/object.h"
 #include "engine/transform.h"
-#include "controls/move_input.h"
 #include "foundation/event_variable.h"
 #include "player/attack_target.h"
-#include "player/player_config.h"
 #include "player/character_types.h"
+#include "player/player_config.h"
 #include "player/player_sound_config.h"
 
 namespace engine {
@@ -41,7 +41,6 @@ class RotatorPZ;
 class SimpleCharacterController;
 class SkinDataPZ;
 class StorageManagerPZ;
-
 
 /// Declared for the player's state; holds nothing.
 class PlayerStatePZ {};

@@ -54,7 +54,8 @@ void RegisterMotorTypes(engine::TypeRegistry& registry) {
         .Field("ClimbConfig", &Config::ClimbConfig)
         .Field("LadderCast", &Config::LadderCast)
         .Field("GroundCast", &Config::GroundCast);
-    registry.Enum<ClimbLinkType>({{"Normal", ClimbLinkType::Normal}, {"Lader", ClimbLinkType::Lader}});
+    registry.Enum<ClimbLinkType>(
+        {{"Normal", ClimbLinkType::Normal}, {"Lader", ClimbLinkType::Lader}});
     registry.Component<ClimbLink>("ClimbLink")
         .Field("ClimbType", &ClimbLink::ClimbType)
         .Field("ClimbPoint", &ClimbLink::ClimbPoint);

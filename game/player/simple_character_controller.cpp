@@ -134,8 +134,7 @@ void SimpleCharacterController::Active() {
     if (auto* capsule = controller.Get()) capsule->SetEnabled(true);
 }
 
-void SimpleCharacterController::SetPosition(const glm::vec3& position,
-                                            const glm::quat& rotation) {
+void SimpleCharacterController::SetPosition(const glm::vec3& position, const glm::quat& rotation) {
     Deactive();
     GetTransform().SetPositionAndRotation(position, rotation);
     Active();

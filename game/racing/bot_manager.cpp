@@ -21,7 +21,9 @@
 
 namespace parkour {
 
-ParkourBotManager::ParkourBotManager() { UseFrameHooks(engine::FrameHooks::Update); }
+ParkourBotManager::ParkourBotManager() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void ParkourBotManager::Initialize(std::shared_ptr<ProfileData> playerProfile) {
     playerProfile_ = std::move(playerProfile);
@@ -56,8 +58,8 @@ BotStartConfig ParkourBotManager::DrawStartConfig() {
     // An empty bag even after the refill: no configuration was authored; a bot then starts
     // with a zero offset over a single area.
     if (configsClone_.empty()) return {};
-    const auto index = static_cast<std::size_t>(
-        engine::Random::Range(0, static_cast<int>(configsClone_.size())));
+    const auto index =
+        static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(configsClone_.size())));
     const BotStartConfig drawn = configsClone_[index];
     configsClone_.erase(configsClone_.begin() + static_cast<std::ptrdiff_t>(index));
     return drawn;
@@ -68,13 +70,14 @@ std::string ParkourBotManager::PickName() const {
     // A name no bot of this world races under yet, while there are such names.
     std::vector<const std::string*> unused;
     for (const std::string& name : NameDatas->Names) {
-        const bool taken = std::any_of(createdBots_.begin(), createdBots_.end(), [&](const auto& bot) {
-            return bot && bot->DisplayName == name;
-        });
+        const bool taken =
+            std::any_of(createdBots_.begin(), createdBots_.end(),
+                        [&](const auto& bot) { return bot && bot->DisplayName == name; });
         if (!taken) unused.push_back(&name);
     }
     if (unused.empty()) return NameDatas->GetRandomName();
-    return *unused[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(unused.size())))];
+    return *unused[static_cast<std::size_t>(
+        engine::Random::Range(0, static_cast<int>(unused.size())))];
 }
 
 void ParkourBotManager::TryCreateBot() {
@@ -89,9 +92,10 @@ void ParkourBotManager::TryCreateBot() {
     ParkourArea* first = areas ? areas->GetArea(0) : nullptr;
     if (!first || first->Skip) return;
     auto* resources = GetEngine().Get<engine::Resources>();
-    ParkourBot* bot = resources ? resources->Instantiate(botPrefab, first->GetTransform().Position(),
-                                                         glm::quat(1.f, 0.f, 0.f, 0.f))
-                                : nullptr;
+    ParkourBot* bot = resources
+                          ? resources->Instantiate(botPrefab, first->GetTransform().Position(),
+                                                   glm::quat(1.f, 0.f, 0.f, 0.f))
+                          : nullptr;
     if (!bot) return;
     bot->CurrentAreaIndex = range;
     bot->SetCurrentArea(first);
@@ -131,7 +135,9 @@ void JumperBotManagerPZ::OnUpdatePlayerName(const std::string& name) {
     if (playerProfile_) playerProfile_->Name = name;
 }
 
-void JumperBotManagerPZ::UpdateProgress() { BoosterManagerPZ::OnUpdateBoosterState.Invoke(nullptr, true); }
+void JumperBotManagerPZ::UpdateProgress() {
+    BoosterManagerPZ::OnUpdateBoosterState.Invoke(nullptr, true);
+}
 
 void JumperBotManagerPZ::Start() {
     cloneSkinDatas_ = WLExtension::LoadAllAssets<SkinDataPZ>(GetEngine(), SkinFolder);

@@ -17,7 +17,9 @@ void HideNearCameraPZ::SetEnabledAll(std::vector<Renderer*>& renderers, bool ena
     for (Renderer* renderer : renderers) renderer->SetEnabled(enabled);
 }
 
-HideNearCameraPZ::HideNearCameraPZ() { UseFrameHooks(engine::FrameHooks::LateUpdate); }
+HideNearCameraPZ::HideNearCameraPZ() {
+    UseFrameHooks(engine::FrameHooks::LateUpdate);
+}
 
 void HideNearCameraPZ::LateUpdate() {
     const engine::Camera* camera = engine::Camera::Main(GetEngine());
@@ -28,7 +30,9 @@ void HideNearCameraPZ::LateUpdate() {
     SetHidden(glm::distance(nearest, eye) < distance);
 }
 
-void HideNearCameraPZ::OnDisable() { SetHidden(false); }
+void HideNearCameraPZ::OnDisable() {
+    SetHidden(false);
+}
 
 void HideNearCameraPZ::SetHidden(bool hidden) {
     if (hidden == hidden_) return;

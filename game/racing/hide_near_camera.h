@@ -10,7 +10,7 @@
 namespace engine::render {
 class FigureRenderer;
 class MeshRenderer;
-}
+}  // namespace engine::render
 
 namespace parkour {
 

@@ -12,7 +12,9 @@
 
 namespace parkour {
 
-IdlePlayerBotPZ::IdlePlayerBotPZ() { UseFrameHooks(engine::FrameHooks::Update); }
+IdlePlayerBotPZ::IdlePlayerBotPZ() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void IdlePlayerBotPZ::Start() {
     // The walker takes destinations only while switched on.
@@ -23,9 +25,11 @@ void IdlePlayerBotPZ::Start() {
 engine::Routine IdlePlayerBotPZ::StartRoutineSteps() {
     co_await engine::WaitForSeconds{kFirstWalkDelay};
     changePositionCaller.ResetNextTime(GetEngine());
-    const auto skins = WLExtension::LoadAllAssets<SkinDataPZ>(GetEngine(), JumperBotManagerPZ::SkinFolder);
+    const auto skins =
+        WLExtension::LoadAllAssets<SkinDataPZ>(GetEngine(), JumperBotManagerPZ::SkinFolder);
     if (!skins.empty()) {
-        randomSkin = skins[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(skins.size())))];
+        randomSkin = skins[static_cast<std::size_t>(
+            engine::Random::Range(0, static_cast<int>(skins.size())))];
         if (CharacterGraphicPZ* look = graphic.Get()) look->ChangeModel(randomSkin.get());
     }
     ChangePosition();
@@ -33,9 +37,9 @@ engine::Routine IdlePlayerBotPZ::StartRoutineSteps() {
 
 void IdlePlayerBotPZ::ChangePosition() {
     if (movePoints.empty()) return;
-    engine::Transform* point =
-        movePoints[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(movePoints.size())))]
-            .Get();
+    engine::Transform* point = movePoints[static_cast<std::size_t>(engine::Random::Range(
+                                              0, static_cast<int>(movePoints.size())))]
+                                   .Get();
     if (point)
         if (NavmeshAgentControllerPZ* walker = agentController.Get())
             walker->SetDestination(point->Position());

@@ -24,11 +24,11 @@ CharacterAnimatorPZ* AnimatorOf(const CharacterGraphicPZ* graphic) {
 void JumperBotPZ::Start() {
     if (AgentController* agentController = controller.Get()) {
         engine::Ref<JumperBotPZ> self(this);
-        agentController->OverrideOffMeshLink(
-            [self](const glm::vec3& destination, engine::GameObject* link,
-                   std::function<void()> finish) {
-                if (JumperBotPZ* bot = self.Get()) bot->DoOffMeshLink(destination, link, finish);
-            });
+        agentController->OverrideOffMeshLink([self](const glm::vec3& destination,
+                                                    engine::GameObject* link,
+                                                    std::function<void()> finish) {
+            if (JumperBotPZ* bot = self.Get()) bot->DoOffMeshLink(destination, link, finish);
+        });
     }
 }
 
@@ -59,9 +59,8 @@ void JumperBotPZ::DoOffMeshLink(const glm::vec3& destination, engine::GameObject
     hasLanded_ = false;
 }
 
-void JumperBotPZ::TwoMoves(const glm::vec3& first, float firstSeconds,
-                           const glm::vec3& destination, float secondSeconds,
-                           std::function<void()> finish) {
+void JumperBotPZ::TwoMoves(const glm::vec3& first, float firstSeconds, const glm::vec3& destination,
+                           float secondSeconds, std::function<void()> finish) {
     namespace tw = engine::tween;
     engine::Transform& transform = GetTransform();
     engine::Ref<JumperBotPZ> self(this);
@@ -83,8 +82,8 @@ bool JumperBotPZ::CheckGround(engine::RaycastHit& hit, float /*fallSpeed*/) {
     if (physics->OverlapSphere(center, groundCastRadius, overlaps_, groundLayer,
                                engine::TriggerQuery::Ignore) == 0)
         return false;
-    const auto found = physics->Raycast(position + glm::vec3(0, 0.1f, 0), {0, -1, 0}, 10.f,
-                                        groundLayer);
+    const auto found =
+        physics->Raycast(position + glm::vec3(0, 0.1f, 0), {0, -1, 0}, 10.f, groundLayer);
     if (!found) return false;
     hit = *found;
     return true;
@@ -114,7 +113,8 @@ void JumperBotPZ::Calculation() {
         agentController->IsReachTarget())
         CompleteTarget();
     if (CharacterAnimatorPZ* animator = AnimatorOf(graphic.Get()))
-        animator->targetMoveSpeed = agentController ? glm::length(agentController->Velocity()) : 0.f;
+        animator->targetMoveSpeed =
+            agentController ? glm::length(agentController->Velocity()) : 0.f;
 }
 
 void JumperBotPZ::OnCompleteTarget() {

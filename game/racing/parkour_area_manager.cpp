@@ -31,7 +31,8 @@ void ParkourAreaManager::SetArea(const std::vector<ParkourArea*>& list) {
 }
 
 void ParkourAreaManager::AddArea(ParkourArea* area) {
-    if (!area || std::find(areas_.begin(), areas_.end(), engine::Ref<ParkourArea>(area)) != areas_.end())
+    if (!area ||
+        std::find(areas_.begin(), areas_.end(), engine::Ref<ParkourArea>(area)) != areas_.end())
         return;
     area->SetIndex(TotalArea());
     areas_.push_back(area);

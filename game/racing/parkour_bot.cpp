@@ -12,7 +12,9 @@
 
 namespace parkour {
 
-ParkourBot::ParkourBot() { UseFrameHooks(engine::FrameHooks::Update); }
+ParkourBot::ParkourBot() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 ParkourBot::~ParkourBot() = default;
 
 void ParkourBot::Awake() {
@@ -173,8 +175,8 @@ void ParkourBot::CrashSuicide(std::function<void()> finish, float distance) {
     if (isSuiciding_) return;
     isSuiciding_ = true;
     if (AgentController* agentController = controller.Get()) agentController->StopMove();
-    StartSuicideMove(GetTransform().Position() + GetTransform().Forward() * distance,
-                     kCrashSeconds, std::move(finish));
+    StartSuicideMove(GetTransform().Position() + GetTransform().Forward() * distance, kCrashSeconds,
+                     std::move(finish));
 }
 
 void ParkourBot::StartSuicideMove(const glm::vec3& target, float duration,
@@ -208,7 +210,8 @@ BotSuicidePoint* ParkourBot::GetSuicidePoint() const {
     const std::vector<BotSuicidePoint*> valid = group->GetValidSuicidePoints(
         GetTransform().Position(), GetTransform().Forward(), minFrontDistance);
     if (valid.empty()) return nullptr;
-    return valid[static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(valid.size())))];
+    return valid[static_cast<std::size_t>(
+        engine::Random::Range(0, static_cast<int>(valid.size())))];
 }
 
 void ParkourBot::UpdateConfigs() {

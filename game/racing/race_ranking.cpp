@@ -45,7 +45,8 @@ void RouteMap::Build(const std::vector<ParkourArea*>& areas) {
     // Each group lies in the area it hangs under; the areas' own first groups mark theirs.
     auto areaOf = [](const AreaPointGroup& group) {
         for (const engine::Transform* t = &group.GetTransform(); t; t = t->Parent())
-            if (const auto* area = t->GetGameObject().GetComponent<ParkourArea>()) return area->Index();
+            if (const auto* area = t->GetGameObject().GetComponent<ParkourArea>())
+                return area->Index();
         return -1;
     };
     if (areas.empty() || !areas.front() || !areas.front()->FirstPointGroup) return;
@@ -110,7 +111,9 @@ const AreaPointGroup* RouteMap::NearestGroup(const glm::vec3& position) const {
     return nearest;
 }
 
-ConnectText::ConnectText() { UseFrameHooks(engine::FrameHooks::Update); }
+ConnectText::ConnectText() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void ConnectText::Awake() {
     if (engine::ui::Text* label = text.Get()) label->text.clear();
@@ -142,12 +145,13 @@ void ConnectText::Update() {
     label->SetAlpha(1.f - fading / timeFade);
 }
 
-RankUI::RankUI() { UseFrameHooks(engine::FrameHooks::Update); }
+RankUI::RankUI() {
+    UseFrameHooks(engine::FrameHooks::Update);
+}
 
 void RankUI::Start() {
-    ParkourBotManager::OnConnectNotify.Add(*this, [this](const std::string& name, bool connect) {
-        PushNotification(name, connect);
-    });
+    ParkourBotManager::OnConnectNotify.Add(
+        *this, [this](const std::string& name, bool connect) { PushNotification(name, connect); });
 }
 
 void RankItem::SetData(const std::shared_ptr<ProfileData>& /*data*/, int /*index*/) {}
@@ -310,7 +314,9 @@ bool IsDrawnOnTheScreen(const engine::ui::Graphic& graphic) {
 
 }  // namespace
 
-BotNameTagPZ::BotNameTagPZ() { UseFrameHooks(engine::FrameHooks::LateUpdate); }
+BotNameTagPZ::BotNameTagPZ() {
+    UseFrameHooks(engine::FrameHooks::LateUpdate);
+}
 
 void BotNameTagPZ::LateUpdate() {
     if (!looked_) {

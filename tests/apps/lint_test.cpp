@@ -290,8 +290,7 @@ TEST(LintCommand, ExitsOneWithOneLinePerFinding) {
 
 TEST(LintCommand, ExitsZeroOnCleanContent) {
     ContentCopy content;
-    const LintRun run = RunLint(content.folder.Path(),
-                                "--content '" + content.root.string() + "'");
+    const LintRun run = RunLint(content.folder.Path(), "--content '" + content.root.string() + "'");
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out, "");
 }

@@ -66,8 +66,8 @@ BotsRun RunWorld01(double seconds, int traceEvery, const std::string& settings =
         run.counts.push_back(trace["bots"].size());
         for (const auto& bot : trace["bots"]) {
             const auto& p = bot["position"];
-            run.bots[bot["name"]].push_back({trace["t"], {p[0], p[1], p[2]}, bot["link"],
-                                             bot["finished"], bot["alive"]});
+            run.bots[bot["name"]].push_back(
+                {trace["t"], {p[0], p[1], p[2]}, bot["link"], bot["finished"], bot["alive"]});
         }
     }
     return run;

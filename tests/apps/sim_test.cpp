@@ -346,7 +346,8 @@ TEST(Sim, ClicksAndTapsPressWhatIsOnTopAndTheLogSaysWhatWasHit) {
         << out;
     EXPECT_NE(out.find(R"(input line 4: no active button "Play")"), std::string::npos) << out;
     EXPECT_NE(out.find(R"("screens":["StartCanvas"],"skin":"","t":1.0)"), std::string::npos) << out;
-    EXPECT_NE(out.find(R"("screens":["PlayGUIPZ","LoadingGUI"],"skin":"","t":3.0)"), std::string::npos)
+    EXPECT_NE(out.find(R"("screens":["PlayGUIPZ","LoadingGUI"],"skin":"","t":3.0)"),
+              std::string::npos)
         << "top-most last:\n"
         << out;
 }
@@ -424,7 +425,6 @@ TEST(Sim, SettingsFileCarriesTheWorldChoiceAcrossRuns) {
     EXPECT_NE(text.str().find(R"("version": "1.0.3")"), std::string::npos) << text.str();
 }
 
-
 // ---- The player in World 01 -------------------------------------------------------------
 
 // The player's state in one trace line.
@@ -465,7 +465,8 @@ const PlayerState* At(const std::vector<PlayerState>& states, double t) {
 // ground all the way.
 TEST(SimPlayer, HoldingWForThreeSecondsRunsEighteenMetresOnTheGround) {
     const std::string script = TempFile("walk.input", "8.5 key-down W\n11.5 key-up W\n");
-    const auto states = PlayerTrace(RunSim({"--seconds", "12.5", "--trace", "1", "--input", script}));
+    const auto states =
+        PlayerTrace(RunSim({"--seconds", "12.5", "--trace", "1", "--input", script}));
     const PlayerState* start = At(states, 8.45);
     const PlayerState* end = At(states, 12.0);
     ASSERT_TRUE(start && end);
@@ -525,12 +526,11 @@ TEST(SimPlayer, EachWorldCanBeRunFromItsStartToItsEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.world);
-        const std::string settings =
-            TempFile(std::string("run-") + c.map + ".json", std::string(R"({"map": ")") + c.map +
-                                                                 "\"}");
+        const std::string settings = TempFile(std::string("run-") + c.map + ".json",
+                                              std::string(R"({"map": ")") + c.map + "\"}");
         const std::string output =
-            RunSim({"--seconds", std::to_string(c.seconds), "--trace", "3", "--settings",
-                    settings, "--input", TempFile("run.input", c.script)});
+            RunSim({"--seconds", std::to_string(c.seconds), "--trace", "3", "--settings", settings,
+                    "--input", TempFile("run.input", c.script)});
         EXPECT_NE(output.find(std::string("scene loaded: ") + c.world), std::string::npos);
         const auto states = PlayerTrace(output);
         ASSERT_FALSE(states.empty());
@@ -616,8 +616,7 @@ TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
                                         "14 drag 360 0\n"
                                         "14.5 drag -360 0\n"
                                         "15 joystick 0 0\n");
-    const std::string output =
-        RunSim({"--seconds", "15.5", "--trace", "3", "--input", script});
+    const std::string output = RunSim({"--seconds", "15.5", "--trace", "3", "--input", script});
     EXPECT_NE(output.find("input line 2: no look panel on the screen to drag"), std::string::npos)
         << output;
     EXPECT_NE(output.find("input line 1: a finger steers the joystick"), std::string::npos);
@@ -636,8 +635,9 @@ TEST(SimControls, TheJoystickAndTheLookPanelSteerThePlayerRelativeToTheCamera) {
 // On desktop Escape presses the pause button: the settings open once, and a second Escape
 // while they cover the button opens no second popup.
 TEST(SimControls, EscapeOpensTheSettingsOnce) {
-    const std::string output = RunSim({"--seconds", "14", "--trace", "30", "--input",
-                                       TempFile("escape.input", "13 key Escape\n13.5 key Escape\n")});
+    const std::string output =
+        RunSim({"--seconds", "14", "--trace", "30", "--input",
+                TempFile("escape.input", "13 key Escape\n13.5 key Escape\n")});
     EXPECT_NE(output.find(R"("screens":["PlayGUIPZ","SettingGUIPZ"],"skin":"","t":13.5)"),
               std::string::npos)
         << output;
@@ -913,8 +913,10 @@ TEST(SimBoosters, TheSpeedButtonRaisesTheRunningSpeedForTheBoostersTime) {
                                         "15 key-up W\n22 click SpeedBoosterButton\n");
     const std::string out = RunSim({"--seconds", "23", "--trace", "30", "--input", script});
     const auto trace = Trace(out);
-    EXPECT_NE(out.find(R"(click "SpeedBoosterButton" at (960, 120): hit "SpeedBoosterButton" on "PlayGUIPZ", clicked)"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find(
+            R"(click "SpeedBoosterButton" at (960, 120): hit "SpeedBoosterButton" on "PlayGUIPZ", clicked)"),
+        std::string::npos)
         << out;
     const nlohmann::json *before = TraceAt(trace, 13.0), *boosted = TraceAt(trace, 14.5),
                          *still = TraceAt(trace, 21.0), *after = TraceAt(trace, 21.5);

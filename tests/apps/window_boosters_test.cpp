@@ -17,8 +17,7 @@ struct ButtonBox {
     int x1() const { return x0 + 100; }
     int y1() const { return y0 + 100; }
 };
-constexpr ButtonBox kSpeed{590, 590}, kShield{697, 590}, kHighJump{803, 590},
-    kDoubleJump{910, 590};
+constexpr ButtonBox kSpeed{590, 590}, kShield{697, 590}, kHighJump{803, 590}, kDoubleJump{910, 590};
 
 bool RingYellow(Rgb c) {
     return c.r > 220 && c.g > 180 && c.b < 120;
@@ -26,8 +25,8 @@ bool RingYellow(Rgb c) {
 
 TEST(GameWindowBoosters, PressedButtonsCountDownAndTheOthersShowTheirIcons) {
     const std::string file = TempPath("boosters.png");
-    const std::string script =
-        WriteScript("boosters.txt", "13 click SpeedBoosterButton\n13.2 click ShieldBoosterButton\n");
+    const std::string script = WriteScript(
+        "boosters.txt", "13 click SpeedBoosterButton\n13.2 click ShieldBoosterButton\n");
     std::string log;
     ASSERT_EQ(RunGame({"--input", script, "--screenshot", file, "--after", "15.5"}, &log), 0)
         << log;
@@ -39,7 +38,8 @@ TEST(GameWindowBoosters, PressedButtonsCountDownAndTheOthersShowTheirIcons) {
     for (const ButtonBox& pressed : {kSpeed, kShield}) {
         SCOPED_TRACE(pressed.x0);
         // The ring has emptied part of the way: some of the box is its yellow, not most.
-        const double ring = shot.Share(pressed.x0, pressed.y0, pressed.x1(), pressed.y1(), RingYellow);
+        const double ring =
+            shot.Share(pressed.x0, pressed.y0, pressed.x1(), pressed.y1(), RingYellow);
         EXPECT_GT(ring, 0.08) << shot.At(pressed.x0 + 95, pressed.y0 + 50);
         EXPECT_LT(ring, 0.6);
         // The seconds left, white over the darkened middle.
@@ -50,8 +50,8 @@ TEST(GameWindowBoosters, PressedButtonsCountDownAndTheOthersShowTheirIcons) {
     }
     // The idle ones: no ring, the icon's colour and white symbol, the name below.
     const Rgb kHighJumpGreen{40, 170, 80}, kDoubleJumpPurple{150, 70, 200};
-    for (const auto& [box, colour] : {std::pair{kHighJump, kHighJumpGreen},
-                                      std::pair{kDoubleJump, kDoubleJumpPurple}}) {
+    for (const auto& [box, colour] :
+         {std::pair{kHighJump, kHighJumpGreen}, std::pair{kDoubleJump, kDoubleJumpPurple}}) {
         SCOPED_TRACE(box.x0);
         EXPECT_LT(shot.Share(box.x0, box.y0, box.x1(), box.y1(), RingYellow), 0.01);
         EXPECT_GT(shot.Share(box.x0 + 20, box.y0 + 5, box.x0 + 80, box.y0 + 70,

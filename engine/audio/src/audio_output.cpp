@@ -54,9 +54,9 @@ void VoiceRenderer::TakeSubmission() {
     std::unique_lock lock(handoff_, std::try_to_lock);
     if (!lock.owns_lock() || !hasPending_) return;  // keep playing what we have
     for (Playing& next : pending_) {
-        const auto current =
-            std::find_if(active_.begin(), active_.end(),
-                         [&](const Playing& p) { return p.playId == next.playId; });
+        const auto current = std::find_if(active_.begin(), active_.end(), [&](const Playing& p) {
+            return p.playId == next.playId;
+        });
         if (current == active_.end()) continue;  // new: starts where the game says
         next.frame = current->frame;
         next.gain = current->gain;  // glide from where it is to the new gain

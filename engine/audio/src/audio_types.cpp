@@ -32,7 +32,8 @@ struct FieldCodec<audio::SoundFile> {
         }
         const Resources* resources = context.GetResources();
         if (!resources) {
-            context.Error("sound file " + quoted + " read without a content folder; the clip is "
+            context.Error("sound file " + quoted +
+                          " read without a content folder; the clip is "
                           "empty");
             return true;
         }

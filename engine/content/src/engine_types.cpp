@@ -92,14 +92,15 @@ void RegisterAnimationTypes(TypeRegistry& registry) {
         .Field("maxParticles", &ParticleSystem::maxParticles);
 }
 
-
 void RegisterEnums(TypeRegistry& registry) {
     using render::FigureFeature;
-    registry.Enum<FigureFeature>(
-        {{"None", FigureFeature::None},         {"Cap", FigureFeature::Cap},
-         {"Beanie", FigureFeature::Beanie},     {"Hair", FigureFeature::Hair},
-         {"Crest", FigureFeature::Crest},       {"Headband", FigureFeature::Headband},
-         {"Stripes", FigureFeature::Stripes}});
+    registry.Enum<FigureFeature>({{"None", FigureFeature::None},
+                                  {"Cap", FigureFeature::Cap},
+                                  {"Beanie", FigureFeature::Beanie},
+                                  {"Hair", FigureFeature::Hair},
+                                  {"Crest", FigureFeature::Crest},
+                                  {"Headband", FigureFeature::Headband},
+                                  {"Stripes", FigureFeature::Stripes}});
     registry.Enum<ui::FillMethod>({{"Horizontal", ui::FillMethod::Horizontal},
                                    {"Vertical", ui::FillMethod::Vertical},
                                    {"Radial360", ui::FillMethod::Radial360}});

@@ -80,8 +80,8 @@ GameObject* ObjectBuilder::CreateInstance(const nlohmann::json& node, Transform*
                                           Scene* scene, const std::string& label) {
     const auto name = node.find("name");
     const bool named = name != node.end() && name->is_string();
-    auto scope = context_.Enter(named ? label + " " + Quoted(name->get_ref<const std::string&>())
-                                      : label);
+    auto scope =
+        context_.Enter(named ? label + " " + Quoted(name->get_ref<const std::string&>()) : label);
     std::shared_ptr<const Template> source;
     {
         auto inner = context_.Enter("template");
@@ -120,8 +120,9 @@ void ObjectBuilder::ReadObjectKeys(const nlohmann::json& node, GameObject& objec
         if (key == "components" || key == "children") {
             if (!instance) continue;
             auto scope = context_.Enter(key);
-            context_.Error("an instance takes its components and children from its template; "
-                           "these are left out");
+            context_.Error(
+                "an instance takes its components and children from its template; "
+                "these are left out");
             continue;
         }
         auto scope = context_.Enter(key);

@@ -452,8 +452,9 @@ void Engine::RemoveDoomed(const std::vector<GameObject*>& doomed) {
 
 void Engine::RemoveComponent(Component& component) {
     GameObject& object = component.GetGameObject();
-    std::erase_if(object.receivers_,
-                  [&](const GameObject::ReceiverLink& link) { return link.component == &component; });
+    std::erase_if(object.receivers_, [&](const GameObject::ReceiverLink& link) {
+        return link.component == &component;
+    });
     auto& list = object.components_;
     auto it = std::find_if(list.begin(), list.end(),
                            [&](const auto& c) { return c.get() == &component; });

@@ -13,8 +13,8 @@ void* Cast(Component& component) {
 using Caster = void* (*)(Component&);
 // In `ReceiverKind` order.
 constexpr Caster kCasters[kReceiverKindCount] = {
-    &Cast<TriggerReceiver>,      &Cast<PointerDownReceiver>, &Cast<PointerUpReceiver>,
-    &Cast<PointerClickReceiver>, &Cast<BeginDragReceiver>,   &Cast<DragReceiver>,
+    &Cast<TriggerReceiver>,      &Cast<PointerDownReceiver>,  &Cast<PointerUpReceiver>,
+    &Cast<PointerClickReceiver>, &Cast<BeginDragReceiver>,    &Cast<DragReceiver>,
     &Cast<EndDragReceiver>,      &Cast<PointerEnterReceiver>, &Cast<PointerExitReceiver>,
 };
 

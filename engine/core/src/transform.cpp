@@ -145,8 +145,8 @@ void Transform::MarkWorldPoseStale() {
 void Transform::RecomputeWorldPose() const {
     if (const Transform* parent = Parent()) {
         parent->RefreshWorldPose();
-        localToWorld_ = ComposeAffine(parent->localToWorld_, localPosition_, localRotation_,
-                                      localScale_);
+        localToWorld_ =
+            ComposeAffine(parent->localToWorld_, localPosition_, localRotation_, localScale_);
         // Local rotations are kept unit length, so the product drifts by rounding only; a
         // normalise per level would sit on the chain's critical path and cost a third more.
         worldRotation_ = parent->worldRotation_ * localRotation_;

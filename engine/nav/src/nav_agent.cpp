@@ -31,9 +31,12 @@ float Distance2D(const glm::vec3& a, const glm::vec3& b) {
 
 unsigned char AvoidanceSlot(NavAvoidance avoidance) {
     switch (avoidance) {
-        case NavAvoidance::Low: return kAvoidLow;
-        case NavAvoidance::Medium: return kAvoidMedium;
-        default: return kAvoidHigh;
+        case NavAvoidance::Low:
+            return kAvoidLow;
+        case NavAvoidance::Medium:
+            return kAvoidMedium;
+        default:
+            return kAvoidHigh;
     }
 }
 
@@ -302,7 +305,8 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
         const glm::vec3 to = agent.crossing_.start - pos;
         const float distance = glm::length(to);
         const float step = std::max(0.f, agent.speed) * deltaSeconds;
-        const glm::vec3 next = distance <= step ? agent.crossing_.start : pos + to * (step / distance);
+        const glm::vec3 next =
+            distance <= step ? agent.crossing_.start : pos + to * (step / distance);
         for (int i = 0; i < 3; ++i) ag->npos[i] = Ptr(next)[i];
         if (distance <= step) {
             agent.approaching_ = false;
@@ -315,7 +319,8 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
     float verts[3 * 3];
     unsigned char flags[3];
     dtPolyRef polys[3];
-    const int count = ag->corridor.findCorners(verts, flags, polys, 3, parts_->query, &parts_->filter);
+    const int count =
+        ag->corridor.findCorners(verts, flags, polys, 3, parts_->query, &parts_->filter);
     if (count == 0 || !(flags[count - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) return;
     const glm::vec3 corner = Vec(verts + 3 * (count - 1));
     // The crowd starts its own crossing within 2.25 radii; take over before it can.

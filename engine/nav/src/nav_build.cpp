@@ -4,10 +4,10 @@
 #include <cmath>
 #include <memory>
 
-#include <glm/mat4x4.hpp>
 #include <DetourAlloc.h>
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <glm/mat4x4.hpp>
 
 #include "engine/engine_access.h"
 #include "engine/game_object.h"
@@ -28,9 +28,9 @@ void AddBox(BuildInput& input, const glm::mat4& toWorld, const glm::vec3& center
             const glm::vec3& half) {
     const int base = static_cast<int>(input.vertices.size() / 3);
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 local = center + glm::vec3((i & 1) ? half.x : -half.x,
-                                                   (i & 2) ? half.y : -half.y,
-                                                   (i & 4) ? half.z : -half.z);
+        const glm::vec3 local =
+            center + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                               (i & 4) ? half.z : -half.z);
         const glm::vec4 world = toWorld * glm::vec4(local, 1.f);
         input.vertices.insert(input.vertices.end(), {world.x, world.y, world.z});
     }
@@ -183,8 +183,8 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
 
     std::unique_ptr<rcCompactHeightfield, void (*)(rcCompactHeightfield*)> chf(
         rcAllocCompactHeightfield(), rcFreeCompactHeightfield);
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid,
-                                           *chf))
+    if (!chf ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
         return Fail(std::move(tile), "compact heightfield failed");
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
@@ -195,9 +195,9 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
         !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
         return Fail(std::move(tile), "region build failed");
     std::unique_ptr<rcContourSet, void (*)(rcContourSet*)> contours(rcAllocContourSet(),
-                                                                     rcFreeContourSet);
-    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen,
-                                      *contours))
+                                                                    rcFreeContourSet);
+    if (!contours ||
+        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
         return Fail(std::move(tile), "contour build failed");
     std::unique_ptr<rcPolyMesh, void (*)(rcPolyMesh*)> pmesh(rcAllocPolyMesh(), rcFreePolyMesh);
     if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh))
@@ -209,7 +209,8 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
         return Fail(std::move(tile), "detail mesh build failed");
     if (pmesh->npolys == 0) return Fail(std::move(tile), "no walkable area");
     if (pmesh->npolys > kMaxPolysPerSurface)
-        return Fail(std::move(tile), "too many polygons: use a larger cell size or split the surface");
+        return Fail(std::move(tile),
+                    "too many polygons: use a larger cell size or split the surface");
     for (int i = 0; i < pmesh->npolys; ++i) {
         pmesh->flags[i] = kWalkFlag;
         pmesh->areas[i] = kGroundArea;
@@ -264,7 +265,8 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
     const int marginY = static_cast<int>(std::ceil(kLinkReach / cfg.ch));
     for (int i = 0; i < pmesh->nverts; ++i) {
         unsigned short* v = &pmesh->verts[i * 3];
-        if (v[0] + 2 * marginXZ > 0xffff || v[1] + 2 * marginY > 0xffff || v[2] + 2 * marginXZ > 0xffff)
+        if (v[0] + 2 * marginXZ > 0xffff || v[1] + 2 * marginY > 0xffff ||
+            v[2] + 2 * marginXZ > 0xffff)
             return Fail(std::move(tile), "surface too large for its cell size");
         v[0] = static_cast<unsigned short>(v[0] + marginXZ);
         v[1] = static_cast<unsigned short>(v[1] + marginY);

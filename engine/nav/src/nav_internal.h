@@ -46,7 +46,7 @@ struct BoxInput {
 };
 
 struct BuildInput {
-    std::vector<BoxInput> carve;  // obstacles, world-space bounds
+    std::vector<BoxInput> carve;               // obstacles, world-space bounds
     glm::vec3 boundsMin{0.f}, boundsMax{0.f};  // of the geometry
     NavBuildSettings settings;
     std::vector<float> vertices;  // xyz, world space
@@ -108,7 +108,11 @@ struct WorldParts {
     ~WorldParts();
 };
 
-inline const float* Ptr(const glm::vec3& v) { return &v.x; }
-inline glm::vec3 Vec(const float* v) { return {v[0], v[1], v[2]}; }
+inline const float* Ptr(const glm::vec3& v) {
+    return &v.x;
+}
+inline glm::vec3 Vec(const float* v) {
+    return {v[0], v[1], v[2]};
+}
 
 }  // namespace engine::nav_detail

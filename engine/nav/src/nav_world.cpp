@@ -136,7 +136,9 @@ NavWorld::NavWorld(int maxAgents) : parts_(std::make_unique<WorldParts>()) {
 
 NavWorld::~NavWorld() = default;
 
-const dtNavMesh* NavWorld::DetourMesh() const { return parts_->mesh; }
+const dtNavMesh* NavWorld::DetourMesh() const {
+    return parts_->mesh;
+}
 
 PhaseMask NavWorld::Phases() const {
     return PhaseBit(FramePhase::Update) | PhaseBit(FramePhase::LateUpdate);
@@ -453,9 +455,9 @@ void NavObstacle::WorldBounds(glm::vec3& min, glm::vec3& max) const {
     const glm::mat4 toWorld = GetTransform().LocalToWorldMatrix();
     const glm::vec3 half = glm::abs(size) * 0.5f;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 local = center + glm::vec3((i & 1) ? half.x : -half.x,
-                                                   (i & 2) ? half.y : -half.y,
-                                                   (i & 4) ? half.z : -half.z);
+        const glm::vec3 local =
+            center + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                               (i & 4) ? half.z : -half.z);
         const glm::vec3 world = glm::vec3(toWorld * glm::vec4(local, 1.f));
         min = i == 0 ? world : glm::min(min, world);
         max = i == 0 ? world : glm::max(max, world);
@@ -476,7 +478,6 @@ void NavObstacle::OnDisable() {
     if (world && carved_) world->RebuildSurfacesIn(carvedMin_, carvedMax_);
     carved_ = false;
 }
-
 
 bool NavSurface::BuildNavMesh() {
     NavWorld* world = GetEngine().Get<NavWorld>();

@@ -121,8 +121,8 @@ glm::vec3 CharacterController::MovePiece(const glm::vec3& position, const glm::v
     // Steps are for walking: not while rising, in the air or standing still, and only when
     // something low enough to step onto was in the way.
     const float feet = position.y - CentreHeight();
-    const bool mayStep = stepOffset_ > kSkinWidth && grounded && motion.y <= 0 &&
-                         wanted > 1e-5f && lowestBlock - feet <= stepOffset_ + kSkinWidth;
+    const bool mayStep = stepOffset_ > kSkinWidth && grounded && motion.y <= 0 && wanted > 1e-5f &&
+                         lowestBlock - feet <= stepOffset_ + kSkinWidth;
     if (mayStep && glm::dot(slid - position, horizontal / wanted) < wanted - 1e-4f) {
         glm::vec3 stepped;
         CollisionFlags stepFlags = CollisionFlags::None;
@@ -183,7 +183,8 @@ glm::vec3 CharacterController::SlideOnce(glm::vec3 position, glm::vec3 motion,
                                          CollisionFlags& flags, float* lowestBlock) {
     for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
         if (glm::dot(motion, motion) < 1e-12f) break;
-        const std::optional<SweepHit> hit = world_->SweepController(*this, position, position + motion);
+        const std::optional<SweepHit> hit =
+            world_->SweepController(*this, position, position + motion);
         if (!hit) {
             position += motion;
             break;

@@ -35,8 +35,7 @@ std::string Owner(const Component& component) {
 
 /// Builds a triangle mesh from authored data, or null after logging what is wrong with it.
 std::shared_ptr<TriangleMesh> BuildMesh(const std::vector<glm::vec3>& vertices,
-                                        const std::vector<int>& indices,
-                                        const std::string& owner) {
+                                        const std::vector<int>& indices, const std::string& owner) {
     if (vertices.empty() && indices.empty()) return nullptr;  // not given yet: nothing to say
     if (indices.size() % 3 != 0) {
         Log::Error("MeshCollider on " + owner + ": " + std::to_string(indices.size()) +
@@ -71,7 +70,8 @@ std::shared_ptr<TriangleMesh> BuildMesh(const std::vector<glm::vec3>& vertices,
         return nullptr;
     }
     mesh->vertices.reserve(vertices.size() * 3);
-    for (const glm::vec3& v : vertices) mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
+    for (const glm::vec3& v : vertices)
+        mesh->vertices.insert(mesh->vertices.end(), {v.x, v.y, v.z});
     mesh->arrays = std::make_unique<btTriangleIndexVertexArray>(
         static_cast<int>(mesh->indices.size() / 3), mesh->indices.data(), 3 * sizeof(int),
         static_cast<int>(vertices.size()), mesh->vertices.data(), 3 * sizeof(float));
@@ -187,8 +187,8 @@ bool MeshCollider::MakeShape(ShapeHolder& shape, const glm::vec3& scale) {
     if (!built_) built_ = BuildMesh(vertices, indices, Owner(*this));
     if (!built_) return false;
     shape.mesh = built_;
-    shape.shape = std::make_unique<btScaledBvhTriangleMeshShape>(built_->tree.get(),
-                                                                 ToBullet(scale));
+    shape.shape =
+        std::make_unique<btScaledBvhTriangleMeshShape>(built_->tree.get(), ToBullet(scale));
     return true;
 }
 

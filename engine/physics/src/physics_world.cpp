@@ -202,8 +202,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& body) {
 void PhysicsWorld::AddToBulletWorld(Collider& collider) {
     ColliderBody& body = *collider.body_;
     body.layer = collider.GetGameObject().Layer();
-    parts_->world.addCollisionObject(body.object.get(),
-                                     static_cast<int>(LayerBit(body.layer)),
+    parts_->world.addCollisionObject(body.object.get(), static_cast<int>(LayerBit(body.layer)),
                                      static_cast<int>(layerMasks_[body.layer]));
 }
 

@@ -41,9 +41,7 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
         // Exact hits on curved shapes (the default caster is off by millimetres on capsules).
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(proxy);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
     QueryFilter filter;
 };
 
@@ -54,9 +52,7 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
         : ClosestConvexResultCallback(from, to),
           filter(filter),
           skipStartOverlaps(skipStartOverlaps) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(proxy);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
                              bool normalInWorldSpace) override {
         // Bullet reports a shape that starts inside something and moves further in as a hit
@@ -73,9 +69,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     OverlapCallback(const btCollisionObject& probe, const QueryFilter& filter,
                     std::vector<Collider*>* out)
         : probe(probe), filter(filter), out(out) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.Accepts(proxy);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.Accepts(proxy); }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* first, int,
                              int, const btCollisionObjectWrapper* second, int, int) override {
         // Bullet also reports points a little apart (positive distance).
@@ -99,8 +93,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 /// The unit direction and clamped length of a cast, or false when it can find nothing.
 bool PrepareCast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  glm::vec3& unit, float& length) {
-    if (!IsFinite(origin) || !IsFinite(direction) ||
-        std::isnan(maxDistance) || maxDistance <= 0)
+    if (!IsFinite(origin) || !IsFinite(direction) || std::isnan(maxDistance) || maxDistance <= 0)
         return false;
     const float directionLength = glm::length(direction);
     if (directionLength <= 1e-5f) return false;
@@ -128,9 +121,9 @@ bool PhysicsWorld::HitsTriggers(TriggerQuery triggers) const {
            (triggers == TriggerQuery::Default && queriesHitTriggers_);
 }
 
-std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin,
-                                                const glm::vec3& direction, float maxDistance,
-                                                LayerMask layers, TriggerQuery triggers) {
+std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction,
+                                                float maxDistance, LayerMask layers,
+                                                TriggerQuery triggers) {
     glm::vec3 unit;
     float length = 0;
     if (!PrepareCast(origin, direction, maxDistance, unit, length)) return std::nullopt;
@@ -144,9 +137,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin,
 }
 
 std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, float radius,
-                                                   const glm::vec3& direction,
-                                                   float maxDistance, LayerMask layers,
-                                                   TriggerQuery triggers) {
+                                                   const glm::vec3& direction, float maxDistance,
+                                                   LayerMask layers, TriggerQuery triggers) {
     glm::vec3 unit;
     float length = 0;
     if (!IsFinite(radius) || radius <= 0) return std::nullopt;
@@ -162,9 +154,8 @@ std::optional<RaycastHit> PhysicsWorld::SphereCast(const glm::vec3& origin, floa
                    callback.m_closestHitFraction * length, callback.m_hitCollisionObject);
 }
 
-int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
-                                std::vector<Collider*>& out, LayerMask layers,
-                                TriggerQuery triggers) {
+int PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
+                                LayerMask layers, TriggerQuery triggers) {
     out.clear();
     if (!IsFinite(center) || !IsFinite(radius) || radius <= 0) return 0;
     btSphereShape sphere(radius);
@@ -196,8 +187,7 @@ bool PhysicsWorld::CheckSphere(const glm::vec3& center, float radius, LayerMask 
 }
 
 std::optional<SweepHit> PhysicsWorld::SweepController(const CharacterController& controller,
-                                                      const glm::vec3& from,
-                                                      const glm::vec3& to) {
+                                                      const glm::vec3& from, const glm::vec3& to) {
     const ColliderBody& body = *controller.body_;
     const auto* shape = static_cast<const btConvexShape*>(body.shape.shape.get());
     const btTransform start(btQuaternion::getIdentity(), ToBullet(from));

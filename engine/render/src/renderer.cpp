@@ -119,7 +119,8 @@ Renderer::Renderer(Engine& engine, platform::Window& window)
 
 Renderer::~Renderer() {
     // The previews' pictures go with the renderer: no preview keeps showing a deleted one.
-    EngineAccess::Registry<FigurePreview>(engine_).ForEach([](FigurePreview& preview) { preview.texture_ = 0; });
+    EngineAccess::Registry<FigurePreview>(engine_).ForEach(
+        [](FigurePreview& preview) { preview.texture_ = 0; });
 }
 
 bool Renderer::Ready() const {
@@ -187,10 +188,12 @@ void Renderer::DrawWorld(const ViewSetup& view) {
         AddFigure(figure, figure.GetTransform().LocalToWorldMatrix(), view,
                   figure.OpacitySeenFrom(view.eye));
     });
-    EngineAccess::Registry<anim::ParticleSystem>(engine_).ForEach([&](anim::ParticleSystem& system) {
-        const auto& particles = pass.particles.ParticlesOf(system);
-        pass.frameParticles.insert(pass.frameParticles.end(), particles.begin(), particles.end());
-    });
+    EngineAccess::Registry<anim::ParticleSystem>(engine_).ForEach(
+        [&](anim::ParticleSystem& system) {
+            const auto& particles = pass.particles.ParticlesOf(system);
+            pass.frameParticles.insert(pass.frameParticles.end(), particles.begin(),
+                                       particles.end());
+        });
     pass.Flush(view, detail::LightingOf(CurrentLighting(engine_)), pixelsPerMetre, stats_);
     if (++pass.framesSinceSweep >= kSweepEveryFrames) {
         pass.framesSinceSweep = 0;

@@ -93,8 +93,8 @@ void FloatingJoystick::OnPointerDown(const PointerEventData& eventData) {
         // The background's pivot goes under the finger, in its parent's rectangle.
         GameObject* parent = ring->GetGameObject().Parent();
         glm::vec2 local(0.f);
-        if (parent && ScreenPointToLocalPointInRectangle(RectTransform::Of(*parent),
-                                                         eventData.position, EventCamera(), local)) {
+        if (parent && ScreenPointToLocalPointInRectangle(
+                          RectTransform::Of(*parent), eventData.position, EventCamera(), local)) {
             Transform& transform = ring->GetTransform();
             transform.SetLocalPosition(glm::vec3(local, transform.LocalPosition().z));
         }

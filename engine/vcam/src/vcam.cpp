@@ -93,8 +93,8 @@ CameraState VirtualCamera::ComputeState(float deltaTime) {
     state.position =
         follow ? follow->Position() + follow->Rotation() * FollowOffset : self.Position();
     const Transform* target = LookAt.Get();
-    state.rotation = target ? FacingOr(target->Position() - state.position, self.Rotation())
-                            : self.Rotation();
+    state.rotation =
+        target ? FacingOr(target->Position() - state.position, self.Rotation()) : self.Rotation();
     if (auto* collider = GetComponent<CameraCollider>(); collider && collider->Enabled())
         collider->Apply(*this, state, deltaTime);
     if (auto* noise = GetComponent<MultiChannelPerlin>(); noise && noise->Enabled())
@@ -121,7 +121,9 @@ void MultiChannelPerlin::Apply(CameraState& state, float deltaTime) {
     time_ += std::max(0.f, deltaTime) * Frequency * FrequencyGain;
     if (AmplitudeGain == 0.f) return;
     const auto seed = static_cast<std::uint32_t>(Seed) * 0x9e3779b9U;
-    const auto channel = [&](std::uint32_t index) { return Noise(seed + index * 0x85ebca6bU, time_); };
+    const auto channel = [&](std::uint32_t index) {
+        return Noise(seed + index * 0x85ebca6bU, time_);
+    };
     const glm::vec3 offset = PositionAmplitude * glm::vec3(channel(1), channel(2), channel(3));
     const glm::vec3 turn = RotationAmplitude * glm::vec3(channel(4), channel(5), channel(6));
     state.position += state.rotation * (offset * AmplitudeGain);

@@ -118,8 +118,7 @@ TEST(AudioMixerTest, SourcesAreHeardThroughTheirGroup) {
     mixer->SetFloat("SFX", kMinVolumeDb);
     mixer->SetFloat("BgMusic", -6.0206f);
     engine.RunFrame();
-    const auto& mix =
-        static_cast<const NullAudioDevice&>(system.Device()).LastMix();
+    const auto& mix = static_cast<const NullAudioDevice&>(system.Device()).LastMix();
     ASSERT_EQ(mix.size(), 2u);
     EXPECT_NEAR(mix[0].gain, 0.5f, 1e-5);
     EXPECT_EQ(mix[1].gain, 0.f);

@@ -25,9 +25,7 @@ struct AudioSourceTest : ::testing::Test {
     GameObject& object = engine.CreateObject("speaker");
     AudioSource* source = object.AddComponent<AudioSource>();
 
-    const NullAudioDevice& Device() {
-        return static_cast<const NullAudioDevice&>(system.Device());
-    }
+    const NullAudioDevice& Device() { return static_cast<const NullAudioDevice&>(system.Device()); }
 };
 
 TEST_F(AudioSourceTest, OneShotEndsAtTheEndOfItsClipOnRealTime) {

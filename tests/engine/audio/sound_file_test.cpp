@@ -47,8 +47,7 @@ TEST(SoundFileTest, CommonWavLayoutsBecomeTheEngineFormatAtTheirLength) {
         {"mono 16-bit at 24 kHz", WavBytes(24000, 1, 16, Pcm16(2400, 1, -12000)), 0.1, -12000},
         {"mono 8-bit at 11.025 kHz", WavBytes(11025, 1, 8, std::string(2205, char(192))), 0.2,
          16384},
-        {"stereo float at 44.1 kHz", WavBytes(44100, 2, 32, Float32(4410, 2, 0.5f), 3), 0.1,
-         16384},
+        {"stereo float at 44.1 kHz", WavBytes(44100, 2, 32, Float32(4410, 2, 0.5f), 3), 0.1, 16384},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,12 +197,15 @@ TEST_F(ClipContentTest, ClipsReadTheirWavAsTheyLoadAndBrokenOrMissingOnesAreEmpt
         const char* message;
     };
     for (const Case& c : {
-             Case{"audio/Broken", "audio/Broken.json: file: sound file \"audio/sfx/bad.wav\" is "
-                                  "not a WAV file SDL can read"},
-             Case{"audio/Missing", "audio/Missing.json: file: sound file \"audio/none.wav\" does "
-                                   "not exist; the clip is empty"},
-             Case{"audio/Outside", "audio/Outside.json: file: refused sound file path "
-                                   "\"../x.wav\""},
+             Case{"audio/Broken",
+                  "audio/Broken.json: file: sound file \"audio/sfx/bad.wav\" is "
+                  "not a WAV file SDL can read"},
+             Case{"audio/Missing",
+                  "audio/Missing.json: file: sound file \"audio/none.wav\" does "
+                  "not exist; the clip is empty"},
+             Case{"audio/Outside",
+                  "audio/Outside.json: file: refused sound file path "
+                  "\"../x.wav\""},
          }) {
         SCOPED_TRACE(c.path);
         const auto clip = resources.Load<AudioClip>(c.path);

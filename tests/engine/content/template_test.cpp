@@ -83,7 +83,6 @@ TEST_F(TemplateTest, UnderAParentKeepsTheLocalPoseAndAtAPositionTakesTheWorldPos
     ExpectNear(placedUnder->GetTransform().Position(), {0, 0, 3});
 }
 
-
 // A second engine made later runs on this thread: a root instance built for the first engine
 // by name still lands in the first one's scene, while the engine-less call takes the newer one.
 TEST_F(TemplateTest, AnInstanceBuiltForAnEngineLandsInItWhicheverEngineRuns) {
@@ -224,7 +223,8 @@ TEST(TemplateInstanceTest, SceneObjectsMayBeTemplateInstances) {
     EXPECT_EQ(root("Odd")->GetComponent<Probe>(), nullptr);
     EXPECT_TRUE(log.Contains(LogLevel::Error,
                              R"(objects[4] "Odd" > components: an instance takes its components)"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, R"(objects[5] "Ghost" > template: dangling template)"));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error, R"(objects[5] "Ghost" > template: dangling template)"));
     EXPECT_EQ(root("Ghost"), nullptr);
     EXPECT_EQ(log.Count("templates nest deeper than 16"), 1);
     EXPECT_NE(root("Forever"), nullptr) << "the loop is cut, the rest of it stays";

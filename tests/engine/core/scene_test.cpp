@@ -166,7 +166,8 @@ TEST_F(SceneTest, ObjectsMadeWhileASingleLoadTakesTheOldScenesAwayGoToTheNewScen
         };
         if (maker == Maker::UnloadListener) e.Scenes().AddUnloadedListener([&](auto&) { make(); });
         source.scenes["Start"] = [&](Scene& scene, Engine& engine) {
-            auto* hook = EngineAccess::CreateRootIn(engine, scene, "Start").AddComponent<Farewell>();
+            auto* hook =
+                EngineAccess::CreateRootIn(engine, scene, "Start").AddComponent<Farewell>();
             if (maker == Maker::OnDisable) hook->onDisable = make;
             if (maker == Maker::OnDestroy) hook->onDestroy = make;
         };

@@ -31,9 +31,9 @@ namespace {
 // q and -q are the same turn.
 ::testing::AssertionResult SameRotation(const glm::quat& a, const glm::quat& b) {
     if (std::abs(glm::dot(a, b)) > 1.f - 1e-5f) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.w << ", " << a.x << ", " << a.y << ", "
-                                         << a.z << ") vs (" << b.w << ", " << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
+    return ::testing::AssertionFailure()
+           << "(" << a.w << ", " << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.w << ", "
+           << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 TEST(Transform, AxesFollowYawAndPitch) {

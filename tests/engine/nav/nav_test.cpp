@@ -184,7 +184,8 @@ TEST_F(NavTest, AgentWalksToItsDestination) {
     EXPECT_EQ(agent->PathStatus(), NavStatus::Complete);
     EXPECT_NEAR(agent->RemainingDistance(), std::sqrt(2.f) * 16.f, 1.f);
     EXPECT_GE(agent->PathCorners().size(), 2u);
-    RunUntil([&] { return agent->RemainingDistance() < 0.2f && glm::length(agent->Velocity()) < 0.1f; });
+    RunUntil(
+        [&] { return agent->RemainingDistance() < 0.2f && glm::length(agent->Velocity()) < 0.1f; });
     EXPECT_NEAR(bot.GetTransform().Position().x, 8.f, 0.5f);
     EXPECT_NEAR(bot.GetTransform().Position().z, 8.f, 0.5f);
     const glm::vec3 forward = bot.GetTransform().Forward();

@@ -95,8 +95,15 @@ TEST_F(ControllerTest, ClimbsWalkableSlopesCurbsAndStairsButNotWallsHighStepsOrS
         float minimumRise;  // when it climbs
     };
     const Case cases[] = {
-        {"1 m wall", [](ControllerTest& t) { t.AddBox("wall", {0, 0.5f, 3}, {6, 1, 2}); }, false, 0},
-        {"40 cm step", [](ControllerTest& t) { t.AddBox("step", {0, 0.2f, 3}, {6, 0.4f, 2}); },
+        {"1 m wall",
+         [](ControllerTest& t) {
+             t.AddBox("wall", {0, 0.5f, 3}, {6, 1, 2});
+         },
+         false, 0},
+        {"40 cm step",
+         [](ControllerTest& t) {
+             t.AddBox("step", {0, 0.2f, 3}, {6, 0.4f, 2});
+         },
          false, 0},
         {"25 cm stairs",
          [](ControllerTest& t) {
@@ -108,7 +115,10 @@ TEST_F(ControllerTest, ClimbsWalkableSlopesCurbsAndStairsButNotWallsHighStepsOrS
          true, 0.95f},
         {"60 degree slope", [](ControllerTest& t) { t.AddRamp(60.f); }, false, 0},
         {"30 degree slope", [](ControllerTest& t) { t.AddRamp(30.f); }, true, 1.f},
-        {"5 cm curb", [](ControllerTest& t) { t.AddBox("curb", {0, 0.025f, 7}, {6, 0.05f, 10}); },
+        {"5 cm curb",
+         [](ControllerTest& t) {
+             t.AddBox("curb", {0, 0.025f, 7}, {6, 0.05f, 10});
+         },
          true, 0.04f},
     };
     for (const Case& c : cases) {
@@ -136,12 +146,16 @@ TEST_F(ControllerTest, ThinWallsAndCornersHoldAtThirtyMetresPerSecond) {
     };
     // 5 cm walls across +Z at z = 4; the corner closes +X at x = 4 as well.
     const Case cases[] = {
-        {"box wall", [](ControllerTest& t) { t.AddBox("wall", {0, 1, 4}, {20, 4, 0.05f}); },
+        {"box wall",
+         [](ControllerTest& t) {
+             t.AddBox("wall", {0, 1, 4}, {20, 4, 0.05f});
+         },
          {0, 0, 1}},
         {"mesh wall of one quad",
          [](ControllerTest& t) {
              auto* wall = t.Place("wall", {0, 0, 4}).AddComponent<MeshCollider>();
-             wall->SetMesh({{-10, -1, 0}, {10, -1, 0}, {10, 3, 0}, {-10, 3, 0}}, {0, 1, 2, 0, 2, 3});
+             wall->SetMesh({{-10, -1, 0}, {10, -1, 0}, {10, 3, 0}, {-10, 3, 0}},
+                           {0, 1, 2, 0, 2, 3});
          },
          {0, 0, 1}},
         {"corner",

@@ -29,8 +29,8 @@ struct PhysicsTest : ::testing::Test {
         object.SetLayer(layer);
         return object;
     }
-    BoxCollider& AddBox(const std::string& name, const glm::vec3& position,
-                        const glm::vec3& size, int layer = 0, bool trigger = false) {
+    BoxCollider& AddBox(const std::string& name, const glm::vec3& position, const glm::vec3& size,
+                        int layer = 0, bool trigger = false) {
         GameObject& object = Place(name, position, layer);
         auto* box = object.AddComponent<BoxCollider>();
         box->SetSize(size);

@@ -19,10 +19,18 @@ TEST_F(QueriesTest, RayHitsTheNearestColliderOfEachShapeWithItsNormalAndDistance
     };
     // Each shape in front of the origin, the ray along +Z; a second box behind it.
     const Case cases[] = {
-        {"box", [](QueriesTest& t) -> Collider& { return t.AddBox("near", {0, 0, 5}, {2, 2, 2}); },
-         4.f, {0, 0, -1}},
-        {"sphere", [](QueriesTest& t) -> Collider& { return t.AddSphere("near", {0, 0, 5}, 1.5f); },
-         3.5f, {0, 0, -1}},
+        {"box",
+         [](QueriesTest& t) -> Collider& {
+             return t.AddBox("near", {0, 0, 5}, {2, 2, 2});
+         },
+         4.f,
+         {0, 0, -1}},
+        {"sphere",
+         [](QueriesTest& t) -> Collider& {
+             return t.AddSphere("near", {0, 0, 5}, 1.5f);
+         },
+         3.5f,
+         {0, 0, -1}},
         {"capsule",
          [](QueriesTest& t) -> Collider& {
              auto* capsule = t.Place("near", {0, 0, 5}).AddComponent<CapsuleCollider>();
@@ -30,14 +38,16 @@ TEST_F(QueriesTest, RayHitsTheNearestColliderOfEachShapeWithItsNormalAndDistance
              capsule->SetHeight(3.f);
              return *capsule;
          },
-         4.5f, {0, 0, -1}},
+         4.5f,
+         {0, 0, -1}},
         {"mesh wall",
          [](QueriesTest& t) -> Collider& {
              auto* mesh = t.Place("near", {0, 0, 3}).AddComponent<MeshCollider>();
              mesh->SetMesh({{-1, -1, 0}, {1, -1, 0}, {1, 1, 0}, {-1, 1, 0}}, {0, 1, 2, 0, 2, 3});
              return *mesh;
          },
-         3.f, {0, 0, -1}},
+         3.f,
+         {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
@@ -182,7 +192,8 @@ TEST_F(QueriesTest, MovedCollidersAreFoundAtTheirNewPlaceAndUnmovedOnesAreSkippe
     GameObject& child = engine.CreateObject("child", &parent.GetTransform());
     child.GetTransform().SetLocalPosition({0, 10, 5});
     child.AddComponent<SphereCollider>()->SetRadius(0.5f);
-    for (int i = 0; i < 20; ++i) AddBox("still " + std::to_string(i), {50.f + 3 * i, 0, 0}, {1, 1, 1});
+    for (int i = 0; i < 20; ++i)
+        AddBox("still " + std::to_string(i), {50.f + 3 * i, 0, 0}, {1, 1, 1});
     engine.RunFrame();
     world.SyncTransforms();
     EXPECT_EQ(world.LastSyncUpdateCount(), 0) << "nothing moved since the colliders were added";

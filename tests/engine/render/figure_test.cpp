@@ -120,9 +120,9 @@ TEST(Figure, EachFeatureIsWornOnItsPartInEveryPose) {
         int parts;
         bool onHead;
     };
-    const Case cases[] = {{FigureFeature::None, 0, false},    {FigureFeature::Cap, 2, true},
-                          {FigureFeature::Beanie, 2, true},   {FigureFeature::Hair, 1, true},
-                          {FigureFeature::Crest, 1, true},    {FigureFeature::Headband, 1, true},
+    const Case cases[] = {{FigureFeature::None, 0, false},   {FigureFeature::Cap, 2, true},
+                          {FigureFeature::Beanie, 2, true},  {FigureFeature::Hair, 1, true},
+                          {FigureFeature::Crest, 1, true},   {FigureFeature::Headband, 1, true},
                           {FigureFeature::Stripes, 2, false}};
     for (const FigureAction action : {FigureAction::Stand, FigureAction::Dead}) {
         for (const Case& c : cases) {

@@ -12,8 +12,8 @@ namespace {
 struct CountDownTest : BoosterFixture {
     engine::GameObject& object = engine.CreateObject("CountDown");
     engine::ui::Image* ring = object.AddComponent<engine::ui::Image>();
-    engine::ui::Text* seconds = engine.CreateObject("Seconds", &object.GetTransform())
-                                    .AddComponent<engine::ui::Text>();
+    engine::ui::Text* seconds =
+        engine.CreateObject("Seconds", &object.GetTransform()).AddComponent<engine::ui::Text>();
     CountDownGroupPZ* countDown = object.AddComponent<CountDownGroupPZ>();
 
     CountDownTest() {

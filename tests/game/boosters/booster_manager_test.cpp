@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "booster_support.h"
+#include "boosters/register_boosters.h"
 #include "data/base_data.h"
+#include "data/register_data.h"
 #include "engine/engine_types.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
 #include "engine/ui.h"
-#include "boosters/register_boosters.h"
-#include "data/register_data.h"
 #include "foundation/register_foundation.h"
 #include "player/player_readings.h"
 #include "rooms/checkpoint.h"
@@ -29,8 +29,10 @@ struct BoosterManagerTest : BoosterFixture {
     std::shared_ptr<ShieldBoosterPZ> shieldBooster = MakeBooster<ShieldBoosterPZ>("shield", 3);
     std::shared_ptr<SpeedBoosterPZ> speedBooster = MakeBooster<SpeedBoosterPZ>("speed", 3);
     std::vector<State> states;
-    engine::ListenerId listener = BoosterManagerPZ::OnUpdateBoosterState.Add(
-        [this](BoosterPZ* booster, bool on) { states.emplace_back(booster ? booster->ID : "", on); });
+    engine::ListenerId listener =
+        BoosterManagerPZ::OnUpdateBoosterState.Add([this](BoosterPZ* booster, bool on) {
+            states.emplace_back(booster ? booster->ID : "", on);
+        });
 
     explicit BoosterManagerTest(bool withPlayer = true) {
         if (withPlayer) AddPlayer();
@@ -216,7 +218,8 @@ TEST_F(BoosterManagerTest, TheSpeedOfferNeedsAnAllowingRoomAndEnoughRunning) {
         float ran;
         bool offered;
     } cases[] = {
-        {nullptr, 9.f, false}, {slow.get(), 9.f, false},
+        {nullptr, 9.f, false},
+        {slow.get(), 9.f, false},
         {allowing.get(), 5.f, false},  // the threshold must be passed, not met
         {allowing.get(), 5.5f, true},
     };

@@ -46,7 +46,9 @@ struct BoosterFixture : ::testing::Test {
         return *player;
     }
 
-    void RunSeconds(float seconds) { engine.RunFrames(static_cast<int>(std::lround(seconds * 60))); }
+    void RunSeconds(float seconds) {
+        engine.RunFrames(static_cast<int>(std::lround(seconds * 60)));
+    }
 };
 
 }  // namespace parkour::testing

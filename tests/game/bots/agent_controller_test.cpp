@@ -1,5 +1,5 @@
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "bots/agent_controller.h"
 #include "engine/tween.h"
@@ -101,10 +101,10 @@ TEST_F(AgentControllerTest, AJumpWhoseFinishCompletesTheLinkAnnouncesTheLandingT
     float startForce = -1.f;
     controller->jumpForce = 3.f;
     controller->OnStartJump = [&](float force) { startForce = force; };
-    controller->OverrideOffMeshLink(
-        [this](const glm::vec3& destination, engine::GameObject* link, std::function<void()> finish) {
-            controller->Jump(destination, link, finish);  // as a jumping bot does
-        });
+    controller->OverrideOffMeshLink([this](const glm::vec3& destination, engine::GameObject* link,
+                                           std::function<void()> finish) {
+        controller->Jump(destination, link, finish);  // as a jumping bot does
+    });
     engine.RunFrames(2);
     controller->SetDestination({20, 0, 0});
     RunUntilOnLink();
@@ -121,7 +121,7 @@ TEST_F(AgentControllerTest, AJumpWhoseFinishCompletesTheLinkAnnouncesTheLandingT
 TEST_F(AgentControllerTest, StoppingAJumpDuringItsTurnStillMoves) {
     BuildLevel();
     engine.RunFrames(2);
-    agent->updatePosition = false;  // a jump away from any link: the agent keeps out of it
+    agent->updatePosition = false;    // a jump away from any link: the agent keeps out of it
     controller->jumpLookSpeed = 2.f;  // the turn takes half a second
     controller->Jump({0, 0, 5}, nullptr, {});
     engine.RunFrames(5);

@@ -57,13 +57,15 @@ TEST(ParkourAreaTest, AnAuthoredFirstGroupIsKeptAndAMissingOneIsFoundByPath) {
     engine::Engine engine;
     engine::GameObject& authoredArea = engine.CreateObject("AreaA");
     auto* authored = engine.CreateObject("Elsewhere").AddComponent<AreaPointGroup>();
-    engine.CreateObject("AreaPointGroup", &authoredArea.GetTransform()).AddComponent<AreaPointGroup>();
+    engine.CreateObject("AreaPointGroup", &authoredArea.GetTransform())
+        .AddComponent<AreaPointGroup>();
     auto* a = authoredArea.AddComponent<ParkourArea>();
     a->FirstPointGroup = authored;
 
     engine::GameObject& pathArea = engine.CreateObject("AreaB");
     engine::GameObject& holder = engine.CreateObject("Groups", &pathArea.GetTransform());
-    auto* found = engine.CreateObject("Entry", &holder.GetTransform()).AddComponent<AreaPointGroup>();
+    auto* found =
+        engine.CreateObject("Entry", &holder.GetTransform()).AddComponent<AreaPointGroup>();
     auto* b = pathArea.AddComponent<ParkourArea>();
     b->areaPointGroupPath = "Groups/Entry";
 

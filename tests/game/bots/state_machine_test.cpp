@@ -80,9 +80,9 @@ TEST(StateMachineTest, ChangesRunExitThenEnterAndRememberThePreviousState) {
     EXPECT_EQ(machine.CurrentState(), &walk);
     EXPECT_EQ(machine.PrevState(), &walk);
 
-    const std::vector<std::string> expected = {
-        "Walk.created", "Rest.created", "Walk.enter", "Walk.exit", "Rest.enter",
-        "Rest.exit",    "Walk.enter",   "Walk.exit",  "Walk.enter"};
+    const std::vector<std::string> expected = {"Walk.created", "Rest.created", "Walk.enter",
+                                               "Walk.exit",    "Rest.enter",   "Rest.exit",
+                                               "Walk.enter",   "Walk.exit",    "Walk.enter"};
     EXPECT_EQ(owner.log, expected);
 }
 
@@ -136,7 +136,8 @@ TEST(StateMachineTest, LogicRunsOnEveryIntervalthFrameCountedFromCreation) {
         for (int frame = 2; frame <= 9; ++frame) {
             owner.log.clear();
             machine.FrameUpdate();
-            if (!owner.log.empty() && owner.log.back() == "Walk.logic") logicFrames.push_back(frame);
+            if (!owner.log.empty() && owner.log.back() == "Walk.logic")
+                logicFrames.push_back(frame);
             EXPECT_EQ(owner.log.front(), "Walk.frame");
         }
         std::vector<int> expected;

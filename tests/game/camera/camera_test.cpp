@@ -53,7 +53,8 @@ struct RotatorTest : ::testing::Test {
     }
 };
 
-TEST_F(RotatorTest, ADragTurnsTheYawFreelyAndThePitchWithinItsLimitsAndAViewSwitchOnlyMovesTheNextLimit) {
+TEST_F(RotatorTest,
+       ADragTurnsTheYawFreelyAndThePitchWithinItsLimitsAndAViewSwitchOnlyMovesTheNextLimit) {
     MakeRig();
     EXPECT_FLOAT_EQ(rotator->rotateStrength, 0.5f) << "full strength from the start";
     EXPECT_TRUE(rotator->isTPS);
@@ -199,7 +200,8 @@ TEST_F(ControllerTest, SwitchingGoesRoundTheListAndFollowingEnablesTheCurrentVie
         controller->SetCameraFollow(nullptr, true);
         EXPECT_EQ(controller->currentCameraIndex, expected);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(views[static_cast<std::size_t>(i)]->GetGameObject().ActiveSelf(), i == expected);
+            EXPECT_EQ(views[static_cast<std::size_t>(i)]->GetGameObject().ActiveSelf(),
+                      i == expected);
     }
     EXPECT_EQ(engine::vcam::LiveVirtualCamera(engine), views[0]);
 }
@@ -215,8 +217,8 @@ TEST_F(ControllerTest, WithoutCamerasNothingHappens) {
 
 TEST_F(ControllerTest, TheFieldOfViewSettingSpansTheRangeClamped) {
     MakeController(2);
-    const std::pair<float, float> cases[] = {{0.f, 40.f}, {0.5f, 65.f}, {1.f, 90.f},
-                                             {-3.f, 40.f}, {7.f, 90.f}};
+    const std::pair<float, float> cases[] = {
+        {0.f, 40.f}, {0.5f, 65.f}, {1.f, 90.f}, {-3.f, 40.f}, {7.f, 90.f}};
     for (auto [percent, fov] : cases) {
         controller->SetFOV(percent);
         EXPECT_FLOAT_EQ(views[0]->Lens.fieldOfView, fov) << percent;
@@ -266,7 +268,8 @@ struct ViewTest : ::testing::Test {
     CameraViewPointPZ& MakePoint(const std::string& name, const glm::vec3& position, float yaw,
                                  float time, bool smooth, float distance = 2.f) {
         engine::GameObject& object = engine.CreateObject(name);
-        object.GetTransform().SetPositionAndRotation(position, engine::EulerToQuat({0.f, yaw, 0.f}));
+        object.GetTransform().SetPositionAndRotation(position,
+                                                     engine::EulerToQuat({0.f, yaw, 0.f}));
         auto* point = object.AddComponent<CameraViewPointPZ>();
         point->viewTime = time;
         point->smooth = smooth;

@@ -51,7 +51,8 @@ struct RigContentTest : ::testing::Test {
         engine.AddSubsystem<engine::input::Input>();
         engine.AddSubsystem<engine::vcam::CameraBrainSystem>(engine);
         auto playerTemplate = resources->LoadTemplate("characters/Player");
-        engine::GameObject* object = playerTemplate ? resources->Instantiate(*playerTemplate) : nullptr;
+        engine::GameObject* object =
+            playerTemplate ? resources->Instantiate(*playerTemplate) : nullptr;
         player = object ? object->GetComponent<PlayerPZ>() : nullptr;
         camera = object ? object->GetComponentInChildren<engine::Camera>() : nullptr;
         if (player && player->Rotator()) cft = player->Rotator()->CFT();
@@ -66,7 +67,8 @@ TEST_F(RigContentTest, TheCameraSitsBehindTheFollowTargetAndOrbitsWithADrag) {
     const glm::vec3 target = cft->Position();
     ExpectNear(target, {0.f, 1.6f, 0.f});
     ExpectNear(camera->GetTransform().Position(), target + glm::vec3(0.f, 0.3f, -4.5f));
-    ExpectNear(camera->GetTransform().Forward(), glm::normalize(glm::vec3(0.f, -0.3f, 4.5f)), 1e-3f);
+    ExpectNear(camera->GetTransform().Forward(), glm::normalize(glm::vec3(0.f, -0.3f, 4.5f)),
+               1e-3f);
 
     // A drag of 360 pixels to the right (0.25° a pixel) turns the view a quarter round.
     player->SetIsActivated(true);

@@ -66,7 +66,8 @@ struct ControlsTest : ::testing::Test {
     /// The joystick's area over the left 40%, hosting a joystick of 200 units (a radius of
     /// 100 pixels on the default screen) whose graphics take no pointers.
     ControlPositionJoyStick& MakeHost(bool disableWhenNotUse = true) {
-        engine::GameObject& area = Stretched("JoystickArea", *canvas, {0.f, 0.f}, {0.4f, 1.f}, true);
+        engine::GameObject& area =
+            Stretched("JoystickArea", *canvas, {0.f, 0.f}, {0.4f, 1.f}, true);
         area.SetActive(false);  // fields first, as content sets them
         engine::GameObject& stick = engine.CreateObject("Joystick", &area.GetTransform());
         engine::ui::RectTransform::Of(stick).SetSizeDelta({200.f, 200.f});

@@ -32,8 +32,10 @@ struct JumpButtonTest : ControlsTest {
         object.AddComponent<engine::ui::Image>();
         object.AddComponent<engine::ui::Button>();
         jump = object.AddComponent<JumpUIPZ>();
-        label = engine.CreateObject("Count", &object.GetTransform()).AddComponent<engine::ui::Text>();
-        gauge = engine.CreateObject("Gauge", &object.GetTransform()).AddComponent<engine::ui::Image>();
+        label =
+            engine.CreateObject("Count", &object.GetTransform()).AddComponent<engine::ui::Text>();
+        gauge =
+            engine.CreateObject("Gauge", &object.GetTransform()).AddComponent<engine::ui::Image>();
         jump->jumpText = label;
         jump->reloadImage = gauge;
         jump->reloadTime = 0.5f;
@@ -112,17 +114,17 @@ TEST(MoveInput, TheSourceThatChangedLastWinsAndAnIdleLeaderLeavesTheOtherToCount
     const glm::vec2 up{0, 1}, left{-1, 0}, none{0, 0}, half{0.5f, 0};
     const Step steps[] = {
         {none, none, none},
-        {up, none, up},          // keys alone
-        {up, half, half},        // the finger moved last
-        {up, half, half},        // nothing changed: still the finger
-        {left, half, left},      // a new key
+        {up, none, up},                // keys alone
+        {up, half, half},              // the finger moved last
+        {up, half, half},              // nothing changed: still the finger
+        {left, half, left},            // a new key
         {left, {0.4f, 0}, {0.4f, 0}},  // the finger again
         {none, {0.4f, 0}, {0.4f, 0}},  // keys let go
         {up, {0.4f, 0}, up},
-        {up, none, up},          // the finger lifted: keys lead still
+        {up, none, up},  // the finger lifted: keys lead still
         {none, none, none},
-        {up, half, half},        // both in one frame: the finger
-        {up, none, up},          // the finger lifted: the held key counts
+        {up, half, half},  // both in one frame: the finger
+        {up, none, up},    // the finger lifted: the held key counts
     };
     MoveInputPZ choice;
     int index = 0;
@@ -198,8 +200,8 @@ TEST_F(DesktopTest, WithoutAPauseButtonEscapeSaysSoOnce) {
     PressEscape();
     PressEscape();
     engine::Log::SetSink({});
-    EXPECT_EQ(warnings, (std::vector<std::string>{
-                            "Escape: \"PlayGUIPZ\" has no pause button to press"}));
+    EXPECT_EQ(warnings,
+              (std::vector<std::string>{"Escape: \"PlayGUIPZ\" has no pause button to press"}));
 }
 
 // ---- Movement tutorial -------------------------------------------------------------------
@@ -217,7 +219,8 @@ struct TutorialTest : ControlsTest {
         hand->SetLocalPosition({-1.f, -1.f, 0.f});
         for (std::size_t i = 0; i < points.size(); ++i) {
             engine::Transform& point =
-                engine.CreateObject("Point " + std::to_string(i), &object.GetTransform()).GetTransform();
+                engine.CreateObject("Point " + std::to_string(i), &object.GetTransform())
+                    .GetTransform();
             point.SetLocalPosition(points[i]);
             tutorial->paths.push_back(&point);
         }
@@ -239,7 +242,8 @@ TEST_F(TutorialTest, TheHandTravelsTheClosedLoopOneLegPerTime) {
     EXPECT_GT(hand->LocalPosition().y, 20.f);
     engine.RunFrames(30);  // the last leg leads back to the first point
     EXPECT_NEAR(hand->LocalPosition().x, 100.f * 14.f / 30.f, 1e-2f);
-    EXPECT_NEAR(hand->LocalPosition().y, hand->LocalPosition().x, 1e-3f) << "on the diagonal back to 0";
+    EXPECT_NEAR(hand->LocalPosition().y, hand->LocalPosition().x, 1e-3f)
+        << "on the diagonal back to 0";
 }
 
 TEST_F(TutorialTest, OnlyAReportLongerThanATenthOfAPixelDismissesTheHandForGood) {

@@ -63,7 +63,8 @@ TEST_F(ControlsTest, FocusLossPauseAndSwitchingOffEndTheLookInput) {
     const Case cases[] = {
         {"focus lost", [](ControlsTest& t, UITouchPanelPZ&) { t.input.QueueFocus(false); }},
         {"paused", [](ControlsTest& t, UITouchPanelPZ&) { t.input.QueuePause(true); }},
-        {"switched off", [](ControlsTest&, UITouchPanelPZ& p) { p.GetGameObject().SetActive(false); }},
+        {"switched off",
+         [](ControlsTest&, UITouchPanelPZ& p) { p.GetGameObject().SetActive(false); }},
     };
     UITouchPanelPZ& panel = MakePanel();
     for (const Case& c : cases) {

@@ -24,8 +24,10 @@ struct ItemsTest : MechanicsTest {
 TEST_F(ItemsTest, QuantitiesLiveUnderTheItemsKeyAndStopAtZero) {
     auto key = Data("Key");
     std::vector<int> events;
-    const auto collected = ItemDataPZ::OnCollect.Add([&](ItemDataPZ*, int n) { events.push_back(n); });
-    const auto consumed = ItemDataPZ::OnConsume.Add([&](ItemDataPZ*, int n) { events.push_back(-100 * n); });
+    const auto collected =
+        ItemDataPZ::OnCollect.Add([&](ItemDataPZ*, int n) { events.push_back(n); });
+    const auto consumed =
+        ItemDataPZ::OnConsume.Add([&](ItemDataPZ*, int n) { events.push_back(-100 * n); });
 
     EXPECT_EQ(key->Quantity(), 0);
     EXPECT_FALSE(key->Consume(1));

@@ -84,8 +84,11 @@ TEST_F(TrapsTest, ADoorSwingsAwayFromTheSideItIsTouchedFrom) {
         bool reverse;
         float swing;
     };
-    const Case cases[] = {{1.f, false, 90.f}, {-1.f, false, -90.f}, {1.f, true, -90.f},
-                          {-1.f, true, 90.f}, {0.f, false, -90.f}};
+    const Case cases[] = {{1.f, false, 90.f},
+                          {-1.f, false, -90.f},
+                          {1.f, true, -90.f},
+                          {-1.f, true, 90.f},
+                          {0.f, false, -90.f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "agent x " << c.agentX << " reverse " << c.reverse);
         auto* door = Object("Door").AddComponent<DoorPZ>();

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -15,6 +14,7 @@
 #include "engine/settings.h"
 #include "engine/tween.h"
 #include "engine/type_registry.h"
+#include "engine/ui.h"
 #include "player/player.h"
 #include "player/simple_character_controller.h"
 #include "register_types.h"

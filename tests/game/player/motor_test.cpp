@@ -201,9 +201,9 @@ TEST_F(MotorTest, LedgesAheadAreRecordedOnlyWhenClimbingIsOnAndAllowed) {
         bool disabled;
         bool found;
     };
-    for (const Case& c : {Case{"climbing on", true, false, true},
-                          Case{"climbing off", false, false, false},
-                          Case{"special actions disabled", true, true, false}}) {
+    for (const Case& c :
+         {Case{"climbing on", true, false, true}, Case{"climbing off", false, false, false},
+          Case{"special actions disabled", true, true, false}}) {
         SCOPED_TRACE(c.what);
         SimpleCharacterController& motor = AddCharacter({0.f, 0.01f, 0.f});
         motor.configs->CanClimb = c.canClimb;

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
-#include "engine/ui.h"
 #include "engine/settings.h"
+#include "engine/ui.h"
 #include "guards/boss.h"
 #include "items/items.h"
 #include "motor_fixture.h"
@@ -135,7 +135,7 @@ TEST_F(PlayerMotionTest, TheJumpTapRules) {
         motor->SetPosition({0.f, c.grounded ? 0.01f : 20.f, 0.f}, glm::quat(1, 0, 0, 0));
         motor->ResetVelocity();
         player->SetEnabled(true);
-        engine.RunFrame();  // the motor checks the ground once
+        engine.RunFrame();          // the motor checks the ground once
         player->SetEnabled(false);  // no more steps: only the tap acts
         ASSERT_EQ(motor->isGrounded(), c.grounded);
         player->countJump = c.countJump;
@@ -332,9 +332,8 @@ TEST_F(PlayerMotionTest, ActionsReachTheBossTheItemOrTheCallback) {
     engine.RunFrame();
 
     std::vector<std::pair<int, int>> hp;
-    const auto onHp = BossPZ::OnUpdateHP.Add([&](int current, int total) {
-        hp.emplace_back(current, total);
-    });
+    const auto onHp =
+        BossPZ::OnUpdateHP.Add([&](int current, int total) { hp.emplace_back(current, total); });
     int callbacks = 0;
     int finishes = 0;
     const auto callback = [&] { ++callbacks; };

@@ -86,7 +86,8 @@ struct PlayerTest : ::testing::Test {
         std::ofstream(root / "datas/skins/Blue.json")
             << R"({"type": "SkinDataPZ", "ID": "blue", "ModelPrefab": "models/Blue"})";
         std::ofstream(root / "models/Blue.json") << R"({"template": {"name": "BlueModel"}})";
-        std::ofstream(root / "vfx/SkinChangeFX.json") << R"({"template": {"name": "SkinChangeFX"}})";
+        std::ofstream(root / "vfx/SkinChangeFX.json")
+            << R"({"template": {"name": "SkinChangeFX"}})";
     }
 
     int ItemsPlaying(const std::shared_ptr<engine::audio::AudioClip>& clip) {

@@ -2,8 +2,8 @@
 #include <set>
 #include <utility>
 
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "data/skin_data.h"
 #include "engine/log.h"
@@ -39,8 +39,7 @@ protected:
         areas->SetArea({area, engine.CreateObject("Area 2").AddComponent<ParkourArea>(),
                         engine.CreateObject("Area 3").AddComponent<ParkourArea>()});
         bots = managers.AddComponent<ParkourBotManager>();
-        bots->botPrefab =
-            engine::TemplateRef<ParkourBot>(resources.LoadTemplate("bots/JumperBot"));
+        bots->botPrefab = engine::TemplateRef<ParkourBot>(resources.LoadTemplate("bots/JumperBot"));
         bots->NameDatas = resources.Load<NameDatas>("datas/NameDatas");
         bots->maxBotNum = 8;
         bots->createDelayer.timeDelayMin = bots->createDelayer.timeDelayMax = 0.5f;
@@ -57,7 +56,8 @@ protected:
     }
     static std::string ModelName(const ParkourBot* bot) {
         const auto* jumper = dynamic_cast<const JumperBotPZ*>(bot);
-        const CharacterModelPZ* model = jumper && jumper->graphic ? jumper->graphic->Model() : nullptr;
+        const CharacterModelPZ* model =
+            jumper && jumper->graphic ? jumper->graphic->Model() : nullptr;
         return model ? model->Name() : "";
     }
     void RunUntilBots(std::size_t count) {
@@ -74,9 +74,8 @@ protected:
 TEST_F(BotManagerTest, BotsComeOneByOneUpToTheMaximumEachConfigurationOnceFromTheBag) {
     auto profile = std::make_shared<ProfileData>("Player", 0, true, engine.GetTime().time);
     std::vector<std::pair<std::string, bool>> notices;
-    ParkourBotManager::OnConnectNotify.Add(*bots, [&](const std::string& name, bool connect) {
-        notices.emplace_back(name, connect);
-    });
+    ParkourBotManager::OnConnectNotify.Add(
+        *bots, [&](const std::string& name, bool connect) { notices.emplace_back(name, connect); });
     engine.RunFrames(5);
     EXPECT_TRUE(bots->CreatedBots().empty()) << "nothing before the manager starts";
     bots->Initialize(profile);
@@ -158,7 +157,8 @@ TEST_F(BotManagerTest, WithoutSkinsNoModelChangesNotEvenToAnIdleBotsSkin) {
     bare.RunFrame();
     bool reported = false;
     for (const auto& entry : log.Snapshot())
-        reported |= entry.text.find("No SkinDataPZ found in Resources/datas/skins") != std::string::npos;
+        reported |=
+            entry.text.find("No SkinDataPZ found in Resources/datas/skins") != std::string::npos;
     EXPECT_TRUE(reported);
 }
 

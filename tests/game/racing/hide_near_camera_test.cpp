@@ -20,7 +20,8 @@ protected:
         camera.GetTransform().SetPosition({0, 1.5f, 0});
         engine::GameObject& bot = engine.CreateObject("Bot");
         hider = bot.AddComponent<HideNearCameraPZ>();
-        head = engine.CreateObject("Head", &bot.GetTransform()).AddComponent<engine::render::MeshRenderer>();
+        head = engine.CreateObject("Head", &bot.GetTransform())
+                   .AddComponent<engine::render::MeshRenderer>();
     }
     void PlaceBotAt(float z) {
         hider->GetTransform().SetPosition({0, 0, z});

@@ -1,5 +1,5 @@
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "engine/log.h"
 #include "racing_fixture.h"
@@ -11,7 +11,8 @@ class JumperBotTest : public racing_test::RacingFixture {
 protected:
     JumperBotTest() {
         bot = MakeBot();
-        bot->controller->Agent()->updatePosition = false;  // the crossings below happen away from links
+        bot->controller->Agent()->updatePosition =
+            false;  // the crossings below happen away from links
         bot->climbLadderSpeed = 0.5f;
         bot->climbJumpTime = 0.2f;
         bot->timeClimb = 0.3f;

@@ -1,5 +1,5 @@
-#include <glm/geometric.hpp>
 #include <gtest/gtest.h>
+#include <glm/geometric.hpp>
 
 #include "engine/log.h"
 #include "engine/random.h"
@@ -22,12 +22,10 @@ TEST(ParkourAreaManagerTest, RangesFromThePlayersStage) {
         AreaIndex expected;
     };
     const Case cases[] = {
-        {10, 0, {2, 3, 0}, {0, 3}},
-        {2, 0, {2, 3, 0}, {0, 1}},
-        {10, 5, {2, 3, 0}, {3, 6}},
+        {10, 0, {2, 3, 0}, {0, 3}}, {2, 0, {2, 3, 0}, {0, 1}},   {10, 5, {2, 3, 0}, {3, 6}},
         {10, 1, {4, 2, 2}, {2, 4}},  // raised to the lowest start allowed
-        {10, 9, {0, 5, 0}, {9, 9}},
-        {0, 0, {0, 1, 0}, {-1, -1}},  // no areas: every end lands on the upper bound
+        {10, 9, {0, 5, 0}, {9, 9}}, {0, 0, {0, 1, 0}, {-1, -1}},  // no areas: every end lands on
+                                                                  // the upper bound
     };
     for (const Case& c : cases) {
         manager->SetArea(std::vector<ParkourArea*>(ten.begin(), ten.begin() + c.areas));

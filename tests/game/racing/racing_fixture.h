@@ -36,7 +36,9 @@ protected:
         }
         return group;
     }
-    static void Link(AreaPointGroup* from, AreaPointGroup* to) { from->NextGroups.emplace_back(to); }
+    static void Link(AreaPointGroup* from, AreaPointGroup* to) {
+        from->NextGroups.emplace_back(to);
+    }
 
     JumperBotPZ* MakeBot(const std::string& name = "Bot") {
         engine::GameObject& object = engine.CreateObject(name);

@@ -48,11 +48,9 @@ struct SoundData {
 /// rate, mono or stereo) and converts it to the engine's format. Null, with `error` saying
 /// why, when the file is missing, unreadable, not such a WAV, or longer than
 /// kMaxSoundSeconds.
-std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path,
-                                             std::string& error);
+std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path, std::string& error);
 /// The same for a WAV file held in memory.
-std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size,
-                                           std::string& error);
+std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size, std::string& error);
 /// The seconds of sound in the WAV file at `path`, read from its header alone (for runs that
 /// play nothing); negative, with `error` saying why, when the header is missing or broken.
 double ReadWavSeconds(const std::filesystem::path& path, std::string& error);

@@ -46,7 +46,7 @@ private:
         float gain = 0.f;        // where the last buffer ended
         float targetGain = 0.f;  // where this buffer ends: gains glide, so changes do not click
         bool loop = false;
-        bool ended = false;      // a one-shot that ran out before the game noticed
+        bool ended = false;  // a one-shot that ran out before the game noticed
     };
 
     /// Audio thread: takes the latest submission, when there is one and the lock is free.

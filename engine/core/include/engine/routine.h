@@ -239,7 +239,7 @@ private:
     // Frame and condition waits, in start order; ids of ended routines are dropped lazily.
     std::vector<std::uint64_t> scanned_;
     std::vector<std::uint64_t> newScanned_;
-    std::vector<std::uint64_t> keptScanned_;  // reused by each pass
+    std::vector<std::uint64_t> keptScanned_;    // reused by each pass
     std::vector<std::uint64_t> mergedScanned_;  // reused by each merge
     // Routines whose wait is over, resumed lowest id (earliest started) first.
     std::priority_queue<std::uint64_t, std::vector<std::uint64_t>, std::greater<>> ready_;

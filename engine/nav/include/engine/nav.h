@@ -181,10 +181,10 @@ public:
 
 private:
     friend class NavWorld;
-    int layer_ = -1;              // its tile's layer in the query space, -1 when none
+    int layer_ = -1;  // its tile's layer in the query space, -1 when none
     glm::vec3 boundsMin_{0.f}, boundsMax_{0.f};  // of its last build's geometry
-    std::uint32_t generation_ = 0;  // builds older than this are discarded on arrival
-    bool rebuildWanted_ = false;    // an obstacle changed on it this frame
+    std::uint32_t generation_ = 0;               // builds older than this are discarded on arrival
+    bool rebuildWanted_ = false;                 // an obstacle changed on it this frame
     NavStatus lastStatus_ = NavStatus::Failed;
 };
 
@@ -265,10 +265,10 @@ public:
     /// Moves the agent to `position` (nearest mesh point within 2 m); false when off the mesh.
     bool Warp(const glm::vec3& position);
 
-    float speed = 3.5f;           ///< metres per second
-    float acceleration = 8.f;     ///< metres per second squared
-    float angularSpeed = 360.f;   ///< degrees per second the object turns towards its motion
-    float stoppingDistance = 0.f; ///< stops this far from the destination
+    float speed = 3.5f;            ///< metres per second
+    float acceleration = 8.f;      ///< metres per second squared
+    float angularSpeed = 360.f;    ///< degrees per second the object turns towards its motion
+    float stoppingDistance = 0.f;  ///< stops this far from the destination
     float radius = 0.5f;
     float height = 2.f;
     /// 0 (most important) to 99: lower-priority agents give way more.

@@ -154,8 +154,7 @@ public:
     /// each once, and returns how many. `out` keeps its capacity, so a reused vector makes no
     /// allocation. The pointers are valid until the colliders are destroyed.
     int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& out,
-                      LayerMask layers = kAllLayers,
-                      TriggerQuery triggers = TriggerQuery::Default);
+                      LayerMask layers = kAllLayers, TriggerQuery triggers = TriggerQuery::Default);
     std::vector<Collider*> OverlapSphere(const glm::vec3& center, float radius,
                                          LayerMask layers = kAllLayers,
                                          TriggerQuery triggers = TriggerQuery::Default);
@@ -210,7 +209,8 @@ private:
 
     // Character controller moves.
     std::optional<physics_detail::SweepHit> SweepController(const CharacterController& controller,
-                                            const glm::vec3& from, const glm::vec3& to);
+                                                            const glm::vec3& from,
+                                                            const glm::vec3& to);
     /// The surface normal below `origin` within `length`, among what the controller collides with.
     std::optional<glm::vec3> GroundNormalBelow(const CharacterController& controller,
                                                const glm::vec3& origin, float length);

@@ -66,7 +66,7 @@ struct RenderStats {
 namespace detail {
 struct WorldPass;
 class PreviewTargets;
-}
+}  // namespace detail
 
 /// Draws the world in the Draw phase through the main camera (`Camera::Main`; only the sky
 /// without one; see the top of this file).

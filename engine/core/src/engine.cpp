@@ -100,8 +100,9 @@ void Engine::SetServiceSlot(std::size_t id, void* service, const std::type_info&
 std::vector<Engine::ServiceInfo> Engine::ListServices() const {
     std::vector<ServiceInfo> list;
     for (const auto& subsystem : subsystems_) {
-        list.push_back({ReadableTypeName(typeid(*subsystem)), true, true, subsystem->Phases(),
-                        subsystem->Priority()});
+        const Subsystem& held = *subsystem;  // typeid of a plain reference: no side effects
+        list.push_back(
+            {ReadableTypeName(typeid(held)), true, true, held.Phases(), held.Priority()});
     }
     for (const std::size_t id : serviceOrder_) {
         void* service = services_[id];

@@ -132,7 +132,9 @@ vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
 float Sunlit(vec3 p, vec3 n) {
     if (uShadow.y < 0.5) return 1.0;
     // Looked up a little off the surface and a little nearer the sun (5 cm of the map's
-    // depth), so a lit face does not shadow itself in stripes.
+    // depth), so a lit face does not shadow itself in stripes. The bias is here rather than
+    // a polygon offset in the shadow pass, whose path in the software driver upset the leak
+    // checker's thread walk at exit.
     vec3 s = (uShadowMatrix * vec4(p + n * 0.05, 1.0)).xyz * 0.5 + 0.5;
     s.z -= uShadow.w;
     vec2 edge = abs(s.xy - 0.5);
@@ -231,10 +233,6 @@ constexpr float kShadowAhead = 12.f;
 // The sun's eye for the map stands this far back towards it, and sees this deep.
 constexpr float kSunBack = 60.f;
 constexpr float kSunDepth = 120.f;
-// How much nearer the sun a point is looked up in the map (a bias in the shader rather than a
-// polygon offset in the shadow pass: the software driver's offset path upset the leak
-// checker's thread walk at exit).
-constexpr float kShadowBiasMetres = 0.05f;
 // Runners farther than this from the eye get no blob (a few pixels across, in the fog).
 constexpr float kBlobDistance = 30.f;
 // The shadow map's texture unit (unit 0 stays the interface's).

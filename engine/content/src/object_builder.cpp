@@ -179,20 +179,28 @@ void ObjectBuilder::ApplyOverrides(const nlohmann::json& overrides, GameObject& 
     context_.SetObjects(nullptr);
 }
 
+// The node's "type" string, or null after reporting (under `label`) why it has none.
+const std::string* ObjectBuilder::TypeNameOf(const nlohmann::json& node, const std::string& label,
+                                             std::string_view what) {
+    const auto type = node.is_object() ? node.find("type") : node.end();
+    if (node.is_object() && type != node.end() && type->is_string()) {
+        return &type->get_ref<const std::string&>();
+    }
+    auto scope = context_.Enter(label);
+    if (!node.is_object()) {
+        context_.Expected("an object", node);
+    } else {
+        context_.Error(std::string(what) + " needs a \"type\" string; it is left out");
+    }
+    return nullptr;
+}
+
 void ObjectBuilder::ApplyOverride(const nlohmann::json& node, GameObject& root,
                                   const std::string& templatePath, std::size_t index) {
     const std::string label = "overrides[" + std::to_string(index) + "]";
-    const auto type = node.is_object() ? node.find("type") : node.end();
-    if (!node.is_object() || type == node.end() || !type->is_string()) {
-        auto scope = context_.Enter(label);
-        if (!node.is_object()) {
-            context_.Expected("an object", node);
-        } else {
-            context_.Error("an override needs a \"type\" string; it is left out");
-        }
-        return;
-    }
-    const auto& typeName = type->get_ref<const std::string&>();
+    const std::string* typeField = TypeNameOf(node, label, "an override");
+    if (!typeField) return;
+    const std::string& typeName = *typeField;
     auto scope = context_.Enter(label + " (" + typeName + ")");
     GameObject* object = OverriddenObject(node, root, templatePath);
     if (!object) return;
@@ -239,17 +247,9 @@ GameObject* ObjectBuilder::OverriddenObject(const nlohmann::json& node, GameObje
 void ObjectBuilder::CreateComponent(const nlohmann::json& node, GameObject& object,
                                     std::size_t index) {
     const std::string label = "components[" + std::to_string(index) + "]";
-    const auto type = node.is_object() ? node.find("type") : node.end();
-    if (!node.is_object() || type == node.end() || !type->is_string()) {
-        auto scope = context_.Enter(label);
-        if (!node.is_object()) {
-            context_.Expected("an object", node);
-        } else {
-            context_.Error("a component needs a \"type\" string; it is left out");
-        }
-        return;
-    }
-    const auto& typeName = type->get_ref<const std::string&>();
+    const std::string* typeField = TypeNameOf(node, label, "a component");
+    if (!typeField) return;
+    const std::string& typeName = *typeField;
     auto scope = context_.Enter(label + " (" + typeName + ")");
     const TypeInfo* info = registry_.Find(typeName);
     if (!info || info->kind != TypeKind::Component) {

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -54,6 +55,8 @@ private:
     /// references resolving among this builder's (the instance's) objects.
     void ApplyOverrides(const nlohmann::json& overrides, GameObject& root,
                         const std::string& templatePath);
+    const std::string* TypeNameOf(const nlohmann::json& node, const std::string& label,
+                                  std::string_view what);
     void ApplyOverride(const nlohmann::json& node, GameObject& root,
                        const std::string& templatePath, std::size_t index);
     /// The object an override's "object" path names below `root`, or null after reporting.

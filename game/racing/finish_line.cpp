@@ -14,6 +14,7 @@
 #include "player/character_graphic.h"
 #include "player/character_model.h"
 #include "player/player.h"
+#include "player/simple_character_controller.h"
 #include "racing/bot_manager.h"
 #include "racing/race_ranking.h"
 #include "screens/time_display.h"
@@ -48,6 +49,7 @@ void FinishLinePZ::OnPlayerEnter(PlayerPZ& player) {
     }
     if (auto* clock = engine.FindObjectOfType<TimeDisplayPZ>()) clock->StopTimer();
     HoldAtTheLine(player);
+    held_ = &player;
     if (auto* bots = ParkourBotManager::Ins()) bots->SetPlayerFinished(GetTime().time);
     TakePlace();
     KeepBestTime(result_.time);
@@ -55,6 +57,18 @@ void FinishLinePZ::OnPlayerEnter(PlayerPZ& player) {
                          " of " + std::to_string(result_.racers) + " in " +
                          ResultsGUIPZ::FormatTime(result_.time));
     StartRoutine(OpenResults());
+}
+
+void FinishLinePZ::Update() {
+    PlayerPZ* player = held_.Get();
+    SimpleCharacterController* motor = player ? player->Mover() : nullptr;
+    if (!motor || !player->IsAlive() || player->IsActivated()) {
+        held_ = nullptr;  // dead, revived or playing again: no longer ours to hold
+        return;
+    }
+    if (motor->isGrounded()) return;
+    motor->StopMove();
+    motor->UpdateMovement();
 }
 
 void FinishLinePZ::TakePlace() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/receivers.h"
 #include "screens/results_gui.h"
 
@@ -15,13 +16,16 @@ class PlayerPZ;
 /// clock, holds the player at the line, takes the player's place in the ranking at that
 /// moment and the time, keeps the world's best time under "best_time_" + the world's name
 /// (stored at once) and opens the results screen half a real second later. The bots race on
-/// while it shows.
+/// while it shows. A player who crosses in the air comes down where they are: held at
+/// the line, not hung in mid-jump.
 class FinishLinePZ : public engine::Component, public engine::TriggerReceiver {
 public:
     static constexpr const char* kBestTimePrefix = "best_time_";
     static constexpr const char* kResultsScreen = "gui/ResultsGUIPZ";
     /// Real seconds from the crossing to the results screen.
     static constexpr float kResultsDelaySeconds = 0.5f;
+
+    FinishLinePZ() { UseFrameHooks(engine::FrameHooks::Update); }
 
     /// True from the player's first crossing on.
     bool HasFinished() const { return finished_; }
@@ -31,6 +35,8 @@ public:
     void OnPlayerEnter(PlayerPZ& player);
     /// A collider of the player entered the volume: `OnPlayerEnter`.
     void OnTriggerEnter(engine::Collider& other) override;
+    /// Lets a player held in the air come straight down until they stand.
+    void Update() override;
 
 private:
     /// The name the world's best time is kept under.
@@ -41,6 +47,7 @@ private:
     engine::Routine OpenResults();
 
     RaceResultPZ result_;
+    engine::Ref<PlayerPZ> held_;
     bool finished_ = false;
 };
 

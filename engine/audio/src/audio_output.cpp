@@ -22,6 +22,19 @@ float SafeGain(float gain) {
     return gain > 0.f ? gain : 0.f;
 }
 
+// Where the soft limit starts bending the mix: quieter samples pass untouched.
+constexpr float kLimiterKnee = 0.8f;
+
+// Voices that pile up (two whistles in the same frame, a death over the music) bend smoothly
+// towards full scale instead of being cut flat there, which is heard as a crackle.
+float SoftLimit(float sample) {
+    const float size = std::fabs(sample);
+    if (!(size > kLimiterKnee)) return sample;
+    constexpr float room = 1.f - kLimiterKnee;
+    const float bent = kLimiterKnee + room * std::tanh((size - kLimiterKnee) / room);
+    return std::copysign(bent, sample);
+}
+
 }  // namespace
 
 // ---- VoiceRenderer ---------------------------------------------------------------------
@@ -112,7 +125,7 @@ void VoiceRenderer::Render(float* out, std::size_t frames) {
         }
         if (mixed > 0) ++sounding;
     }
-    for (std::size_t i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.f, 1.f);
+    for (std::size_t i = 0; i < frames * kChannels; ++i) out[i] = SoftLimit(out[i]);
     framesRendered_ += frames;
     voicesInLastRender_ = sounding;
 }

@@ -103,7 +103,7 @@ TEST(VoiceRendererTest, NewAndResumedVoicesStartWhereTheFrameBegan) {
     EXPECT_EQ(RenderLeft(renderer, 1), Counting(1, 1));
 }
 
-TEST(VoiceRendererTest, GainsScaleAndGlideAndTheSumIsClamped) {
+TEST(VoiceRendererTest, GainsScaleAndGlideAndALoudSumIsLimitedSoftly) {
     VoiceRenderer renderer;
     const auto loud = LevelClip(kSampleRate, 24000);
     renderer.Submit({VoiceOf(*loud, 1, 0, 0.5f, true)}, 1 / 60.f);
@@ -114,11 +114,22 @@ TEST(VoiceRendererTest, GainsScaleAndGlideAndTheSumIsClamped) {
     EXPECT_EQ(fade, (std::vector<int>{12000, 9000, 6000, 3000})) << "no click on a change";
     EXPECT_EQ(RenderLeft(renderer, 2), std::vector<int>(2, 0));
 
+    // Two loud voices sum past full scale: bent below it, still louder than one alone, and
+    // a louder sum stays louder (no flat top).
     const auto other = LevelClip(kSampleRate, 24000);
     renderer.Submit({VoiceOf(*loud, 2), VoiceOf(*other, 3)}, 1 / 60.f);
     std::vector<float> out(4 * kChannels);
     renderer.Render(out.data(), 4);
-    for (float sample : out) EXPECT_EQ(sample, 1.f) << "clamped";
+    for (float sample : out) {
+        EXPECT_LT(sample, 1.f) << "limited below full scale";
+        EXPECT_GT(sample, 24000.f / 32768.f) << "louder than one voice";
+    }
+    renderer.Submit({VoiceOf(*loud, 2, 0, 2.f), VoiceOf(*other, 3, 0, 2.f)}, 1 / 60.f);
+    RenderLeft(renderer, 1);  // the gain glides up over this buffer
+    std::vector<float> louder(4 * kChannels);
+    renderer.Render(louder.data(), 4);
+    EXPECT_GT(louder[0], out[0]);
+    EXPECT_LE(louder[0], 1.f);
 
     const auto nan = VoiceOf(*loud, 4, 0, std::nanf(""));
     AudioClip silent;  // no sound: passed over

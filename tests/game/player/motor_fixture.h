@@ -2,6 +2,7 @@
 // A headless engine with a collision world, boxes to stand on and a character: a capsule with
 // the motor on it, tuned as the game's content tunes the player.
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/physics.h"
+#include "engine/settings.h"
+#include "player/player.h"
 #include "player/simple_character_controller.h"
 
 namespace parkour::testing {
@@ -82,6 +85,37 @@ struct MotorTest : ::testing::Test {
     static glm::vec3 Feet(const SimpleCharacterController& motor) {
         return motor.GetTransform().Position();
     }
+};
+
+/// The player on a 40 m floor at the origin, tuned as the content tunes it, activated.
+struct PlayerOnFloorTest : MotorTest {
+    engine::MemorySettings settings;
+    SimpleCharacterController* motor = nullptr;
+    PlayerPZ* player = nullptr;
+
+    PlayerOnFloorTest() {
+        engine.Provide<engine::SettingsStore>(&settings);
+        AddFloor();
+        engine::GameObject& object = engine.CreateObject("Player");
+        motor = &AddCharacter({0.f, 0.01f, 0.f}, &object);
+        player = object.AddComponent<PlayerPZ>();
+        player->configs = std::make_shared<PlayerConfigPZ>();
+        player->configs->BaseMoveSpeed = 6.f;
+        player->configs->CrouchSpeedPercent = 0.5f;
+        player->configs->JumpForce = 8.f;
+        player->configs->HighJumpForce = 11.f;
+        player->mover = motor;
+        engine.RunFrame();
+        player->SetIsActivated(true);
+        engine.RunFrame();
+    }
+    ~PlayerOnFloorTest() override { PlayerPZ::OnJump.Clear(); }
+
+    void RunSeconds(float seconds) {
+        const int frames = static_cast<int>(std::lround(seconds * 60.f));
+        for (int i = 0; i < frames; ++i) engine.RunFrame();
+    }
+    glm::vec3 Position() const { return player->GetTransform().Position(); }
 };
 
 }  // namespace parkour::testing

@@ -22,35 +22,8 @@ namespace {
 
 using engine::input::Key;
 
-struct PlayerMotionTest : MotorTest {
-    engine::MemorySettings settings;
-    SimpleCharacterController* motor = nullptr;
-    PlayerPZ* player = nullptr;
-
-    PlayerMotionTest() {
-        engine.Provide<engine::SettingsStore>(&settings);
-        AddFloor();
-        engine::GameObject& object = engine.CreateObject("Player");
-        motor = &AddCharacter({0.f, 0.01f, 0.f}, &object);
-        player = object.AddComponent<PlayerPZ>();
-        player->configs = std::make_shared<PlayerConfigPZ>();
-        player->configs->BaseMoveSpeed = 6.f;
-        player->configs->CrouchSpeedPercent = 0.5f;
-        player->configs->JumpForce = 8.f;
-        player->configs->HighJumpForce = 11.f;
-        player->mover = motor;
-        engine.RunFrame();
-        player->SetIsActivated(true);
-        engine.RunFrame();
-    }
-    ~PlayerMotionTest() override { PlayerPZ::OnJump.Clear(); }
-
-    void RunSeconds(float seconds) {
-        const int frames = static_cast<int>(std::lround(seconds * 60.f));
-        for (int i = 0; i < frames; ++i) engine.RunFrame();
-    }
+struct PlayerMotionTest : PlayerOnFloorTest {
     float Now() const { return static_cast<float>(engine.GetTime().time); }
-    glm::vec3 Position() const { return player->GetTransform().Position(); }
     float HorizontalDistance(const glm::vec3& from) const {
         const glm::vec3 d = Position() - from;
         return std::sqrt(d.x * d.x + d.z * d.z);

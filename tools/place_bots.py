@@ -142,13 +142,13 @@ def world01():
                 lane_group("Below The Platform", "w1-g9", 61.0),
                 lane_group("After The Second Pit", "w1-g10", 69.0)], then="w1-g11")
     # Room 3 (z 76..116): a ledge to climb, the hurdle at 96, the third pit at 104..105.5,
-    # and the end of the route short of the world gate.
+    # and the end of the route past the finish line (z 119.5), short of the world gate (122).
     a3 = chain([lane_group("AreaPointGroup", "w1-g11", 79.0),
                 group("Ledge Top", "w1-g12", [4.0, 1.5, 86.0], [[4.0, 1.5, 86.0]]),
                 lane_group("Past The Ledge", "w1-g13", 91.0),
                 lane_group("After The Second Hurdle", "w1-g14", 99.0),
                 lane_group("After The Third Pit", "w1-g15", 109.0),
-                lane_group("Finish", "w1-g16", 118.0)])
+                lane_group("Finish", "w1-g16", 121.0)])
     links1 = (across("Pit Jump", "Untagged", "w1-pit1", 23.4, 26.1)
               + across("Hurdle Climb", "Climb", "w1-hurdle1", 29.3, 31.3))
     links2 = ([link("Tower Ladder", "w1-ladder", "Ladder", [-4.0, 0, 39.3], [-4.0, 3.0, 40.7]),
@@ -179,13 +179,15 @@ def world02():
                 lane_group("Before The Pit", "w2-g2", 19.0),
                 lane_group("After The Pit", "w2-g3", 26.0),
                 lane_group("After The Hurdle", "w2-g4", 33.0)], then="w2-g5")
-    # Room 2 (z 36..76): a ladder tower, the platform (a drop at 60), the pit at 66..67.5.
+    # Room 2 (z 36..76): a ladder tower, the platform (a drop at 60), the pit at 66..67.5;
+    # then past the last checkpoint, right of the warden's arena, over the finish line (z 82)
+    # to the end wall (85).
     a2 = chain([lane_group("AreaPointGroup", "w2-g5", 38.0, lanes=(-4.0, 0.0, 3.0)),
                 group("Tower Top", "w2-g6", [-4.0, 3.0, 42.0], [[-4.0, 3.0, 42.0]]),
                 lane_group("Past The Tower", "w2-g7", 47.0),
                 lane_group("On The Platform", "w2-g8", 58.0, y=1.2),
                 lane_group("Below The Platform", "w2-g9", 63.0),
-                lane_group("Finish", "w2-g10", 72.0)])
+                lane_group("Finish", "w2-g10", 83.5, lanes=(0.5, 2.5, 4.5))])
     links1 = (across("Pit Jump", "Untagged", "w2-pit1", 21.4, 24.1)
               + across("Hurdle Climb", "Climb", "w2-hurdle1", 29.3, 31.3))
     links2 = ([link("Tower Ladder", "w2-ladder", "Ladder", [-4.0, 0, 39.3], [-4.0, 3.0, 40.7]),

@@ -2,6 +2,7 @@
 #include "font.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,15 @@ constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 // Font files larger than this are not fonts of ours.
 constexpr std::uintmax_t kMaxFontBytes = 64u << 20;
 constexpr char32_t kReplacement = 0xFFFD;
+
+// Coverage as drawn: a pixel the outline nearly fills is shown full, as a hinter's snapped
+// stems are, and the rest scaled to match, so thin stems keep a solid core.
+constexpr int kFullFrom = 224;
+constexpr auto kSolid = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = static_cast<std::uint8_t>(std::min(255, c * 255 / kFullFrom));
+    return table;
+}();
 
 std::uint32_t BigEndian(const std::vector<unsigned char>& data, std::size_t at, int bytes) {
     std::uint32_t value = 0;
@@ -253,7 +263,7 @@ void Font::Rasterize(const Glyph& glyph, float scale, int penX, int baseline, Te
             const int outX = penX + glyph.x + place.x0 + x;
             if (outX < 0 || outX >= out.size.x) continue;
             std::uint8_t& to = out.coverage[static_cast<std::size_t>(outY) * out.size.x + outX];
-            to = std::max(to, glyphBitmap_[static_cast<std::size_t>(y) * w + x]);
+            to = std::max(to, kSolid[glyphBitmap_[static_cast<std::size_t>(y) * w + x]]);
         }
     }
 }

@@ -21,7 +21,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 constexpr int kFullFrom = 224;
 constexpr auto kSolid = [] {
     std::array<std::uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) table[c] = static_cast<std::uint8_t>(std::min(255, c * 255 / kFullFrom));
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<std::uint8_t>(std::min(255, c * 255 / kFullFrom));
     return table;
 }();
 
@@ -268,8 +269,8 @@ void Font::Rasterize(const Glyph& glyph, float scale, int penX, int baseline, Te
     }
 }
 
-bool Font::Draw(std::string_view text, int pixelSize, int wrapPixels, TextAlign align,
-                int maxSide, TextPicture& out) {
+bool Font::Draw(std::string_view text, int pixelSize, int wrapPixels, TextAlign align, int maxSide,
+                TextPicture& out) {
     out.size = {0, 0};
     out.coverage.clear();
     if (!loaded_ || pixelSize < 1) return false;

@@ -72,7 +72,7 @@ private:
     };
     std::map<Key, Entry, KeyLess> entries_;
     Font font_;
-    TextPicture picture_;            // kept between textures, so making one reuses its storage
+    TextPicture picture_;  // kept between textures, so making one reuses its storage
     std::vector<std::uint8_t> rgba_;
     std::int64_t frame_ = 0;
     std::int64_t renders_ = 0;

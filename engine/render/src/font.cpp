@@ -125,14 +125,12 @@ bool Font::HasGlyph(char32_t codepoint) const {
 void Font::Shape(std::string_view text, int pixelSize) {
     glyphs_.clear();
     const float scale = Scale(pixelSize);
-    int previous = -1;
     for (std::size_t at = 0; at < text.size();) {
         char32_t codepoint = NextCodepoint(text, at);
         Glyph glyph;
         if (codepoint == '\n') {
             glyph.newline = true;
             glyphs_.push_back(glyph);
-            previous = -1;
             continue;
         }
         if (codepoint == '\t') codepoint = ' ';
@@ -142,10 +140,6 @@ void Font::Shape(std::string_view text, int pixelSize) {
         int advance = 0, bearing = 0;
         stbtt_GetGlyphHMetrics(&info_, glyph.index, &advance, &bearing);
         glyph.advance = static_cast<int>(std::lround(advance * scale));
-        if (previous >= 0)
-            glyph.kern = static_cast<int>(
-                std::lround(stbtt_GetGlyphKernAdvance(&info_, previous, glyph.index) * scale));
-        previous = glyph.index;
         glyphs_.push_back(glyph);
     }
 }
@@ -153,8 +147,7 @@ void Font::Shape(std::string_view text, int pixelSize) {
 int Font::Advance(std::string_view text, int pixelSize) {
     Shape(text, pixelSize);
     int pen = 0;
-    for (std::size_t i = 0; i < glyphs_.size(); ++i)
-        pen += (i ? glyphs_[i].kern : 0) + glyphs_[i].advance;
+    for (std::size_t i = 0; i < glyphs_.size(); ++i) pen += glyphs_[i].advance;
     return pen;
 }
 
@@ -166,7 +159,7 @@ int Font::WidestWord() const {
             word = 0;
             continue;
         }
-        word += (word ? glyph.kern : 0) + glyph.advance;
+        word += glyph.advance;
         widest = std::max(widest, word);
     }
     return widest;
@@ -182,7 +175,6 @@ std::size_t Font::FitLine(std::size_t begin, int wrapPixels, std::size_t& next) 
             next = i + 1;
             return i;
         }
-        if (i > begin) pen += glyph.kern;
         glyph.x = pen;
         if (glyph.space) {
             if (inked && (spaceStart == kNone || wordStart != kNone)) {
@@ -221,17 +213,18 @@ Font::Placement Font::Place(int index, float scale) const {
     int left = 0, bottom = 0, right = 0, top = 0;
     if (!stbtt_GetGlyphBox(&info_, index, &left, &bottom, &right, &top)) return place;
     if (right <= left || top <= bottom) return place;
-    // Placed as a hinter would: the glyph's left edge moved onto a whole pixel, and its height
-    // stretched a little so its top lands on one (the baseline already is on one). Stems and
-    // flat tops then fill whole pixels rather than smearing over two.
+    // Placed as a hinter would: the glyph's left edge moved onto a whole pixel, and its top
+    // and bottom stretched a little onto whole pixels (a flat bottom sits on the baseline,
+    // which already is on one). Stems and flat edges then fill whole pixels rather than
+    // smearing over two.
     const float edge = static_cast<float>(left) * scale;
     place.shiftX = std::round(edge) - edge;
-    place.scaleY = scale;
-    if (top > 0) {
-        const float topPixels = std::max(1.f, std::round(static_cast<float>(top) * scale));
-        place.scaleY = topPixels / static_cast<float>(top);
-    }
-    stbtt_GetGlyphBitmapBoxSubpixel(&info_, index, scale, place.scaleY, place.shiftX, 0.f,
+    const float low = std::round(static_cast<float>(bottom) * scale);
+    const float high = std::max(low + 1.f, std::round(static_cast<float>(top) * scale));
+    place.scaleY = (high - low) / static_cast<float>(top - bottom);
+    // The bitmap's rows run down: font units y land on row -y * scaleY + shiftY.
+    place.shiftY = static_cast<float>(bottom) * place.scaleY - low;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info_, index, scale, place.scaleY, place.shiftX, place.shiftY,
                                     &place.x0, &place.y0, &place.x1, &place.y1);
     return place;
 }
@@ -255,7 +248,7 @@ void Font::Rasterize(const Glyph& glyph, float scale, int penX, int baseline, Te
     if (w <= 0 || h <= 0) return;
     glyphBitmap_.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     stbtt_MakeGlyphBitmapSubpixel(&info_, glyphBitmap_.data(), w, h, w, scale, place.scaleY,
-                                  place.shiftX, 0.f, glyph.index);
+                                  place.shiftX, place.shiftY, glyph.index);
     // Overlapping glyphs keep the darker of the two coverages.
     for (int y = 0; y < h; ++y) {
         const int outY = baseline + place.y0 + y;

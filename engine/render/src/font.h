@@ -1,7 +1,8 @@
 #pragma once
 // The interface's TrueType font, read once from its file, and pictures of text laid out in it:
-// advances and kerning rounded to whole pixels and each line's baseline on a whole pixel, so
-// text made at its size on the screen keeps its stems on the pixel grid.
+// advances rounded to whole pixels and each line's baseline on a whole pixel, so text made at
+// its size on the screen keeps its stems on the pixel grid. Pairs are not kerned, as the labels
+// never were, so each keeps the width its box was made for.
 
 #include <stb_truetype.h>
 
@@ -58,7 +59,6 @@ private:
     struct Glyph {
         int index = 0;    // 0: the font's missing glyph
         int advance = 0;  // pixels
-        int kern = 0;     // pixels added before it, after the glyph before
         int x = 0;        // pen position in its line, pixels
         bool space = false;
         bool newline = false;
@@ -70,7 +70,7 @@ private:
 
     // Where a glyph's bitmap goes, pixels from its pen position on the baseline (y down).
     struct Placement {
-        float shiftX = 0.f, scaleY = 0.f;
+        float shiftX = 0.f, shiftY = 0.f, scaleY = 0.f;
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     };
 

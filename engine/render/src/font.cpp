@@ -199,12 +199,13 @@ std::size_t Font::FitLine(std::size_t begin, int wrapPixels, std::size_t& next) 
 
 void Font::BreakLines(int wrapPixels) {
     lines_.clear();
-    std::size_t begin = 0;
-    while (begin != kNone) {
+    for (std::size_t begin = 0; begin != kNone;) {
+        std::size_t next = kNone;
         Line line;
         line.begin = begin;
-        line.end = FitLine(begin, wrapPixels, begin);
+        line.end = FitLine(begin, wrapPixels, next);
         lines_.push_back(line);
+        begin = next;
     }
 }
 

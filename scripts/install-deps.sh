@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   python3  # the content generators in tools/ (standard library only), run by the content check
   libglm-dev libbullet-dev librecast-dev
-  libsdl2-dev libsdl2-ttf-dev libepoxy-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libepoxy-dev libstb-dev fonts-dejavu-core
   libcurl4-openssl-dev nlohmann-json3-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev libssl-dev
   clang libclang-rt-dev clang-format-14

@@ -1,8 +1,5 @@
 #include "text_cache.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -19,82 +16,40 @@ constexpr const char* kFontFiles[] = {
 };
 constexpr int kMaxPixelSize = 512;
 
-int WrappedAlign(TextCache::Align align) {
-    switch (align) {
-        case TextCache::Align::Left:
-            return TTF_WRAPPED_ALIGN_LEFT;
-        case TextCache::Align::Right:
-            return TTF_WRAPPED_ALIGN_RIGHT;
-        default:
-            return TTF_WRAPPED_ALIGN_CENTER;
-    }
-}
-
-// The width of the widest word, pixels: wrapping narrower would break words in two.
-int WidestWord(TTF_Font* font, std::string_view text) {
-    int widest = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = std::min(text.find_first_of(" \n\t", start), text.size());
-        if (end > start) {
-            const std::string word(text.substr(start, end - start));
-            int width = 0, height = 0;
-            if (TTF_SizeUTF8(font, word.c_str(), &width, &height) == 0)
-                widest = std::max(widest, width);
-        }
-        start = end + 1;
-    }
-    return widest;
-}
-
 }  // namespace
 
-TextCache::TextCache() {
+std::filesystem::path TextCache::FontFile() {
+#ifdef PARKOUR_FONT_FILE
+    // A build that ships the font itself (the web build, in its preloaded content) names it.
+    return PARKOUR_FONT_FILE;
+#else
     for (const char* file : kFontFiles) {
         std::error_code error;
-        if (std::filesystem::exists(file, error)) {
-            fontFile_ = file;
-            break;
-        }
+        if (std::filesystem::exists(file, error)) return file;
     }
-    if (fontFile_.empty()) {
+    return {};
+#endif
+}
+
+TextCache::TextCache() : TextCache(FontFile()) {}
+
+TextCache::TextCache(const std::filesystem::path& fontFile) {
+    if (fontFile.empty()) {
         Log::Error(
             "Renderer: the DejaVu font is not installed (fonts-dejavu-core); text is not "
             "drawn");
-        reported_ = true;
         return;
     }
-    if (TTF_Init() != 0) {
-        Log::Error(std::string("Renderer: SDL_ttf cannot start (") + TTF_GetError() +
-                   "); text is not drawn");
-        reported_ = true;
-        return;
-    }
-    started_ = true;
+    std::string error;
+    if (!font_.Load(fontFile, error))
+        Log::Error("Renderer: the font " + fontFile.string() + " cannot be used: " + error +
+                   "; text is not drawn");
 }
 
-TextCache::~TextCache() {
-    entries_.clear();
-    for (auto& [size, font] : fonts_) {
-        if (font) TTF_CloseFont(font);
-    }
-    if (started_) TTF_Quit();
-}
-
-TTF_Font* TextCache::Font(int pixelSize) {
-    auto [it, inserted] = fonts_.try_emplace(pixelSize, nullptr);
-    if (!inserted) return it->second;
-    it->second = TTF_OpenFont(fontFile_.c_str(), pixelSize);
-    if (!it->second && !reported_) {
-        Log::Error("Renderer: the font " + fontFile_ + " cannot be opened (" + TTF_GetError() +
-                   ")");
-        reported_ = true;
-    }
-    return it->second;
-}
+TextCache::~TextCache() = default;
 
 const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPixels, Align align) {
-    if (text.empty() || !started_) return nullptr;
+    if (text.empty() || !font_.Loaded()) return nullptr;
     pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
     wrapPixels = std::max(wrapPixels, 0);
     const std::string_view shown = text.substr(0, kMaxTextBytes);
@@ -103,30 +58,22 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
         found->second.lastUsed = frame_ + 1;
         return found->second.texture.get();
     }
-    const std::string drawn(shown);
-    Entry& entry = entries_[Key(drawn, pixelSize, wrapPixels, align)];
+    Entry& entry = entries_[Key(std::string(shown), pixelSize, wrapPixels, align)];
     entry.lastUsed = frame_ + 1;
 
     ++renders_;
-    TTF_Font* font = Font(pixelSize);
-    if (!font) return nullptr;
-    TTF_SetFontWrappedAlign(font, WrappedAlign(align));
-    if (wrapPixels > 0) wrapPixels = std::max(wrapPixels, WidestWord(font, drawn) + 1);
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(
-        font, drawn.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapPixels));
-    if (!rendered) return nullptr;  // nothing printable (only spaces or line breaks)
-    // SDL_ttf renders ARGB words; GL wants the bytes R, G, B, A.
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(rendered);
-    if (!rgba) return nullptr;
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-    if (rgba->w <= maxSize && rgba->h <= maxSize) {
-        entry.texture = std::make_unique<GlTexture>();
-        entry.texture->Upload(static_cast<const std::uint8_t*>(rgba->pixels), {rgba->w, rgba->h},
-                              rgba->pitch / 4);
+    // Nothing printable (only spaces or line breaks), or larger than a texture can be.
+    if (!font_.Draw(shown, pixelSize, wrapPixels, align, maxSize, picture_)) return nullptr;
+    // White glyphs whose coverage is their alpha, tinted by the label's colour when drawn.
+    rgba_.resize(picture_.coverage.size() * 4);
+    for (std::size_t i = 0; i < picture_.coverage.size(); ++i) {
+        rgba_[i * 4] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
+        rgba_[i * 4 + 3] = picture_.coverage[i];
     }
-    SDL_FreeSurface(rgba);
+    entry.texture = std::make_unique<GlTexture>();
+    entry.texture->Upload(rgba_.data(), picture_.size);
     return entry.texture.get();
 }
 

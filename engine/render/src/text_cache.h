@@ -1,30 +1,36 @@
 #pragma once
-// Text labels rendered through SDL2_ttf with the DejaVu fonts, one texture per distinct
-// string, size and wrap width, kept while it is drawn and dropped some frames after.
+// Text labels drawn in the DejaVu font, one texture per distinct string, size and wrap width,
+// kept while it is drawn and dropped some frames after.
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
+#include "font.h"
 #include "texture.h"
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render_detail {
 
 class TextCache {
 public:
-    /// Opens the font (reported once when it cannot be found: text is then not drawn).
+    /// Reads the interface's font (`FontFile()`), or `fontFile`; a font that cannot be found
+    /// or read is reported once, and text is then not drawn.
     TextCache();
+    explicit TextCache(const std::filesystem::path& fontFile);
     ~TextCache();
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    /// How lines of wrapped text line up.
-    enum class Align : std::uint8_t { Left, Center, Right };
+    using Align = TextAlign;
+
+    /// The interface's font file: the build's own choice (PARKOUR_FONT_FILE) if it made one,
+    /// else the first of the places systems keep DejaVu Sans; empty when none is there.
+    static std::filesystem::path FontFile();
 
     /// The texture of `text` at `pixelSize` (white glyphs on clear), wrapped at `wrapPixels`
     /// between words (0: one line per line break; a word wider than that runs past it rather
@@ -37,6 +43,8 @@ public:
     std::size_t Size() const { return entries_.size(); }
     /// Textures made so far (a string drawn every frame is made once).
     std::int64_t Renders() const { return renders_; }
+    /// Whether the font was read: without it no text is drawn.
+    bool HasFont() const { return font_.Loaded(); }
 
     /// Frames a texture is kept after its last use.
     static constexpr std::int64_t kKeepFrames = 120;
@@ -44,8 +52,6 @@ public:
     static constexpr std::size_t kMaxTextBytes = 4096;
 
 private:
-    TTF_Font* Font(int pixelSize);
-
     struct Entry {
         std::unique_ptr<GlTexture> texture;  // null: nothing to draw
         std::int64_t lastUsed = 0;
@@ -65,10 +71,9 @@ private:
         }
     };
     std::map<Key, Entry, KeyLess> entries_;
-    std::map<int, TTF_Font*> fonts_;
-    std::string fontFile_;
-    bool started_ = false;
-    bool reported_ = false;
+    Font font_;
+    TextPicture picture_;  // kept between textures, so making one reuses its storage
+    std::vector<std::uint8_t> rgba_;
     std::int64_t frame_ = 0;
     std::int64_t renders_ = 0;
 };

@@ -132,7 +132,7 @@ struct InterfacePass;
 /// Draws the interface over the world in the Draw phase (`priority::kUiRenderer`): the
 /// root canvases bottom to top, each one's images and text labels in hierarchy order
 /// (later siblings on top), with their colours, tints, canvas-group alpha, pictures and
-/// fill; text through SDL2_ttf with the DejaVu font, one texture per distinct string kept
+/// fill; text drawn in the DejaVu font, one texture per distinct string kept
 /// while it is shown. Buttons show through their graphics: the pressed and disabled tints
 /// and any scale the transform has.
 class InterfaceRenderer : public Subsystem {

@@ -16,6 +16,11 @@ using engine::content_limits::AboveZero;
 using engine::content_limits::NotNegative;
 using engine::content_limits::NotNegativeEach;
 
+// What a surface's build takes (it refuses the whole build otherwise).
+const char* SlopeDegrees(float degrees) {
+    return degrees < 0.f || degrees > 90.f ? "is not within 0..90 degrees" : nullptr;
+}
+
 // The navigation components the course and the bots' templates are authored with. Sizes,
 // speeds and distances out of their limits are content errors, never the agents' asserts.
 void RegisterNavigationTypes(engine::TypeRegistry& registry) {
@@ -24,7 +29,7 @@ void RegisterNavigationTypes(engine::TypeRegistry& registry) {
         .Field("agentRadius", &engine::NavBuildSettings::agentRadius, NotNegative)
         .Field("agentHeight", &engine::NavBuildSettings::agentHeight, AboveZero)
         .Field("maxClimb", &engine::NavBuildSettings::maxClimb, NotNegative)
-        .Field("maxSlope", &engine::NavBuildSettings::maxSlope)
+        .Field("maxSlope", &engine::NavBuildSettings::maxSlope, SlopeDegrees)
         .Field("cellSize", &engine::NavBuildSettings::cellSize, AboveZero);
     registry.Component<engine::NavSurface>("NavSurface")
         .Field("settings", &engine::NavSurface::settings);

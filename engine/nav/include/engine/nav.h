@@ -148,7 +148,9 @@ private:
     bool deterministic_ = false;
 };
 
-/// Settings of the agents a surface is built for.
+/// Settings of the agents a surface is built for, metres and degrees. [Limits: radius and
+/// climb >= 0, height > 0, slope 0..90, all finite, else `BuildNavMesh` refuses the build
+/// with a warning]
 struct NavBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.f;
@@ -276,21 +278,25 @@ public:
     /// [Limits: finite, else an assert fails, the agent stays and the answer is false]
     bool Warp(const glm::vec3& position);
 
-    // Each setter below refuses a value out of its limits: an assert fails and the old value
-    // stays. [Limits: each >= 0 and finite]
-    /// Top speed, metres per second.
+    // The crowd reads the values below at its next update.
+    /// Top speed, metres per second. [Limits: >= 0 and finite, else an assert fails and
+    /// nothing changes]
     float Speed() const { return speed_; }
     void SetSpeed(float metresPerSecond);
-    /// Metres per second squared.
+    /// Metres per second squared. [Limits: >= 0 and finite, else an assert fails and nothing
+    /// changes]
     float Acceleration() const { return acceleration_; }
     void SetAcceleration(float metresPerSecondSquared);
-    /// Degrees per second the object turns towards its motion.
+    /// Degrees per second the object turns towards its motion. [Limits: >= 0 and finite, else
+    /// an assert fails and nothing changes]
     float AngularSpeed() const { return angularSpeed_; }
     void SetAngularSpeed(float degreesPerSecond);
-    /// Stops this far from the destination, metres.
+    /// Stops this far from the destination, metres. [Limits: >= 0 and finite, else an assert
+    /// fails and nothing changes]
     float StoppingDistance() const { return stoppingDistance_; }
     void SetStoppingDistance(float metres);
-    /// Metres; the crowd counts a radius or height below 1 cm as 1 cm.
+    /// Metres; the crowd counts a radius or height below 1 cm as 1 cm. [Limits: each >= 0
+    /// and finite, else an assert fails and nothing changes]
     float Radius() const { return radius_; }
     void SetRadius(float metres);
     float Height() const { return height_; }

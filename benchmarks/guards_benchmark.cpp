@@ -39,7 +39,7 @@ struct Room {
     PoliceBotPZ& AddGuard(glm::vec3 position) {
         engine::GameObject& object = engine.CreateObject("Guard");
         object.GetTransform().SetPosition(position);
-        object.AddComponent<engine::NavAgent>()->radius = 0.4f;
+        object.AddComponent<engine::NavAgent>()->SetRadius(0.4f);
         object.AddComponent<NavmeshAgentControllerPZ>();
         auto* guard = object.AddComponent<PoliceBotPZ>();
         guard->playerTriggerArea = area;

@@ -26,8 +26,8 @@ AgentController::AgentController() {
 void AgentController::Awake() {
     agent_ = GetComponent<engine::NavAgent>();
     if (engine::NavAgent* agent = agent_.Get()) {
-        agent->acceleration = baseAcceleration;
-        agent->angularSpeed = baseAngularSpeed;
+        agent->SetAcceleration(baseAcceleration);
+        agent->SetAngularSpeed(baseAngularSpeed);
     }
     isActivated_ = true;
 }
@@ -40,12 +40,13 @@ void AgentController::Update() {
     agent = agent_.Get();
     if (!agent || isJumping_) return;
     const glm::vec3 velocity = agent->Velocity();
-    if (glm::dot(velocity, velocity) > 0.1f) agent->acceleration = baseAcceleration;
+    if (glm::dot(velocity, velocity) > 0.1f) agent->SetAcceleration(baseAcceleration);
 }
 
 bool AgentController::IsReachTarget() const {
     const engine::NavAgent* agent = agent_.Get();
-    return agent && agent->RemainingDistance() <= agent->stoppingDistance && !agent->PathPending();
+    return agent && agent->RemainingDistance() <= agent->StoppingDistance() &&
+           !agent->PathPending();
 }
 
 bool AgentController::IsMoving() const {
@@ -55,8 +56,8 @@ bool AgentController::IsMoving() const {
 
 float AgentController::SpeedPercent() const {
     const engine::NavAgent* agent = agent_.Get();
-    if (!agent || agent->speed == 0.f) return 0.f;
-    return glm::length(agent->Velocity()) / agent->speed;
+    if (!agent || agent->Speed() == 0.f) return 0.f;
+    return glm::length(agent->Velocity()) / agent->Speed();
 }
 
 glm::vec3 AgentController::Velocity() const {
@@ -90,7 +91,7 @@ void AgentController::Active(bool active) {
 
 void AgentController::SetSpeed(float value) {
     speed_ = value;
-    if (engine::NavAgent* agent = agent_.Get()) agent->speed = value;
+    if (engine::NavAgent* agent = agent_.Get()) agent->SetSpeed(value);
 }
 
 void AgentController::SetPriority(int priority) {
@@ -111,7 +112,7 @@ glm::vec3 AgentController::GetReachablePosition(const glm::vec3& point) const {
 
 float AgentController::InteractionRange() const {
     const engine::NavAgent* agent = agent_.Get();
-    return agent ? agent->stoppingDistance : 0.f;
+    return agent ? agent->StoppingDistance() : 0.f;
 }
 
 void AgentController::StartOffmeshLink() {
@@ -160,7 +161,7 @@ glm::quat AgentController::GetTargetLook() const {
 
 void AgentController::Boost() {
     boostTween_.Kill(false);
-    if (engine::NavAgent* agent = agent_.Get()) agent->speed = maxBoostSpeed;
+    if (engine::NavAgent* agent = agent_.Get()) agent->SetSpeed(maxBoostSpeed);
     engine::Ref<AgentController> self(this);
     boostTween_ = engine::tween::DelayedCall(
         timeBoostSpeed,
@@ -168,13 +169,13 @@ void AgentController::Boost() {
             AgentController* controller = self.Get();
             if (!controller) return;
             if (engine::NavAgent* agent = controller->agent_.Get())
-                agent->speed = controller->speed_;
+                agent->SetSpeed(controller->speed_);
         },
         true, this);
 }
 
 void AgentController::ChangeAcceleration() {
-    if (engine::NavAgent* agent = agent_.Get()) agent->acceleration = accelAfterOffMeshLink;
+    if (engine::NavAgent* agent = agent_.Get()) agent->SetAcceleration(accelAfterOffMeshLink);
 }
 
 engine::Routine AgentController::JumpRoutine(glm::vec3 destination, float force,

@@ -20,7 +20,7 @@ engine::NavAgent* NavmeshAgentControllerPZ::Agent() const {
 bool NavmeshAgentControllerPZ::IsReachTarget() const {
     const engine::NavAgent* navAgent = Agent();
     return navAgent && !navAgent->PathPending() &&
-           navAgent->RemainingDistance() <= navAgent->stoppingDistance;
+           navAgent->RemainingDistance() <= navAgent->StoppingDistance();
 }
 
 bool NavmeshAgentControllerPZ::IsMoving() const {
@@ -32,8 +32,8 @@ bool NavmeshAgentControllerPZ::IsMoving() const {
 
 float NavmeshAgentControllerPZ::SpeedPercent() const {
     const engine::NavAgent* navAgent = Agent();
-    if (!navAgent || navAgent->speed == 0.f) return 0.f;
-    return glm::length(navAgent->Velocity()) / navAgent->speed;
+    if (!navAgent || navAgent->Speed() == 0.f) return 0.f;
+    return glm::length(navAgent->Velocity()) / navAgent->Speed();
 }
 
 void NavmeshAgentControllerPZ::SetPosition(engine::Transform* point) {
@@ -63,7 +63,7 @@ glm::vec3 NavmeshAgentControllerPZ::GetReachablePosition(const glm::vec3& positi
 
 float NavmeshAgentControllerPZ::InteractionRange() const {
     const engine::NavAgent* navAgent = Agent();
-    return navAgent ? navAgent->stoppingDistance : 0.f;
+    return navAgent ? navAgent->StoppingDistance() : 0.f;
 }
 
 void NavmeshAgentControllerPZ::Active(bool active) {
@@ -72,7 +72,7 @@ void NavmeshAgentControllerPZ::Active(bool active) {
 }
 
 void NavmeshAgentControllerPZ::SetSpeed(float speed) {
-    if (engine::NavAgent* navAgent = Agent()) navAgent->speed = speed;
+    if (engine::NavAgent* navAgent = Agent()) navAgent->SetSpeed(speed);
 }
 
 void NavmeshAgentControllerPZ::Stop() {

@@ -12,39 +12,52 @@ namespace parkour {
 
 namespace {
 
-// The navigation components the course and the bots' templates are authored with.
+using engine::content_limits::AboveZero;
+using engine::content_limits::NotNegative;
+using engine::content_limits::NotNegativeEach;
+
+// What a surface's build takes (it refuses the whole build otherwise).
+const char* SlopeDegrees(float degrees) {
+    return degrees < 0.f || degrees > 90.f ? "is not within 0..90 degrees" : nullptr;
+}
+
+// The navigation components the course and the bots' templates are authored with. Sizes,
+// speeds and distances out of their limits are content errors, never the agents' asserts.
 void RegisterNavigationTypes(engine::TypeRegistry& registry) {
+    using engine::NavAgent;
     registry.Struct<engine::NavBuildSettings>("NavBuildSettings")
-        .Field("agentRadius", &engine::NavBuildSettings::agentRadius)
-        .Field("agentHeight", &engine::NavBuildSettings::agentHeight)
-        .Field("maxClimb", &engine::NavBuildSettings::maxClimb)
-        .Field("maxSlope", &engine::NavBuildSettings::maxSlope)
-        .Field("cellSize", &engine::NavBuildSettings::cellSize);
+        .Field("agentRadius", &engine::NavBuildSettings::agentRadius, NotNegative)
+        .Field("agentHeight", &engine::NavBuildSettings::agentHeight, AboveZero)
+        .Field("maxClimb", &engine::NavBuildSettings::maxClimb, NotNegative)
+        .Field("maxSlope", &engine::NavBuildSettings::maxSlope, SlopeDegrees)
+        .Field("cellSize", &engine::NavBuildSettings::cellSize, AboveZero);
     registry.Component<engine::NavSurface>("NavSurface")
         .Field("settings", &engine::NavSurface::settings);
     registry.Component<engine::NavLink>("NavLink")
         .Field("startPoint", &engine::NavLink::startPoint)
         .Field("endPoint", &engine::NavLink::endPoint)
-        .Field("radius", &engine::NavLink::radius)
+        .Property("radius", &engine::NavLink::Radius, &engine::NavLink::SetRadius, NotNegative)
         .Field("bidirectional", &engine::NavLink::bidirectional);
     registry.Component<engine::NavObstacle>("NavObstacle")
-        .Field("center", &engine::NavObstacle::center)
-        .Field("size", &engine::NavObstacle::size);
+        .Property("center", &engine::NavObstacle::Center, &engine::NavObstacle::SetCenter)
+        .Property("size", &engine::NavObstacle::Size, &engine::NavObstacle::SetSize,
+                  NotNegativeEach);
     registry.Enum<engine::NavAvoidance>({{"None", engine::NavAvoidance::None},
                                          {"Low", engine::NavAvoidance::Low},
                                          {"Medium", engine::NavAvoidance::Medium},
                                          {"High", engine::NavAvoidance::High}});
-    registry.Component<engine::NavAgent>("NavAgent")
-        .Field("speed", &engine::NavAgent::speed)
-        .Field("acceleration", &engine::NavAgent::acceleration)
-        .Field("angularSpeed", &engine::NavAgent::angularSpeed)
-        .Field("stoppingDistance", &engine::NavAgent::stoppingDistance)
-        .Field("radius", &engine::NavAgent::radius)
-        .Field("height", &engine::NavAgent::height)
-        .Field("avoidancePriority", &engine::NavAgent::avoidancePriority)
-        .Field("avoidance", &engine::NavAgent::avoidance)
-        .Field("updatePosition", &engine::NavAgent::updatePosition)
-        .Field("updateRotation", &engine::NavAgent::updateRotation);
+    registry.Component<NavAgent>("NavAgent")
+        .Property("speed", &NavAgent::Speed, &NavAgent::SetSpeed, NotNegative)
+        .Property("acceleration", &NavAgent::Acceleration, &NavAgent::SetAcceleration, NotNegative)
+        .Property("angularSpeed", &NavAgent::AngularSpeed, &NavAgent::SetAngularSpeed, NotNegative)
+        .Property("stoppingDistance", &NavAgent::StoppingDistance, &NavAgent::SetStoppingDistance,
+                  NotNegative)
+        .Property("radius", &NavAgent::Radius, &NavAgent::SetRadius, NotNegative)
+        .Property("height", &NavAgent::Height, &NavAgent::SetHeight, NotNegative)
+        .Field("avoidancePriority", &NavAgent::avoidancePriority)
+        .Field("avoidance", &NavAgent::avoidance)
+        .Field("updatePosition", &NavAgent::updatePosition)
+        .Field("updateRotation", &NavAgent::updateRotation);
 }
 
 void RegisterAuthoringTypes(engine::TypeRegistry& registry) {
@@ -79,7 +92,7 @@ void RegisterAuthoringTypes(engine::TypeRegistry& registry) {
 void RegisterBotsTypes(engine::TypeRegistry& registry) {
     RegisterNavigationTypes(registry);
     registry.Component<NavmeshAgentControllerPZ>("NavmeshAgentControllerPZ")
-        .Field("walkRadius", &NavmeshAgentControllerPZ::walkRadius);
+        .Field("walkRadius", &NavmeshAgentControllerPZ::walkRadius, NotNegative);
     registry.Enum<SuicideType>({{"Fall", SuicideType::Fall}, {"Crash", SuicideType::Crash}});
     registry.Struct<AreaIndex>("AreaIndex")
         .Field("Start", &AreaIndex::Start)
@@ -106,9 +119,9 @@ void RegisterBotsTypes(engine::TypeRegistry& registry) {
         .Field("drawGizmos", &ParkourArea::drawGizmos)
         .Field("Skip", &ParkourArea::Skip);
     registry.Component<AgentController>("AgentController")
-        .Field("baseAcceleration", &AgentController::baseAcceleration)
-        .Field("baseAngularSpeed", &AgentController::baseAngularSpeed)
-        .Field("maxBoostSpeed", &AgentController::maxBoostSpeed)
+        .Field("baseAcceleration", &AgentController::baseAcceleration, NotNegative)
+        .Field("baseAngularSpeed", &AgentController::baseAngularSpeed, NotNegative)
+        .Field("maxBoostSpeed", &AgentController::maxBoostSpeed, NotNegative)
         .Field("timeBoostSpeed", &AgentController::timeBoostSpeed)
         .Field("baseJumpTime", &AgentController::baseJumpTime)
         .Field("minJumpTime", &AgentController::minJumpTime)
@@ -116,7 +129,7 @@ void RegisterBotsTypes(engine::TypeRegistry& registry) {
         .Field("jumpLookSpeed", &AgentController::jumpLookSpeed)
         .Field("isOnOffMeshLink", &AgentController::isOnOffMeshLink)
         .Field("changeAccelAfterOffMeshLink", &AgentController::changeAccelAfterOffMeshLink)
-        .Field("accelAfterOffMeshLink", &AgentController::accelAfterOffMeshLink)
+        .Field("accelAfterOffMeshLink", &AgentController::accelAfterOffMeshLink, NotNegative)
         .Field("timeChangeAccel", &AgentController::timeChangeAccel);
     registry.Asset<NameDatas>("NameDatas").Field("Names", &NameDatas::Names);
     RegisterAuthoringTypes(registry);

@@ -27,8 +27,8 @@ void RegisterCameraTypes(engine::TypeRegistry& registry) {
     using Controller = VirtualCameraControllerPZ;
     registry.Component<Controller>("VirtualCameraControllerPZ")
         .Field("cameras", &Controller::cameras)
-        .Field("minFOV", &Controller::minFOV)
-        .Field("maxFOV", &Controller::maxFOV)
+        .Field("minFOV", &Controller::minFOV, engine::content_limits::FieldOfView)
+        .Field("maxFOV", &Controller::maxFOV, engine::content_limits::FieldOfView)
         .Field("bigShakeMagnitude", &Controller::bigShakeMagnitude)
         .Field("smallShakeMagnitude", &Controller::smallShakeMagnitude)
         .Field("smallShakeDuration", &Controller::smallShakeDuration)

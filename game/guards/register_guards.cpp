@@ -26,8 +26,9 @@ void RegisterPoliceFields(engine::TypeBuilder<PoliceBotPZ> type) {
     type.Field("sampleDistance", &PoliceBotPZ::sampleDistance)
         .Field("TimeToCatch", &PoliceBotPZ::TimeToCatch)
         .Field("TimeChangeGuardPoint", &PoliceBotPZ::TimeChangeGuardPoint)
-        .Field("chaseSpeed", &PoliceBotPZ::chaseSpeed)
-        .Field("patrolSpeed", &PoliceBotPZ::patrolSpeed)
+        // Handed to the guard's navigation agent, which takes no negative speed.
+        .Field("chaseSpeed", &PoliceBotPZ::chaseSpeed, engine::content_limits::NotNegative)
+        .Field("patrolSpeed", &PoliceBotPZ::patrolSpeed, engine::content_limits::NotNegative)
         .Field("attackResetGame", &PoliceBotPZ::attackResetGame)
         .Field("needViewFace", &PoliceBotPZ::needViewFace)
         .Field("defaultReady", &PoliceBotPZ::defaultReady)

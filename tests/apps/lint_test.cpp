@@ -15,9 +15,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bots/agent_controller.h"
 #include "case_folder.h"
 #include "content_lint.h"
+#include "engine/assert.h"
+#include "engine/engine.h"
+#include "engine/nav.h"
 #include "engine/physics.h"
+#include "engine/resources.h"
+#include "engine/settings.h"
+#include "engine/tween.h"
+#include "engine/type_registry.h"
+#include "register_types.h"
 
 namespace parkour::lint {
 namespace {
@@ -61,6 +70,29 @@ constexpr const char* kWorld02 = "scenes/World 02.json";
 
 json& Checkpoint01(json& world) {
     return world["objects"][0]["children"][0];
+}
+
+constexpr const char* kJumperBot = "bots/JumperBot.json";
+constexpr const char* kPlayer = "characters/Player.json";
+
+// The first component of `type` in a scene or template, depth first.
+json* FirstComponent(json& node, const std::string& type) {
+    if (node.is_object() && node.value("type", "") == type) return &node;
+    if (!node.is_object() && !node.is_array()) return nullptr;
+    for (json& child : node) {
+        if (json* found = FirstComponent(child, type)) return found;
+    }
+    return nullptr;
+}
+
+// Sets `field` of the first component of `type` in `file`.
+void SetField(const ContentCopy& c, const std::string& file, const std::string& type,
+              const std::string& field, const json& value) {
+    c.Edit(file, [&](json& document) {
+        json* component = FirstComponent(document, type);
+        ASSERT_NE(component, nullptr) << type << " in " << file;
+        (*component)[field] = value;
+    });
 }
 
 std::vector<std::string> Lines(const std::vector<Finding>& findings) {
@@ -206,6 +238,32 @@ const std::vector<PlantedFault>& Faults() {
          },
          "\"Lava Sheet\"/components/0 BoxCollider: hazard across the whole course with no way "
          "past"},
+        // Sizes, speeds and view angles the engine refuses are the loader's field errors.
+        {"NegativeBotSpeed",
+         [](const ContentCopy& c) { SetField(c, kJumperBot, "NavAgent", "speed", -5.0); },
+         "content/bots/JumperBot.json: /template \"Jumper Bot\"/components/1 NavAgent/speed: "
+         "refused: the value is negative"},
+        {"NegativeBoostSpeed",
+         [](const ContentCopy& c) {
+             SetField(c, kJumperBot, "AgentController", "maxBoostSpeed", -8.0);
+         },
+         "components/2 AgentController/maxBoostSpeed: refused: the value is negative"},
+        {"NegativeWalkRadius",
+         [](const ContentCopy& c) {
+             SetField(c, kWorld02, "NavmeshAgentControllerPZ", "walkRadius", -3.0);
+         },
+         "content/scenes/World 02.json: /objects/11 \"Idle Bots\"/children/0 \"Idle Bot 1\"/"
+         "components/1 NavmeshAgentControllerPZ/walkRadius: refused: the value is negative"},
+        {"NegativeGuardSpeed",
+         [](const ContentCopy& c) { SetField(c, kWorld01, "PoliceBotPZ", "chaseSpeed", -4.0); },
+         "PoliceBotPZ/chaseSpeed: refused: the value is negative"},
+        {"CameraViewAngleOutOfRange",
+         [](const ContentCopy& c) {
+             SetField(c, kPlayer, "VirtualCameraControllerPZ", "maxFOV", 200.0);
+         },
+         "content/characters/Player.json: /template \"Player\"/children/1 \"CameraRig\"/"
+         "components/1 VirtualCameraControllerPZ/maxFOV: refused: the value is not within "
+         "1..179 degrees"},
     };
     return faults;
 }
@@ -238,6 +296,44 @@ TEST(LintContent, TheShippedContentIsClean) {
     options.contentDir = content.root;
     const std::vector<std::string> lines = Lines(LintContent(options));
     EXPECT_TRUE(lines.empty()) << Joined(lines);
+}
+
+// A bot's negative radius and acceleration are reported and go no further: no assert of the
+// agent's setters fires while the validator builds the bot, and the bot runs on with the
+// defaults.
+TEST(LintContent, ABadAgentValueIsReportedAndTheBotKeepsTheDefault) {
+    ContentCopy content;
+    SetField(content, kJumperBot, "NavAgent", "radius", -0.35);
+    SetField(content, kJumperBot, "AgentController", "baseAcceleration", -20.0);
+    engine::AssertCapture asserts;
+    LintOptions options;
+    options.contentDir = content.root;
+    const std::string lines = Joined(Lines(LintContent(options)));
+    EXPECT_NE(lines.find("NavAgent/radius: refused: the value is negative"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("AgentController/baseAcceleration: refused: the value is negative"),
+              std::string::npos)
+        << lines;
+
+    engine::TypeRegistry registry;
+    app::RegisterAllTypes(registry);
+    engine::Resources resources(content.root, registry);
+    engine::MemorySettings settings;
+    engine::Engine engine;  // set up as the validator and the game build a bot
+    engine.Provide<engine::Resources>(&resources);
+    engine.Provide<engine::SettingsStore>(&settings);
+    engine.AddSubsystem<engine::PhysicsWorld>();
+    engine.AddSubsystem<engine::NavWorld>();
+    engine.AddSubsystem<engine::tween::TweenManager>(engine);
+    auto bot = resources.LoadTemplate("bots/JumperBot");
+    ASSERT_NE(bot, nullptr);
+    engine::GameObject* made = resources.Instantiate(engine, *bot);
+    ASSERT_NE(made, nullptr);
+    const engine::NavAgent& agent = *made->GetComponent<engine::NavAgent>();
+    EXPECT_FLOAT_EQ(agent.Radius(), engine::NavAgent().Radius());
+    EXPECT_FLOAT_EQ(agent.Acceleration(), parkour::AgentController().baseAcceleration);
+    EXPECT_FLOAT_EQ(agent.Speed(), 5.f) << "the fields beside the bad ones are taken";
+    EXPECT_EQ(asserts.Count(), 0) << asserts.LastMessage();
 }
 
 TEST(LintContent, LoaderPathsBecomePointers) {

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 #include <glm/trigonometric.hpp>
 
+#include "engine/assert.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/screen.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr float kMinFov = 1.f;
 constexpr float kMaxFov = 179.f;
-constexpr float kMinNear = 1e-4f;
 // Depths closer to the eye than this are treated as this, so a point in the eye's plane
 // gives far-off coordinates instead of a division by zero.
 constexpr float kMinDepth = 1e-6f;
@@ -56,23 +56,32 @@ void Camera::OnDisable() {
     entry_.Leave();
 }
 
-float Camera::SafeFieldOfView() const {
-    return std::isfinite(fieldOfView) ? std::clamp(fieldOfView, kMinFov, kMaxFov) : 60.f;
+void Camera::SetFieldOfView(float degrees) {
+    if (ENGINE_ASSERT(degrees >= kMinFov && degrees <= kMaxFov,
+                      "Camera::SetFieldOfView: the field of view is not within 1..179 degrees"))
+        fieldOfView_ = degrees;
 }
 
-float Camera::SafeNear() const {
-    return std::isfinite(nearClipPlane) ? std::max(nearClipPlane, kMinNear) : 0.3f;
+void Camera::SetNearClipPlane(float metres) {
+    if (ENGINE_ASSERT(std::isfinite(metres) && metres > 0.f,
+                      "Camera::SetNearClipPlane: the distance is not above 0 or not finite"))
+        nearClipPlane_ = metres;
 }
 
-float Camera::SafeFar() const {
-    const float near = SafeNear();
-    return std::isfinite(farClipPlane) && farClipPlane > near ? farClipPlane : near * 2.f;
+void Camera::SetFarClipPlane(float metres) {
+    if (ENGINE_ASSERT(std::isfinite(metres) && metres > 0.f,
+                      "Camera::SetFarClipPlane: the distance is not above 0 or not finite"))
+        farClipPlane_ = metres;
+}
+
+float Camera::DrawnFar() const {
+    return farClipPlane_ > nearClipPlane_ ? farClipPlane_ : nearClipPlane_ * 2.f;
 }
 
 glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, glm::vec2 screenSize) const {
     const Transform& transform = GetTransform();
     const glm::vec3 local = glm::inverse(transform.Rotation()) * (world - transform.Position());
-    const float tanHalf = std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(fieldOfView_) * 0.5f);
     const float depth = std::abs(local.z) < kMinDepth ? std::copysign(kMinDepth, local.z) : local.z;
     const glm::vec2 ndc{local.x / (depth * tanHalf * Aspect(screenSize)),
                         local.y / (depth * tanHalf)};
@@ -87,12 +96,12 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world) const {
 Ray Camera::ScreenPointToRay(glm::vec2 screenPoint, glm::vec2 screenSize) const {
     const Transform& transform = GetTransform();
     const glm::vec2 ndc = screenPoint / screenSize * 2.f - 1.f;
-    const float tanHalf = std::tan(glm::radians(SafeFieldOfView()) * 0.5f);
+    const float tanHalf = std::tan(glm::radians(fieldOfView_) * 0.5f);
     // The point's direction in view space, scaled so that its depth is 1.
     const glm::vec3 view{ndc.x * tanHalf * Aspect(screenSize), ndc.y * tanHalf, 1.f};
     const glm::quat rotation = transform.Rotation();
     Ray ray;
-    ray.origin = transform.Position() + rotation * (view * SafeNear());
+    ray.origin = transform.Position() + rotation * (view * nearClipPlane_);
     ray.direction = glm::normalize(rotation * view);
     return ray;
 }
@@ -110,8 +119,8 @@ glm::mat4 Camera::ViewMatrix() const {
 
 glm::mat4 Camera::ProjectionMatrix(float aspect) const {
     const float safeAspect = std::isfinite(aspect) && aspect > 0.f ? aspect : 1.f;
-    return glm::perspectiveLH_NO(glm::radians(SafeFieldOfView()), safeAspect, SafeNear(),
-                                 SafeFar());
+    return glm::perspectiveLH_NO(glm::radians(fieldOfView_), safeAspect, nearClipPlane_,
+                                 DrawnFar());
 }
 
 }  // namespace engine

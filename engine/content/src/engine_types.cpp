@@ -11,17 +11,10 @@
 namespace engine {
 namespace {
 
-// Limits of sizes read from content, checked before the setters (which assert on them); the
-// numbers are finite already (the float codec refuses others).
-const char* NotNegative(float value) {
-    return value < 0.f ? "is negative" : nullptr;
-}
-const char* AboveZero(float value) {
-    return value <= 0.f ? "is not above 0" : nullptr;
-}
-const char* NotNegativeEach(const glm::vec3& value) {
-    return value.x < 0.f || value.y < 0.f || value.z < 0.f ? "has a negative part" : nullptr;
-}
+// Sizes read from content are checked before the setters, which assert on them.
+using content_limits::AboveZero;
+using content_limits::NotNegative;
+using content_limits::NotNegativeEach;
 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
     // Colliders share "isTrigger" through their abstract base.
@@ -127,9 +120,10 @@ void RegisterEnums(TypeRegistry& registry) {
 
 void RegisterLayout(TypeRegistry& registry) {
     registry.Component<Camera>("Camera")
-        .Field("fieldOfView", &Camera::fieldOfView)
-        .Field("nearClipPlane", &Camera::nearClipPlane)
-        .Field("farClipPlane", &Camera::farClipPlane);
+        .Property("fieldOfView", &Camera::FieldOfView, &Camera::SetFieldOfView,
+                  content_limits::FieldOfView)
+        .Property("nearClipPlane", &Camera::NearClipPlane, &Camera::SetNearClipPlane, AboveZero)
+        .Property("farClipPlane", &Camera::FarClipPlane, &Camera::SetFarClipPlane, AboveZero);
     registry.Component<ui::Canvas>("Canvas")
         .Field("sortOrder", &ui::Canvas::sortOrder)
         .Field("renderMode", &ui::Canvas::renderMode)
@@ -204,9 +198,9 @@ void RegisterJoystickTypes(TypeRegistry& registry) {
 void RegisterVirtualCameraTypes(TypeRegistry& registry) {
     using vcam::VirtualCamera;
     registry.Struct<vcam::LensSettings>("LensSettings")
-        .Field("fieldOfView", &vcam::LensSettings::fieldOfView)
-        .Field("nearClipPlane", &vcam::LensSettings::nearClipPlane)
-        .Field("farClipPlane", &vcam::LensSettings::farClipPlane);
+        .Field("fieldOfView", &vcam::LensSettings::fieldOfView, content_limits::FieldOfView)
+        .Field("nearClipPlane", &vcam::LensSettings::nearClipPlane, AboveZero)
+        .Field("farClipPlane", &vcam::LensSettings::farClipPlane, AboveZero);
     // "fieldOfView" beside "Lens" sets the lens's field of view alone.
     registry.Component<VirtualCamera>("VirtualCamera")
         .Field("Priority", &VirtualCamera::Priority)
@@ -214,7 +208,8 @@ void RegisterVirtualCameraTypes(TypeRegistry& registry) {
         .Field("LookAt", &VirtualCamera::LookAt)
         .Field("FollowOffset", &VirtualCamera::FollowOffset)
         .Field("Lens", &VirtualCamera::Lens)
-        .Property("fieldOfView", &VirtualCamera::FieldOfView, &VirtualCamera::SetFieldOfView);
+        .Property("fieldOfView", &VirtualCamera::FieldOfView, &VirtualCamera::SetFieldOfView,
+                  content_limits::FieldOfView);
     registry.Component<vcam::MultiChannelPerlin>("MultiChannelPerlin")
         .Field("AmplitudeGain", &vcam::MultiChannelPerlin::AmplitudeGain)
         .Field("FrequencyGain", &vcam::MultiChannelPerlin::FrequencyGain)

@@ -323,4 +323,24 @@ void TypeRegistry::ClearAssets(const TypeInfo& type, void* self) const {
     }
 }
 
+namespace content_limits {
+
+const char* NotNegative(float value) {
+    return value < 0.f ? "is negative" : nullptr;
+}
+
+const char* AboveZero(float value) {
+    return value <= 0.f ? "is not above 0" : nullptr;
+}
+
+const char* NotNegativeEach(const glm::vec3& value) {
+    return value.x < 0.f || value.y < 0.f || value.z < 0.f ? "has a negative part" : nullptr;
+}
+
+const char* FieldOfView(float degrees) {
+    return degrees < 1.f || degrees > 179.f ? "is not within 1..179 degrees" : nullptr;
+}
+
+}  // namespace content_limits
+
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assert.h"
 #include "engine/engine_access.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
@@ -20,10 +21,6 @@ using namespace nav_detail;
 namespace {
 
 constexpr int kMaxCorners = 256;
-
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 float Distance2D(const glm::vec3& a, const glm::vec3& b) {
     return std::hypot(a.x - b.x, a.z - b.z);
@@ -42,10 +39,10 @@ unsigned char AvoidanceSlot(NavAvoidance avoidance) {
 
 dtCrowdAgentParams ParamsOf(const NavAgent& agent) {
     dtCrowdAgentParams p{};
-    p.radius = std::max(0.01f, agent.radius);
-    p.height = std::max(0.01f, agent.height);
-    p.maxAcceleration = std::max(0.f, agent.acceleration);
-    p.maxSpeed = std::max(0.f, agent.speed);
+    p.radius = std::max(0.01f, agent.Radius());
+    p.height = std::max(0.01f, agent.Height());
+    p.maxAcceleration = agent.Acceleration();
+    p.maxSpeed = agent.Speed();
     // Others and walls within this range are steered round: fewer with a lower quality.
     p.collisionQueryRange = p.radius * (agent.avoidance == NavAvoidance::High ? 12.f : 6.f);
     p.pathOptimizationRange = p.radius * 30.f;
@@ -134,8 +131,11 @@ void NavAgent::OnDisable() {
 }
 
 bool NavAgent::SetDestination(const glm::vec3& destination) {
+    if (!ENGINE_ASSERT(IsFinite(destination),
+                       "NavAgent::SetDestination: the destination is not finite"))
+        return false;
     NavWorld* world = GetEngine().Get<NavWorld>();
-    if (!world || !Finite(destination)) return false;
+    if (!world) return false;
     WorldParts& parts = *world->parts_;
     glm::vec3 nearest;
     const dtPolyRef ref = TargetPoly(parts, *this, crowdIndex_, destination, nearest);
@@ -166,6 +166,8 @@ void NavAgent::SetStopped(bool stopped) {
 }
 
 bool NavAgent::Warp(const glm::vec3& position) {
+    if (!ENGINE_ASSERT(IsFinite(position), "NavAgent::Warp: the position is not finite"))
+        return false;
     NavWorld* world = GetEngine().Get<NavWorld>();
     NavHit hit;
     if (!world || !world->SamplePosition(position, 2.f, hit)) return false;
@@ -177,6 +179,43 @@ bool NavAgent::Warp(const glm::vec3& position) {
     world->parts_->engine = &GetEngine();
     world->PlaceAgent(*this);
     return crowdIndex_ >= 0;
+}
+
+// A refused value keeps the old one; the crowd reads the new ones at its next update.
+void NavAgent::SetSpeed(float metresPerSecond) {
+    if (ENGINE_ASSERT(IsLength(metresPerSecond),
+                      "NavAgent::SetSpeed: the speed is negative or not finite"))
+        speed_ = metresPerSecond;
+}
+
+void NavAgent::SetAcceleration(float metresPerSecondSquared) {
+    if (ENGINE_ASSERT(IsLength(metresPerSecondSquared),
+                      "NavAgent::SetAcceleration: the acceleration is negative or not finite"))
+        acceleration_ = metresPerSecondSquared;
+}
+
+void NavAgent::SetAngularSpeed(float degreesPerSecond) {
+    if (ENGINE_ASSERT(IsLength(degreesPerSecond),
+                      "NavAgent::SetAngularSpeed: the turning speed is negative or not finite"))
+        angularSpeed_ = degreesPerSecond;
+}
+
+void NavAgent::SetStoppingDistance(float metres) {
+    if (ENGINE_ASSERT(IsLength(metres),
+                      "NavAgent::SetStoppingDistance: the distance is negative or not finite"))
+        stoppingDistance_ = metres;
+}
+
+void NavAgent::SetRadius(float metres) {
+    if (ENGINE_ASSERT(IsLength(metres),
+                      "NavAgent::SetRadius: the radius is negative or not finite"))
+        radius_ = metres;
+}
+
+void NavAgent::SetHeight(float metres) {
+    if (ENGINE_ASSERT(IsLength(metres),
+                      "NavAgent::SetHeight: the height is negative or not finite"))
+        height_ = metres;
 }
 
 bool NavAgent::CompleteOffMeshLink() {
@@ -304,7 +343,7 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
         const glm::vec3 pos = Vec(ag->npos);
         const glm::vec3 to = agent.crossing_.start - pos;
         const float distance = glm::length(to);
-        const float step = std::max(0.f, agent.speed) * deltaSeconds;
+        const float step = agent.speed_ * deltaSeconds;
         const glm::vec3 next =
             distance <= step ? agent.crossing_.start : pos + to * (step / distance);
         for (int i = 0; i < 3; ++i) ag->npos[i] = Ptr(next)[i];
@@ -369,10 +408,10 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
     registry.ForEach([&](NavAgent& agent) {
         if (agent.crowdIndex_ < 0) return;
         const dtCrowdAgent* ag = parts_->crowd->getAgent(agent.crowdIndex_);
-        if (agent.hasDestination_ && !agent.stopped_ && agent.stoppingDistance > 0.f &&
+        if (agent.hasDestination_ && !agent.stopped_ && agent.stoppingDistance_ > 0.f &&
             ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners == 1 &&
             (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
-            Distance2D(Vec(ag->npos), Vec(ag->cornerVerts)) <= agent.stoppingDistance) {
+            Distance2D(Vec(ag->npos), Vec(ag->cornerVerts)) <= agent.stoppingDistance_) {
             parts_->crowd->resetMoveTarget(agent.crowdIndex_);
             agent.hasDestination_ = false;
         }
@@ -385,7 +424,7 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
                 glm::normalize(glm::vec3(velocity.x, 0.f, velocity.z)), glm::vec3(0, 1, 0));
             const glm::quat current = transform.Rotation();
             const float angle = glm::degrees(glm::angle(glm::inverse(current) * facing));
-            const float turn = std::max(0.f, agent.angularSpeed) * deltaSeconds;
+            const float turn = agent.angularSpeed_ * deltaSeconds;
             transform.SetRotation(angle <= turn ? facing
                                                 : glm::slerp(current, facing, turn / angle));
         }

@@ -133,7 +133,7 @@ bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, Build
     for (NavLink* link : links) {
         const glm::vec3 start = link->WorldStart();
         if (start.x < lo.x || start.x > hi.x || start.z < lo.z || start.z > hi.z) continue;
-        input.links.push_back({start, link->WorldEnd(), link->radius, link->bidirectional,
+        input.links.push_back({start, link->WorldEnd(), link->Radius(), link->bidirectional,
                                static_cast<unsigned int>(link->Id())});
     }
     return true;

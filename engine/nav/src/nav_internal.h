@@ -1,6 +1,7 @@
 #pragma once
 // Shared between the world, the builder and the agents.
 
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,6 +30,15 @@ inline constexpr int kMaxPolysPerSurface = 1 << 14;
 inline constexpr unsigned char kAvoidLow = 0;
 inline constexpr unsigned char kAvoidMedium = 1;
 inline constexpr unsigned char kAvoidHigh = 3;
+
+/// The limits of the components' setters.
+inline bool IsFinite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+/// A speed, distance or size: finite and not negative.
+inline bool IsLength(float value) {
+    return std::isfinite(value) && value >= 0.f;
+}
 
 /// How far beyond its surface's mesh a link may end, metres.
 inline constexpr float kLinkReach = 200.f;

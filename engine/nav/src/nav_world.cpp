@@ -58,10 +58,6 @@ NavStatus FromDetour(dtStatus status) {
     return dtStatusDetail(status, DT_PARTIAL_RESULT) ? NavStatus::Partial : NavStatus::Complete;
 }
 
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 }  // namespace
 
 nav_detail::BuildWorker::~BuildWorker() {
@@ -355,7 +351,7 @@ void NavWorld::CheckLinks(bool report) {
 NavPath NavWorld::CalculatePath(const glm::vec3& start, const glm::vec3& goal,
                                 float searchRadius) const {
     NavPath path;
-    if (!Finite(start) || !Finite(goal) || !(searchRadius > 0.f)) return path;
+    if (!IsFinite(start) || !IsFinite(goal) || !(searchRadius > 0.f)) return path;
     const float extents[3] = {searchRadius, searchRadius, searchRadius};
     dtPolyRef startRef = 0, goalRef = 0;
     float startPos[3], goalPos[3];
@@ -397,7 +393,7 @@ NavPath NavWorld::CalculatePath(const glm::vec3& start, const glm::vec3& goal,
 }
 
 bool NavWorld::SamplePosition(const glm::vec3& point, float maxDistance, NavHit& hit) const {
-    if (!Finite(point) || !(maxDistance > 0.f) || !std::isfinite(maxDistance)) return false;
+    if (!IsFinite(point) || !(maxDistance > 0.f) || !std::isfinite(maxDistance)) return false;
     const float extents[3] = {maxDistance, maxDistance, maxDistance};
     dtPolyRef ref = 0;
     float nearest[3];
@@ -453,15 +449,30 @@ void NavWorld::UpdateObstacles() {
 
 void NavObstacle::WorldBounds(glm::vec3& min, glm::vec3& max) const {
     const glm::mat4 toWorld = GetTransform().LocalToWorldMatrix();
-    const glm::vec3 half = glm::abs(size) * 0.5f;
+    const glm::vec3 half = size_ * 0.5f;
     for (int i = 0; i < 8; ++i) {
         const glm::vec3 local =
-            center + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
-                               (i & 4) ? half.z : -half.z);
+            center_ + glm::vec3((i & 1) ? half.x : -half.x, (i & 2) ? half.y : -half.y,
+                                (i & 4) ? half.z : -half.z);
         const glm::vec3 world = glm::vec3(toWorld * glm::vec4(local, 1.f));
         min = i == 0 ? world : glm::min(min, world);
         max = i == 0 ? world : glm::max(max, world);
     }
+}
+
+void NavObstacle::SetCenter(const glm::vec3& center) {
+    if (!ENGINE_ASSERT(IsFinite(center), "NavObstacle::SetCenter: the centre is not finite"))
+        return;
+    center_ = center;
+    dirty_ = true;
+}
+
+void NavObstacle::SetSize(const glm::vec3& size) {
+    if (!ENGINE_ASSERT(IsLength(size.x) && IsLength(size.y) && IsLength(size.z),
+                       "NavObstacle::SetSize: a size is negative or not finite"))
+        return;
+    size_ = size;
+    dirty_ = true;
 }
 
 void NavObstacle::OnEnable() {
@@ -504,6 +515,13 @@ glm::vec3 NavLink::WorldStart() const {
 
 glm::vec3 NavLink::WorldEnd() const {
     return GetTransform().TransformPoint(endPoint);
+}
+
+void NavLink::SetRadius(float metres) {
+    if (!ENGINE_ASSERT(IsLength(metres),
+                       "NavLink::SetRadius: the radius is negative or not finite"))
+        return;
+    radius_ = metres;
 }
 
 void NavLink::OnEnable() {

@@ -95,10 +95,10 @@ bool LayoutSystem::PlaceRootCanvas(Canvas& canvas, glm::vec2 screenSize) {
         const Camera& camera = *canvas.worldCamera.Get();
         const Transform& eye = camera.GetTransform();
         const float distance = std::isfinite(canvas.planeDistance)
-                                   ? std::max(canvas.planeDistance, camera.SafeNear())
+                                   ? std::max(canvas.planeDistance, camera.NearClipPlane())
                                    : 100.f;
         const float viewHeight =
-            2.f * distance * std::tan(glm::radians(camera.SafeFieldOfView()) * 0.5f);
+            2.f * distance * std::tan(glm::radians(camera.FieldOfView()) * 0.5f);
         SetWorldPose(transform, eye.Position() + eye.Forward() * distance, eye.Rotation(),
                      viewHeight / size.y);
     }

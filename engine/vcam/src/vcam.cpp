@@ -61,6 +61,22 @@ float Noise(std::uint32_t channelKey, float t) {
     return std::clamp(2.f * (a + (b - a) * u), -1.f, 1.f);
 }
 
+// A lens is brought within the camera's limits when used: games write lenses freely (a
+// field-of-view slider, a blend), the camera's setters take only what it can draw.
+LensSettings WithinCameraLimits(const LensSettings& lens) {
+    constexpr float kMinNear = 1e-4f;
+    const LensSettings fallback;
+    LensSettings out;
+    out.fieldOfView = std::isfinite(lens.fieldOfView) ? std::clamp(lens.fieldOfView, 1.f, 179.f)
+                                                      : fallback.fieldOfView;
+    out.nearClipPlane = std::isfinite(lens.nearClipPlane) ? std::max(lens.nearClipPlane, kMinNear)
+                                                          : fallback.nearClipPlane;
+    out.farClipPlane = std::isfinite(lens.farClipPlane) && lens.farClipPlane > out.nearClipPlane
+                           ? lens.farClipPlane
+                           : out.nearClipPlane * 2.f;
+    return out;
+}
+
 CameraState Lerp(const CameraState& from, const CameraState& to, float t) {
     CameraState out;
     out.position = from.position + (to.position - from.position) * t;
@@ -242,9 +258,10 @@ void CameraBrain::ApplyToCamera(const CameraState& state) {
     placedOnce_ = true;
     GetTransform().SetPositionAndRotation(state.position, state.rotation);
     if (auto* camera = GetComponent<Camera>()) {
-        camera->fieldOfView = state.lens.fieldOfView;
-        camera->nearClipPlane = state.lens.nearClipPlane;
-        camera->farClipPlane = state.lens.farClipPlane;
+        const LensSettings lens = WithinCameraLimits(state.lens);
+        camera->SetFieldOfView(lens.fieldOfView);
+        camera->SetNearClipPlane(lens.nearClipPlane);
+        camera->SetFarClipPlane(lens.farClipPlane);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST_F(CameraTest, WorldPointsAndScreenRaysAgree) {
     }
 }
 
-TEST_F(CameraTest, TheEngineScreenSizeIsUsedAndBadSettingsAreKeptInTheirLimits) {
+TEST_F(CameraTest, TheEngineScreenSizeIsUsedAndAFarPlaneShortOfTheNearOneIsMovedOut) {
     const glm::vec3 point = camera->GetTransform().Position() + camera->GetTransform().Forward();
     EXPECT_NEAR(camera->WorldToScreenPoint(point).x, Screen::kDefaultSize.x / 2, 1e-3);
     engine.Provide(std::make_unique<Screen>(glm::vec2{800, 600}));
@@ -66,14 +67,16 @@ TEST_F(CameraTest, TheEngineScreenSizeIsUsedAndBadSettingsAreKeptInTheirLimits) 
     auto& screen = *engine.Get<Screen>();
     screen.SetSize({0, -5});
     EXPECT_EQ(screen.Size(), glm::vec2(1, 1));
-    camera->fieldOfView = 0;
-    camera->nearClipPlane = -1;
-    camera->farClipPlane = 0;
-    EXPECT_EQ(camera->SafeFieldOfView(), 1.f);
-    EXPECT_GT(camera->SafeNear(), 0.f);
-    EXPECT_GT(camera->SafeFar(), camera->SafeNear());
     const Ray ray = camera->ScreenPointToRay({0.5f, 0.5f});
     EXPECT_NEAR(glm::length(ray.direction), 1.f, 1e-5f);
+
+    // Each plane is within its own limits, but the far one is nearer: the view is drawn to
+    // twice the near plane's distance, so a point 4 m ahead lies on the far plane.
+    camera->SetNearClipPlane(2.f);
+    camera->SetFarClipPlane(1.f);
+    EXPECT_FLOAT_EQ(camera->FarClipPlane(), 1.f);
+    const glm::vec4 clip = camera->ProjectionMatrix(1.f) * glm::vec4(0, 0, 4, 1);
+    EXPECT_NEAR(clip.z / clip.w, 1.f, 1e-4f);
 }
 
 }  // namespace

@@ -168,9 +168,9 @@ TEST_F(SceneTest, InterfaceLayoutFieldsReadByTheirCurrentNames) {
     EXPECT_FLOAT_EQ(scaler->scaleFactor, 2.f);
     EXPECT_EQ(scaler->referenceResolution, glm::vec2(1280, 720));
     EXPECT_FLOAT_EQ(scaler->matchWidthOrHeight, 0.5f);
-    EXPECT_FLOAT_EQ(camera->fieldOfView, 40.f);
-    EXPECT_FLOAT_EQ(camera->nearClipPlane, 0.1f);
-    EXPECT_FLOAT_EQ(camera->farClipPlane, 50.f);
+    EXPECT_FLOAT_EQ(camera->FieldOfView(), 40.f);
+    EXPECT_FLOAT_EQ(camera->NearClipPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(camera->FarClipPlane(), 50.f);
 
     GameObject& panel = hud->GetTransform().Find("Panel")->GetGameObject();
     const auto* rect = panel.GetComponent<ui::RectTransform>();

@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assert.h"
+#include "engine/camera.h"
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/type_registry.h"
+#include "engine/vcam.h"
 #include "test_types.h"
 
 namespace engine {
@@ -349,6 +352,42 @@ TEST(TemplateOverrideTest, ABrokenOverrideIsReportedAndLeftOut) {
         EXPECT_TRUE(log.Contains(LogLevel::Error, line)) << line;
     }
     EXPECT_EQ(log.Count("content error"), 10);
+}
+
+// Lens values a camera cannot draw are content errors, refused before they reach the
+// camera's setters (which would fail an assert and end the game): the defaults stay.
+TEST(TemplateErrorsTest, LensValuesOutOfTheCamerasLimitsAreRefusedWithAMessage) {
+    TempContent content;
+    content.Write("cameras/Bad.json", R"({"template": {"name": "Eye", "components": [
+        {"type": "Camera", "fieldOfView": 0, "nearClipPlane": -0.3, "farClipPlane": 0},
+        {"type": "VirtualCamera", "fieldOfView": 180,
+         "Lens": {"fieldOfView": 200, "nearClipPlane": 0, "farClipPlane": -5}}]}})");
+    TypeRegistry registry;
+    RegisterTestTypes(registry);
+    Resources resources(content.Root(), registry);
+    LogCapture log;
+    AssertCapture asserts;
+    Engine engine;
+    auto eye = resources.LoadTemplate("cameras/Bad");
+    ASSERT_NE(eye, nullptr);
+    GameObject* object = resources.Instantiate(*eye);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(asserts.Count(), 0) << asserts.LastMessage();
+    for (const char* refused :
+         {"(Camera) > fieldOfView: refused: the value is not within 1..179 degrees",
+          "(Camera) > nearClipPlane: refused: the value is not above 0",
+          "(Camera) > farClipPlane: refused", "(VirtualCamera) > fieldOfView: refused",
+          "Lens > fieldOfView: refused", "Lens > nearClipPlane: refused",
+          "Lens > farClipPlane: refused"})
+        EXPECT_TRUE(log.Contains(LogLevel::Error, refused)) << refused;
+    const Camera& camera = *object->GetComponent<Camera>();
+    EXPECT_FLOAT_EQ(camera.FieldOfView(), 60.f);
+    EXPECT_FLOAT_EQ(camera.NearClipPlane(), 0.3f);
+    EXPECT_FLOAT_EQ(camera.FarClipPlane(), 1000.f);
+    const vcam::LensSettings& lens = object->GetComponent<vcam::VirtualCamera>()->Lens;
+    EXPECT_FLOAT_EQ(lens.fieldOfView, 60.f);
+    EXPECT_FLOAT_EQ(lens.nearClipPlane, 0.3f);
+    EXPECT_FLOAT_EQ(lens.farClipPlane, 1000.f);
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(NavTest, AgentWalksToItsDestination) {
     GameObject& bot = engine.CreateObject("Bot");
     bot.GetTransform().SetPosition({-8, 0, -8});
     auto* agent = bot.AddComponent<NavAgent>();
-    agent->speed = 6.f;
+    agent->SetSpeed(6.f);
     ASSERT_TRUE(agent->SetDestination({8, 0, 8}));
     EXPECT_TRUE(agent->PathPending());
     engine.RunFrames(3);
@@ -209,7 +209,7 @@ TEST_F(NavTest, AgentsMeetingHeadOnPassEachOtherWhenTheySteerAround) {
             bot.GetTransform().SetPosition({startX[i], 0, 0});
             agents[i] = bot.AddComponent<NavAgent>();
             agents[i]->avoidance = quality;
-            agents[i]->speed = 4.f;
+            agents[i]->SetSpeed(4.f);
             ASSERT_TRUE(agents[i]->SetDestination({-startX[i], 0, 0}));
         }
         float closest = 1e9f;
@@ -226,7 +226,7 @@ TEST_F(NavTest, AgentsMeetingHeadOnPassEachOtherWhenTheySteerAround) {
             EXPECT_TRUE(arrived(agents[0], 8.f));
             EXPECT_TRUE(arrived(agents[1], -8.f));
         }
-        EXPECT_GT(closest, agents[0]->radius) << "they walked through each other";
+        EXPECT_GT(closest, agents[0]->Radius()) << "they walked through each other";
         for (NavAgent* agent : agents) engine.Destroy(&agent->GetGameObject());
         engine.RunFrame();
     }
@@ -238,7 +238,7 @@ TEST_F(NavTest, AgentHaltsAtItsStoppingDistance) {
     GameObject& bot = engine.CreateObject("Bot");
     bot.GetTransform().SetPosition({-8, 0, 0});
     auto* agent = bot.AddComponent<NavAgent>();
-    agent->stoppingDistance = 3.f;
+    agent->SetStoppingDistance(3.f);
     agent->SetDestination({8, 0, 0});
     engine.RunFrames(600);
     const float x = bot.GetTransform().Position().x;
@@ -294,7 +294,7 @@ TEST_F(NavTest, AgentStopsAtALinkAndCrossesOnlyWhenTheGameCompletesIt) {
     GameObject& bot = engine.CreateObject("Bot");
     bot.GetTransform().SetPosition({0, 0, 0});
     auto* agent = bot.AddComponent<NavAgent>();
-    agent->speed = 6.f;
+    agent->SetSpeed(6.f);
     ASSERT_TRUE(agent->SetDestination({20, 0, 0}));
     RunUntil([&] { return agent->IsOnOffMeshLink(); });
     ASSERT_TRUE(agent->IsOnOffMeshLink());
@@ -345,7 +345,7 @@ TEST_F(NavTest, ObstacleCarvesOnceAtRestAndDisablingItRestoresTheMesh) {
     GameObject& wall = engine.CreateObject("Wall");
     wall.GetTransform().SetPosition({0, 1, 0});
     auto* obstacle = wall.AddComponent<NavObstacle>();
-    obstacle->size = {1, 2, 24};
+    obstacle->SetSize({1, 2, 24});
     engine.RunFrames(3);
     WaitForBuilds();
     EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Partial);
@@ -372,7 +372,7 @@ TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
     GameObject& gate = engine.CreateObject("Gate");
     gate.GetTransform().SetPosition({0, 1, 0});
     auto* obstacle = gate.AddComponent<NavObstacle>();
-    obstacle->size = {1, 2, 24};
+    obstacle->SetSize({1, 2, 24});
     BuildLevel();
     engine.RunFrames(3);
     WaitForBuilds();
@@ -380,8 +380,8 @@ TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
     GameObject& bot = engine.CreateObject("Bot");
     bot.GetTransform().SetPosition({-8, 0, 0});
     auto* agent = bot.AddComponent<NavAgent>();
-    agent->speed = 6.f;
-    agent->radius = 0.4f;
+    agent->SetSpeed(6.f);
+    agent->SetRadius(0.4f);
     ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
     engine.RunFrames(240);
     const float waitingX = bot.GetTransform().Position().x;
@@ -411,8 +411,8 @@ TEST_F(NavTest, AgentOnOneOfTwoOverlappingSurfacesKeepsToItWhenTheOtherIsRebuilt
     GameObject& guard = engine.CreateObject("Guard");
     guard.GetTransform().SetPosition({-2, 0, 0});
     auto* agent = guard.AddComponent<NavAgent>();
-    agent->speed = 4.f;
-    agent->radius = 0.4f;
+    agent->SetSpeed(4.f);
+    agent->SetRadius(0.4f);
     engine.RunFrame();
     ASSERT_TRUE(agent->IsOnNavMesh());
 
@@ -437,7 +437,7 @@ NavObstacle& AddObstacle(Engine& engine, const char* name, glm::vec3 position, g
     GameObject& object = engine.CreateObject(name);
     object.GetTransform().SetPosition(position);
     auto* obstacle = object.AddComponent<NavObstacle>();
-    obstacle->size = size;
+    obstacle->SetSize(size);
     return *obstacle;
 }
 
@@ -504,7 +504,7 @@ TEST_F(NavRebuildTest, NothingRebuildsWhileTheLevelWithItsObstaclesGoes) {
     for (float x : {-4.f, 0.f, 4.f}) {
         GameObject& wall = engine.CreateObject("Wall", &walls.GetTransform());
         wall.GetTransform().SetPosition({x, 1, 0});
-        wall.AddComponent<NavObstacle>()->size = {1, 2, 24};
+        wall.AddComponent<NavObstacle>()->SetSize({1, 2, 24});
     }
     BuildLevel();
     ASSERT_EQ(BuildsStartedIn(3), 0);

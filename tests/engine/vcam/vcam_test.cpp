@@ -5,6 +5,7 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/assert.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -63,6 +64,33 @@ protected:
     CameraBrain* brain = nullptr;
 };
 
+// Game code writes lenses freely (a field-of-view slider, a blend): the brain brings a lens
+// within the camera's limits instead of handing the camera what it cannot draw.
+TEST_F(VcamTest, ALensOutOfTheCamerasLimitsIsBroughtWithinThemWithNoAssert) {
+    struct LensCase {
+        const char* name;
+        LensSettings lens;
+        LensSettings drawn;
+    };
+    const float nan = std::nanf("");
+    const LensCase cases[] = {
+        {"too narrow, near at the eye, far inside near", {0.f, 0.f, -1.f}, {1.f, 1e-4f, 2e-4f}},
+        {"too wide, far short of near", {200.f, 2.f, 1.f}, {179.f, 2.f, 4.f}},
+        {"not numbers", {nan, nan, nan}, {60.f, 0.3f, 0.6f}},
+    };
+    VirtualCamera& view = MakeView("View");
+    AssertCapture asserts;
+    for (const LensCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.Lens = c.lens;
+        engine.RunFrame();
+        EXPECT_FLOAT_EQ(camera->FieldOfView(), c.drawn.fieldOfView);
+        EXPECT_FLOAT_EQ(camera->NearClipPlane(), c.drawn.nearClipPlane);
+        EXPECT_FLOAT_EQ(camera->FarClipPlane(), c.drawn.farClipPlane);
+    }
+    EXPECT_EQ(asserts.Count(), 0) << asserts.LastMessage();
+}
+
 TEST_F(VcamTest, TheCameraTakesTheFollowOffsetInTheTargetsAxesFacesTheAimTargetAndTakesTheLens) {
     Transform& target = MakeTarget("Target", {2, 1, 0});
     target.SetEulerAngles({0, 90, 0});  // facing +X
@@ -75,7 +103,7 @@ TEST_F(VcamTest, TheCameraTakesTheFollowOffsetInTheTargetsAxesFacesTheAimTargetA
 
     ExpectNear(CameraTransform().Position(), {-2, 2, 0});
     ExpectNear(CameraTransform().Forward(), glm::normalize(glm::vec3(4, -1, 0)));
-    EXPECT_FLOAT_EQ(camera->fieldOfView, 45.f);
+    EXPECT_FLOAT_EQ(camera->FieldOfView(), 45.f);
     EXPECT_EQ(brain->ActiveVirtualCamera(), &view);
 
     // Without targets the view is its own object's pose.
@@ -323,7 +351,7 @@ TEST_F(VcamTest, AChangeOfViewBlendsOverTheDefaultBlendOrCutsWithoutOne) {
     b.GetGameObject().SetActive(true);
     engine.RunFrames(30);  // half a second: half-way on the smooth curve
     ExpectNear(CameraTransform().Position(), {5, 0, 0}, 0.05f);
-    EXPECT_NEAR(camera->fieldOfView, 60.f, 0.5f);
+    EXPECT_NEAR(camera->FieldOfView(), 60.f, 0.5f);
     EXPECT_TRUE(brain->IsBlending());
     engine.RunFrames(31);
     ExpectNear(CameraTransform().Position(), {10, 0, 0});

@@ -59,7 +59,7 @@ TEST_F(AgentControllerTest, WithoutAnActionALinkIsCompletedOnTheFrameItIsDetecte
 TEST_F(AgentControllerTest, APendingPathIsNotReachedBeforeTheNextNavigationUpdate) {
     BuildLevel();
     engine.RunFrames(2);
-    agent->stoppingDistance = 0.5f;
+    agent->SetStoppingDistance(0.5f);
     ASSERT_TRUE(controller->IsReachTarget()) << "no path: nothing left to walk";
     controller->SetDestination({20, 0, 0});
     ASSERT_TRUE(agent->PathPending());
@@ -151,11 +151,11 @@ TEST_F(AgentControllerTest, ASecondBoostRestartsTheBoostAndEndsAtTheLastSetSpeed
     engine.RunFrames(36);  // 0.6 s
     controller->SetSpeed(4.f);
     controller->Boost();
-    EXPECT_EQ(agent->speed, 12.f);
+    EXPECT_EQ(agent->Speed(), 12.f);
     engine.RunFrames(36);  // 1.2 s after the first boost
-    EXPECT_EQ(agent->speed, 12.f) << "the second boost runs its full second";
+    EXPECT_EQ(agent->Speed(), 12.f) << "the second boost runs its full second";
     engine.RunFrames(30);
-    EXPECT_EQ(agent->speed, 4.f);
+    EXPECT_EQ(agent->Speed(), 4.f);
     EXPECT_EQ(controller->MaxSpeed(), 4.f);
 }
 

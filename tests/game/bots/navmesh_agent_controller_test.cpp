@@ -15,8 +15,8 @@ protected:
         bot = &engine.CreateObject("Guard");
         bot->GetTransform().SetPosition({-8, 0, 0});
         agent = bot->AddComponent<engine::NavAgent>();
-        agent->speed = 5.f;
-        agent->stoppingDistance = 0.5f;
+        agent->SetSpeed(5.f);
+        agent->SetStoppingDistance(0.5f);
         controller = bot->AddComponent<NavmeshAgentControllerPZ>();
         controller->walkRadius = 3.f;
     }
@@ -99,7 +99,7 @@ TEST_F(NavmeshAgentControllerTest, SetPositionWarpsAndANullPointIsIgnored) {
     EXPECT_NEAR(glm::distance(Position(), glm::vec3(5, 0, 5)), 0.f, 0.3f);
     EXPECT_TRUE(agent->IsOnNavMesh());
     EXPECT_FLOAT_EQ(controller->InteractionRange(), 0.5f);
-    agent->speed = 0.f;
+    agent->SetSpeed(0.f);
     EXPECT_EQ(controller->SpeedPercent(), 0.f);
 }
 

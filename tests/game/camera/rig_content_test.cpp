@@ -97,10 +97,10 @@ TEST_F(RigContentTest, TheViewSwitchGoesToTheFirstPersonViewAndBack) {
     cameras->SwitchCamera();
     engine.RunFrames(30);  // past the brain's blend
     ExpectNear(camera->GetTransform().Position(), cft->Position() + glm::vec3(0.f, 0.05f, 0.25f));
-    EXPECT_NEAR(camera->fieldOfView, 70.f, 1e-3f);
+    EXPECT_NEAR(camera->FieldOfView(), 70.f, 1e-3f);
     cameras->SwitchCamera();
     engine.RunFrames(30);
-    EXPECT_NEAR(camera->fieldOfView, 60.f, 1e-3f);
+    EXPECT_NEAR(camera->FieldOfView(), 60.f, 1e-3f);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST_F(GuardsTest, WithOneGuardPointTheGuardKeepsGoingBackToIt) {
     engine.RunFrames(360);
     EXPECT_EQ(guard.GuardIndex(), 0);
     EXPECT_NEAR(glm::distance(Agent(guard).Destination(), glm::vec3(5, 0, 0)), 0.f, 0.1f);
-    EXPECT_FLOAT_EQ(Agent(guard).speed, 3.f);
+    EXPECT_FLOAT_EQ(Agent(guard).Speed(), 3.f);
     EXPECT_LT(glm::distance(guard.GetTransform().Position(), glm::vec3(5, 0, 0)), 0.5f);
 }
 
@@ -97,7 +97,7 @@ TEST_F(GuardsTest, AGuardChasesCatchesOnceAndSoundsOncePerApproach) {
     Area(guard).OnPlayerEnter(*player);
     engine.RunFrames(2);
     ASSERT_EQ(guard.ChasePlayer(), player);
-    EXPECT_FLOAT_EQ(Agent(guard).speed, 4.f);
+    EXPECT_FLOAT_EQ(Agent(guard).Speed(), 4.f);
     EXPECT_NEAR(glm::distance(Agent(guard).Destination(), glm::vec3(8, 0, 0)), 0.f, 0.1f);
     EXPECT_EQ(deaths, 0);
 

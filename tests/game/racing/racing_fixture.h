@@ -43,8 +43,8 @@ protected:
     JumperBotPZ* MakeBot(const std::string& name = "Bot") {
         engine::GameObject& object = engine.CreateObject(name);
         auto* agent = object.AddComponent<engine::NavAgent>();
-        agent->radius = 0.35f;
-        agent->stoppingDistance = 0.3f;
+        agent->SetRadius(0.35f);
+        agent->SetStoppingDistance(0.3f);
         auto* controller = object.AddComponent<AgentController>();
         controller->baseAcceleration = 20.f;
         controller->baseAngularSpeed = 720.f;

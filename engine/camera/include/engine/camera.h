@@ -35,12 +35,17 @@ public:
     /// The main camera of `engine` (see above), or null when no camera is enabled.
     static Camera* Main(Engine& engine);
 
-    /// Vertical field of view, degrees. [Limits: 1..179 when used]
-    float fieldOfView = 60.f;
-    /// Distances of the near and far clip planes along the view, metres.
-    /// [Limits: 0 < near < far when used]
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000.f;
+    /// Vertical field of view, degrees. [Limits: 1..179, else an assert fails and nothing
+    /// changes]
+    float FieldOfView() const { return fieldOfView_; }
+    void SetFieldOfView(float degrees);
+    /// Distances of the near and far clip planes along the view, metres. [Limits: each
+    /// > 0 and finite, else an assert fails and nothing changes; a far plane not beyond the
+    /// near one is drawn at twice the near one's distance]
+    float NearClipPlane() const { return nearClipPlane_; }
+    void SetNearClipPlane(float metres);
+    float FarClipPlane() const { return farClipPlane_; }
+    void SetFarClipPlane(float metres);
 
     /// Where `world` appears on a screen of `screenSize` pixels: x and y in pixels from the
     /// bottom-left corner, z the distance in front of the camera along its view (negative
@@ -58,15 +63,16 @@ public:
     /// View to clip space for a width/height `aspect`, depth -1..1 (left-handed, +Z ahead).
     glm::mat4 ProjectionMatrix(float aspect) const;
 
-    /// The field of view, near and far planes brought within their limits.
-    float SafeFieldOfView() const;
-    float SafeNear() const;
-    float SafeFar() const;
-
     void OnEnable() override;
     void OnDisable() override;
 
 private:
+    /// The far plane the view is drawn with (see `SetFarClipPlane`).
+    float DrawnFar() const;
+
+    float fieldOfView_ = 60.f;
+    float nearClipPlane_ = 0.3f;
+    float farClipPlane_ = 1000.f;
     RegistryEntry<Camera> entry_;
     std::uint64_t enabledAt_ = 0;  // when it was last enabled, for `Main`
 };

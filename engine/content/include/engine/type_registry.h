@@ -186,6 +186,17 @@ struct TypeInfo {
     void* (*assetSelf)(engine::Asset*) = nullptr;
 };
 
+/// Limits for `Field` and `Property`: null when the value is taken, else why not, as the
+/// content error says it ("refused: the value is negative"). Numbers read from content are
+/// finite already (the codecs refuse others).
+namespace content_limits {
+const char* NotNegative(float value);
+const char* AboveZero(float value);
+const char* NotNegativeEach(const glm::vec3& value);
+/// A field of view a camera can draw: 1 to 179 degrees.
+const char* FieldOfView(float degrees);
+}  // namespace content_limits
+
 /// Adds fields and bases to a type being registered.
 template <class T>
 class TypeBuilder {
@@ -195,6 +206,10 @@ public:
     /// An authored field stored in a member (of T or of one of its bases).
     template <class V, class C>
     TypeBuilder& Field(std::string name, V C::*member);
+    /// Same, the value first checked by `limit` (see `Property`): a refused value is reported
+    /// as a content error and the member keeps what it had.
+    template <class V, class C, class L>
+    TypeBuilder& Field(std::string name, V C::*member, L limit);
     /// An authored field set through a setter; the getter gives the value partial JSON
     /// (a struct with some fields) starts from.
     template <class G, class S>
@@ -506,6 +521,28 @@ TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, V C::*member) {
         };
         field.clear = [member](void* self) { static_cast<T*>(self)->*member = V{}; };
     }
+    Add(std::move(field));
+    return *this;
+}
+
+template <class T>
+template <class V, class C, class L>
+TypeBuilder<T>& TypeBuilder<T>::Field(std::string name, V C::*member, L limit) {
+    static_assert(std::is_base_of_v<C, T>, "the member belongs to another type");
+    static_assert(!VisitsAssets<V>, "limits are for plain values");
+    FieldInfo field;
+    field.name = std::move(name);
+    field.read = [member, limit](void* self, const nlohmann::json& value, ReadContext& context) {
+        V& stored = static_cast<T*>(self)->*member;
+        V staged = stored;
+        if (!FieldCodec<V>::Read(value, staged, context)) return false;
+        if (const char* refused = limit(staged)) {
+            context.Error(std::string("refused: the value ") + refused);
+            return false;
+        }
+        stored = std::move(staged);
+        return true;
+    };
     Add(std::move(field));
     return *this;
 }

@@ -148,7 +148,9 @@ private:
     bool deterministic_ = false;
 };
 
-/// Settings of the agents a surface is built for.
+/// Settings of the agents a surface is built for, metres and degrees. [Limits: radius and
+/// climb >= 0, height > 0, slope 0..90, all finite, else `BuildNavMesh` refuses the build
+/// with a warning]
 struct NavBuildSettings {
     float agentRadius = 0.5f;
     float agentHeight = 2.f;
@@ -194,9 +196,12 @@ class NavLink : public Component {
 public:
     glm::vec3 startPoint{0.f};
     glm::vec3 endPoint{0.f, 0.f, 1.f};
-    /// How far from the mesh an end may lie and still attach, metres.
-    float radius = 0.5f;
     bool bidirectional = true;
+
+    /// How far from the mesh an end may lie and still attach, metres.
+    float Radius() const { return radius_; }
+    /// [Limits: >= 0 and finite, else an assert fails and nothing changes]
+    void SetRadius(float metres);
 
     glm::vec3 WorldStart() const;
     glm::vec3 WorldEnd() const;
@@ -210,6 +215,7 @@ public:
 
 private:
     friend class NavWorld;
+    float radius_ = 0.5f;
     int id_ = -1;
     bool attached_ = false;
     RegistryEntry<NavLink> entry_;
@@ -221,11 +227,14 @@ private:
 /// and when it is enabled or disabled. Agents keep their radius away from it.
 class NavObstacle : public Component {
 public:
-    /// The box in the object's local space, scaled and turned with the object.
-    glm::vec3 center{0.f};
-    glm::vec3 size{1.f};
-    /// Call after changing `center` or `size` (moves of the object are seen by themselves).
-    void Refresh() { dirty_ = true; }
+    /// The box in the object's local space, scaled and turned with the object. A change is
+    /// seen at the next navigation update, as a move of the object is.
+    const glm::vec3& Center() const { return center_; }
+    /// [Limits: finite, else an assert fails and nothing changes]
+    void SetCenter(const glm::vec3& center);
+    const glm::vec3& Size() const { return size_; }
+    /// [Limits: each >= 0 and finite, else an assert fails and nothing changes]
+    void SetSize(const glm::vec3& size);
     /// The box's world-space bounds.
     void WorldBounds(glm::vec3& min, glm::vec3& max) const;
 
@@ -234,6 +243,8 @@ public:
 
 private:
     friend class NavWorld;
+    glm::vec3 center_{0.f};
+    glm::vec3 size_{1.f};
     std::uint32_t seenPose_ = 0;
     bool dirty_ = true;
     bool carved_ = false;  // its bounds below are in the meshes
@@ -254,7 +265,8 @@ public:
 
     /// Asks for a path to `destination` (searched over the next frames). False when the
     /// point is nowhere near the mesh. Where surfaces overlap, the point goes to the surface
-    /// the agent stands on.
+    /// the agent stands on. [Limits: finite, else an assert fails, the path stays as it was
+    /// and the answer is false]
     bool SetDestination(const glm::vec3& destination);
     const glm::vec3& Destination() const { return destination_; }
     /// Drops the destination and the path; the agent stays where it stands.
@@ -263,14 +275,33 @@ public:
     bool IsStopped() const { return stopped_; }
     void SetStopped(bool stopped);
     /// Moves the agent to `position` (nearest mesh point within 2 m); false when off the mesh.
+    /// [Limits: finite, else an assert fails, the agent stays and the answer is false]
     bool Warp(const glm::vec3& position);
 
-    float speed = 3.5f;            ///< metres per second
-    float acceleration = 8.f;      ///< metres per second squared
-    float angularSpeed = 360.f;    ///< degrees per second the object turns towards its motion
-    float stoppingDistance = 0.f;  ///< stops this far from the destination
-    float radius = 0.5f;
-    float height = 2.f;
+    // The crowd reads the values below at its next update.
+    /// Top speed, metres per second. [Limits: >= 0 and finite, else an assert fails and
+    /// nothing changes]
+    float Speed() const { return speed_; }
+    void SetSpeed(float metresPerSecond);
+    /// Metres per second squared. [Limits: >= 0 and finite, else an assert fails and nothing
+    /// changes]
+    float Acceleration() const { return acceleration_; }
+    void SetAcceleration(float metresPerSecondSquared);
+    /// Degrees per second the object turns towards its motion. [Limits: >= 0 and finite, else
+    /// an assert fails and nothing changes]
+    float AngularSpeed() const { return angularSpeed_; }
+    void SetAngularSpeed(float degreesPerSecond);
+    /// Stops this far from the destination, metres. [Limits: >= 0 and finite, else an assert
+    /// fails and nothing changes]
+    float StoppingDistance() const { return stoppingDistance_; }
+    void SetStoppingDistance(float metres);
+    /// Metres; the crowd counts a radius or height below 1 cm as 1 cm. [Limits: each >= 0
+    /// and finite, else an assert fails and nothing changes]
+    float Radius() const { return radius_; }
+    void SetRadius(float metres);
+    float Height() const { return height_; }
+    void SetHeight(float metres);
+
     /// 0 (most important) to 99: lower-priority agents give way more.
     int avoidancePriority = 50;
     NavAvoidance avoidance = NavAvoidance::High;
@@ -303,6 +334,12 @@ public:
 
 private:
     friend class NavWorld;
+    float speed_ = 3.5f;
+    float acceleration_ = 8.f;
+    float angularSpeed_ = 360.f;
+    float stoppingDistance_ = 0.f;
+    float radius_ = 0.5f;
+    float height_ = 2.f;
     int crowdIndex_ = -1;
     bool hasDestination_ = false;
     bool stopped_ = false;

@@ -46,7 +46,9 @@ class Transform;
 
 namespace engine::vcam {
 
-/// What a virtual camera asks of the camera's lens.
+/// What a virtual camera asks of the camera's lens. The brain brings each value within the
+/// limits below when it writes the lens into its camera (NaN gives the default; a far plane
+/// short of the near one, twice the near one's distance), so game code may write lenses freely.
 struct LensSettings {
     /// Vertical field of view, degrees. [Limits: 1..179 when used]
     float fieldOfView = 60.f;

@@ -1,0 +1,522 @@
+#!/usr/bin/env python3
+"""The browser test: a touch run through the web game on a phone-sized screen.
+
+Serves the site with web/serve.py, opens it in headless Chromium as a phone held landscape
+(844x390 CSS pixels, 3 device pixels each, touch), and through the page's hook
+(`window.parkourHook`): waits for the start screen and photographs it, taps Play, waits for
+World 01, holds a finger on the left half and checks that the player runs, swipes on the right
+half and checks that the run turns with the view, taps the jump button and checks that the
+player jumps, photographs World 01 with the finger still on the joystick, and prints the logic
+step figures the page measured.
+
+Usage: tests/web/browser_test.py [--site DIR] [--out DIR] [--query TEXT] [...]
+Exit status: 0 passed, 1 failed, 77 skipped (no browser on this machine).
+The screenshots, the browser's console, the hook's states and the server's log go into a
+folder of the run's own under --out; their paths are printed.
+"""
+
+import argparse
+import json
+import math
+import os
+import pathlib
+import queue
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+import devtools  # noqa: E402  (beside this file)
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SKIPPED = 77
+
+# A phone held landscape.
+WIDTH, HEIGHT, SCALE = 844, 390, 3
+
+# The buttons' GameObject names, as the input script's `click` finds them.
+PLAY_BUTTON = "Play"  # the start screen's (content/scenes/StartScene.json)
+JUMP_BUTTON = "JumpButton"  # the play screen's (content/gui/PlayGUIPZ.json)
+FIRST_WORLD = "World 01"
+LOADING_SCREEN = "LoadingGUI"
+
+RUN_DISTANCE = 1.0  # metres the player must cover under the finger
+TURN_DEGREES = 10.0  # how far the run must turn after the swipe
+JUMP_HEIGHT = 0.3  # metres above the take-off that count as a jump
+KEPT_RUNS = 5  # earlier runs' folders kept beside the newest
+
+
+class Failure(Exception):
+    """A step of the run that did not happen; the message says which."""
+
+
+# --- The site's server ----------------------------------------------------------------------
+class Server:
+    """web/serve.py on a free loopback port; its first line tells the address."""
+
+    LINE = re.compile(r"^Serving on (http://\S+/)$")
+
+    def __init__(self, script, site, log_path, timeout):
+        self._log = open(log_path, "wb")
+        self.process = subprocess.Popen(
+            [sys.executable, str(script), "--root", str(site), "--host", "127.0.0.1", "--port", "0"],
+            stdin=subprocess.DEVNULL,
+            stdout=subprocess.PIPE,
+            stderr=self._log,
+            start_new_session=True,
+        )
+        self._first = queue.Queue()
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        self.url = self._first_line(timeout)
+
+    def _read(self):
+        # The first line says where it serves; the rest is drained so the server never blocks.
+        with self.process.stdout:
+            self._first.put(self.process.stdout.readline())
+            self.process.stdout.read()
+
+    def _first_line(self, timeout):
+        try:
+            line = self._first.get(timeout=timeout).decode(errors="replace").strip()
+        except queue.Empty:
+            self.close()
+            raise Failure(f"the server printed no first line within {timeout:g} s") from None
+        match = self.LINE.match(line)
+        if not match:
+            try:
+                status = self.process.wait(timeout=1)
+            except subprocess.TimeoutExpired:
+                status = None
+            self.close()
+            log = pathlib.Path(self._log.name).read_text(errors="replace").strip().splitlines()
+            said = f"; it said: {log[-1]}" if log else ""
+            if not line and status is not None:
+                raise Failure(f"the server exited (status {status}) before serving{said}")
+            raise Failure(f"the server's first line is {line!r}, not 'Serving on http://H:P/'{said}")
+        return match.group(1)
+
+    def close(self):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGTERM)
+                self.process.wait(timeout=5)
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.process.wait()
+        self._reader.join(timeout=5)
+        self._log.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+# --- The page -------------------------------------------------------------------------------
+class Page:
+    """The browser's one tab, seen as a phone, with the hook read through it."""
+
+    def __init__(self, browser, out, console_path, states_path):
+        self.browser = browser
+        self.out = out
+        self._console = open(console_path, "w", encoding="utf-8")
+        self._console_lock = threading.Lock()
+        self.console_lines = []
+        self._states = open(states_path, "w", encoding="utf-8")
+        self.last_state = None
+        browser.listen(self._on_event)
+        targets = browser.send("Target.getTargets")["targetInfos"]
+        page = next((t for t in targets if t["type"] == "page"), None)
+        if page is None:
+            page = {"targetId": browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]}
+        self.session = browser.send("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True})[
+            "sessionId"
+        ]
+        for domain in ("Page", "Runtime", "Log"):
+            self.send(f"{domain}.enable")
+        self.send(
+            "Emulation.setDeviceMetricsOverride",
+            {
+                "width": WIDTH,
+                "height": HEIGHT,
+                "deviceScaleFactor": SCALE,
+                "mobile": True,
+                "screenOrientation": {"type": "landscapePrimary", "angle": 90},
+            },
+        )
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def close(self):
+        self._console.close()
+        self._states.close()
+
+    def send(self, method, params=None, timeout=30.0):
+        return self.browser.send(method, params, session=self.session, timeout=timeout)
+
+    # The browser's console, the page's uncaught errors and its log, one line each.
+    def _on_event(self, event):
+        method, params = event.get("method"), event.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            text = " ".join(_remote_text(arg) for arg in params.get("args", []))
+            line = f"console.{params.get('type', 'log')}: {text}"
+        elif method == "Runtime.exceptionThrown":
+            details = params.get("exceptionDetails", {})
+            description = details.get("exception", {}).get("description") or details.get("text", "")
+            line = f"uncaught: {description}"
+        elif method == "Log.entryAdded":
+            entry = params.get("entry", {})
+            line = f"log.{entry.get('level', '')}: {entry.get('text', '')} {entry.get('url', '')}".rstrip()
+        else:
+            return
+        with self._console_lock:
+            self.console_lines.append(line)
+            self._console.write(line + "\n")
+            self._console.flush()
+
+    def console_tail(self, count=15):
+        with self._console_lock:
+            return self.console_lines[-count:]
+
+    def evaluate(self, expression):
+        reply = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True})
+        if "exceptionDetails" in reply:
+            details = reply["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text", "")
+            raise Failure(f"the page could not evaluate {expression!r}: {text}")
+        return reply.get("result", {}).get("value")
+
+    def hook(self, call):
+        """A hook function's answer: its JSON parsed, or None for "" (or no hook yet)."""
+        text = self.evaluate(f"window.parkourHook ? String(window.parkourHook.{call}) : ''")
+        if not text:
+            return None
+        try:
+            return json.loads(text)
+        except ValueError:
+            raise Failure(f"parkourHook.{call} answered {text[:200]!r}, which is not JSON") from None
+
+    def state(self):
+        state = self.hook("state()")
+        if state is not None:
+            if not isinstance(state, dict):
+                raise Failure(f"parkourHook.state() answered {state!r}, not a JSON object")
+            self.last_state = state
+            self._states.write(json.dumps(state, sort_keys=True) + "\n")
+        return state
+
+    def wait_for(self, what, check, timeout, interval=0.05):
+        """Polls `check()` until it gives something other than None or False (a heading of 0
+        degrees is an answer); raises naming `what` at the limit."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = check()
+            if value is not None and value is not False:
+                return value
+            if time.monotonic() >= deadline:
+                raise Failure(f"{what} did not happen within {timeout:g} s")
+            time.sleep(interval)
+
+    def screenshot(self, name):
+        data = self.send("Page.captureScreenshot", {"format": "png"}, timeout=60.0)["data"]
+        path = self.out / name
+        path.write_bytes(_base64(data))
+        return path
+
+
+def _remote_text(arg):
+    if "value" in arg:
+        return str(arg["value"])
+    return arg.get("description", arg.get("type", ""))
+
+
+def _base64(data):
+    import base64
+
+    return base64.b64decode(data)
+
+
+def png_size(path):
+    """The width and height written in a PNG's header."""
+    head = pathlib.Path(path).read_bytes()[:24]
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or head[12:16] != b"IHDR":
+        raise Failure(f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+# --- Fingers --------------------------------------------------------------------------------
+class Fingers:
+    """Touches on the page, in CSS pixels. A touchStart or touchMove lists every finger down:
+    the browser tells the page which one went down or moved by comparing it with the last."""
+
+    def __init__(self, page):
+        self.page = page
+        self.down_now = {}  # finger id -> (x, y)
+
+    def _dispatch(self, kind, points=None):
+        if points is None:
+            points = self.down_now.items()
+        touch_points = [{"x": x, "y": y, "id": finger} for finger, (x, y) in points]
+        self.page.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": touch_points})
+
+    def down(self, finger, x, y):
+        self.down_now[finger] = (x, y)
+        self._dispatch("touchStart")
+
+    def move(self, finger, x, y):
+        self.down_now[finger] = (x, y)
+        self._dispatch("touchMove")
+
+    def slide(self, finger, x, y, steps=8, pause=0.03):
+        x0, y0 = self.down_now[finger]
+        for i in range(1, steps + 1):
+            self.move(finger, x0 + (x - x0) * i / steps, y0 + (y - y0) * i / steps)
+            time.sleep(pause)
+
+    def up(self, finger):
+        # The browser lifts the fingers a touchEnd lists (every finger when it lists none).
+        position = self.down_now.pop(finger)
+        self._dispatch("touchEnd", [(finger, position)])
+
+    def tap(self, finger, x, y, hold=0.08):
+        self.down(finger, x, y)
+        time.sleep(hold)
+        self.up(finger)
+
+    def lift_all(self):
+        if self.down_now:
+            self.down_now.clear()
+            self._dispatch("touchEnd")
+
+
+# --- The run --------------------------------------------------------------------------------
+def say(text):
+    print(f"browser test: {text}", flush=True)
+
+
+def heading(velocity):
+    """The run's direction on the ground, in degrees, or None when standing."""
+    if not velocity or math.hypot(velocity[0], velocity[2]) < 0.5:
+        return None
+    return math.degrees(math.atan2(velocity[0], velocity[2]))
+
+
+def turn_between(a, b):
+    return abs((b - a + 180.0) % 360.0 - 180.0)
+
+
+def check_phone_screen(page):
+    seen = page.evaluate(
+        "JSON.stringify({w: innerWidth, h: innerHeight, scale: devicePixelRatio,"
+        " touch: navigator.maxTouchPoints, webgl2: !!document.createElement('canvas').getContext('webgl2')})"
+    )
+    seen = json.loads(seen)
+    if (seen["w"], seen["h"], seen["scale"]) != (WIDTH, HEIGHT, SCALE) or seen["touch"] < 1:
+        raise Failure(f"the page does not see a phone's screen ({WIDTH}x{HEIGHT} at {SCALE}x, touch): {seen}")
+    if not seen["webgl2"]:
+        raise Failure("the browser offers no WebGL 2 (the software GL did not start)")
+
+
+def button_centre(page, name, timeout):
+    def find():
+        centre = page.hook(f"button({json.dumps(name)})")
+        if centre is None:
+            return None
+        if not isinstance(centre, dict) or not all(isinstance(centre.get(k), (int, float)) for k in "xy"):
+            raise Failure(f"parkourHook.button({name!r}) answered {centre!r}, not {{x, y}}")
+        return centre
+
+    centre = page.wait_for(f"the {name} button to show", find, timeout)
+    if not (0 <= centre["x"] < WIDTH and 0 <= centre["y"] < HEIGHT):
+        raise Failure(f"the {name} button's centre {centre} lies off the {WIDTH}x{HEIGHT} screen")
+    return centre["x"], centre["y"]
+
+
+def distance(a, b):
+    return math.dist(a, b)
+
+
+def touch_run(page, url, args, figures):
+    """The steps of the run; raises Failure naming the first that did not happen."""
+    fingers = Fingers(page)
+    loaded = time.monotonic()
+    page.send("Page.navigate", {"url": url})
+    page.browser.wait_event("Page.loadEventFired", args.load_timeout, "the page's load")
+    check_phone_screen(page)
+    page.wait_for(
+        "the start screen (parkourHook.ready)",
+        lambda: page.evaluate("!!(window.parkourHook && window.parkourHook.ready === true)"),
+        args.ready_timeout,
+    )
+    figures["start_screen_s"] = time.monotonic() - loaded
+    say(f"start screen {figures['start_screen_s']:.2f} s after the page's load began")
+    start_shot = page.screenshot("start-screen.png")
+    if png_size(start_shot) != (WIDTH * SCALE, HEIGHT * SCALE):
+        raise Failure(f"the screenshot is {png_size(start_shot)}, not a {WIDTH * SCALE}x{HEIGHT * SCALE} phone's")
+    say(f"screenshot of the start screen: {start_shot}")
+
+    x, y = button_centre(page, PLAY_BUTTON, args.step_timeout)
+    fingers.tap(1, x, y)
+    say(f"tapped {PLAY_BUTTON} at ({x:.0f}, {y:.0f})")
+
+    def in_first_world():
+        state = page.state()
+        return state and state.get("scene") == FIRST_WORLD
+
+    page.wait_for(f"{FIRST_WORLD} (the state's scene) after the tap on {PLAY_BUTTON}", in_first_world, args.step_timeout)
+
+    def run_begun():
+        state = page.state()
+        return state if state and state.get("player") and LOADING_SCREEN not in state.get("screens", []) else None
+
+    start = page.wait_for(f"the run to begin in {FIRST_WORLD} (a player, no {LOADING_SCREEN})", run_begun, args.step_timeout)
+    say(f"{FIRST_WORLD}: the player stands at {start['player']}")
+
+    # A finger on the left half, pushed up: the joystick under it runs the player forward.
+    stick = (WIDTH * 0.22, HEIGHT * 0.65)
+    fingers.down(1, *stick)
+    fingers.slide(1, stick[0], stick[1] - 60)
+
+    def ran():
+        state = page.state()
+        return state if state and state.get("player") and distance(state["player"], start["player"]) >= RUN_DISTANCE else None
+
+    running = page.wait_for(
+        f"the player to run {RUN_DISTANCE:g} m with a finger on the left half", ran, args.step_timeout
+    )
+    before = page.wait_for("a run's heading (velocity) under the finger", lambda: heading((page.state() or {}).get("velocity")), args.step_timeout)
+    say(f"ran to {running['player']}, heading {before:.0f} degrees")
+
+    # A second finger swipes across the right half: the view turns, and the run with it.
+    look = (WIDTH * 0.62, HEIGHT * 0.4)
+    fingers.down(2, *look)
+    fingers.slide(2, look[0] + 160, look[1], steps=10)
+    fingers.up(2)
+
+    def turned():
+        direction = heading((page.state() or {}).get("velocity"))
+        return direction if direction is not None and turn_between(before, direction) >= TURN_DEGREES else None
+
+    after = page.wait_for(
+        f"the run to turn {TURN_DEGREES:g} degrees after a swipe on the right half", turned, args.step_timeout
+    )
+    say(f"the swipe turned the run from {before:.0f} to {after:.0f} degrees")
+
+    # The jump button, with the first finger still on the joystick.
+    x, y = button_centre(page, JUMP_BUTTON, args.step_timeout)
+    take_off = page.state()
+    fingers.tap(2, x, y)
+    say(f"tapped {JUMP_BUTTON} at ({x:.0f}, {y:.0f})")
+
+    def jumped():
+        state = page.state()
+        if not state or not state.get("player"):
+            return None
+        rose = state["player"][1] - take_off["player"][1]
+        return state if state.get("jumping") or rose >= JUMP_HEIGHT else None
+
+    jump = page.wait_for(f"the player to jump after the tap on {JUMP_BUTTON}", jumped, args.step_timeout)
+    say(f"jumped: jumping={jump.get('jumping')} at height {jump['player'][1]:.2f} (took off at {take_off['player'][1]:.2f})")
+
+    running_shot = page.screenshot("world01-running.png")
+    say(f"screenshot of {FIRST_WORLD} running, the finger on the joystick: {running_shot}")
+    fingers.lift_all()
+
+    stats = page.hook("stats()")
+    if not isinstance(stats, dict) or not isinstance(stats.get("frames"), int):
+        raise Failure(f"parkourHook.stats() answered {stats!r}, not {{frames, step_us_mean, step_us_p99}}")
+    figures.update(stats)
+    say(
+        f"logic step in the page: frames={stats['frames']} step_us_mean={stats.get('step_us_mean', 0):.1f} "
+        f"step_us_p99={stats.get('step_us_p99', 0):.1f}"
+    )
+
+
+# --- Output folders -------------------------------------------------------------------------
+def run_folder(out):
+    """A new folder for this run under `out`; the oldest runs beyond a few are removed."""
+    out.mkdir(parents=True, exist_ok=True)
+    runs = sorted((p for p in out.glob("run-*") if p.is_dir()), key=lambda p: p.stat().st_mtime)
+    for old in runs[: max(0, len(runs) - (KEPT_RUNS - 1))]:
+        shutil.rmtree(old, ignore_errors=True)
+    return pathlib.Path(tempfile.mkdtemp(prefix=time.strftime("run-%Y%m%d-%H%M%S-"), dir=out))
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description="A touch run through the web game in headless Chromium.")
+    parser.add_argument("--site", default=str(ROOT / "build-web" / "site"), help="the site's folder")
+    parser.add_argument("--out", default=str(ROOT / "build-web" / "browser-test"), help="where runs keep their files")
+    parser.add_argument("--server", default=str(ROOT / "web" / "serve.py"), help="the site's server")
+    parser.add_argument("--query", default="", help="appended to the page's address (the fixture's ?stall=...)")
+    parser.add_argument("--load-timeout", type=float, default=60.0, help="seconds for the page's load event")
+    parser.add_argument("--ready-timeout", type=float, default=120.0, help="seconds for the start screen")
+    parser.add_argument("--step-timeout", type=float, default=60.0, help="seconds for each step of the run")
+    parser.add_argument("--browser", default=None, help="the browser (Debian's chromium by default)")
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    executable = args.browser or devtools.find_chromium()
+    if not executable:
+        say("SKIPPED: no chromium on this machine (apt-get install chromium)")
+        return SKIPPED
+    site, server_script = pathlib.Path(args.site), pathlib.Path(args.server)
+    if not (site / "index.html").is_file():
+        say(f"FAILED: {site} holds no index.html (build the site: scripts/web.sh --build-only)")
+        return 1
+    if not server_script.is_file():
+        say(f"FAILED: no server script at {server_script}")
+        return 1
+
+    out = run_folder(pathlib.Path(args.out))
+    say(f"output: {out}")
+    figures = {}
+    page = None
+    try:
+        with Server(server_script, site, out / "server.log", args.step_timeout) as server, devtools.Browser(
+            executable, out / "profile", out / "browser.log"
+        ) as browser:
+            page = Page(browser, out, out / "console.log", out / "states.jsonl")
+            try:
+                touch_run(page, server.url + args.query, args, figures)
+            except Failure:
+                _failure_picture(page)
+                raise
+    except (Failure, devtools.DevToolsError) as failure:
+        say(f"FAILED: {failure}")
+        if page is not None:
+            if page.last_state is not None:
+                say(f"the last state: {json.dumps(page.last_state)[:600]}")
+            for line in page.console_tail():
+                say(f"  console | {line}")
+        say(f"the run's files: {out}")
+        return 1
+    finally:
+        if page is not None:
+            page.close()
+        shutil.rmtree(out / "profile", ignore_errors=True)
+    (out / "figures.json").write_text(json.dumps(figures, indent=2) + "\n")
+    say(f"PASSED; the run's files: {out}")
+    return 0
+
+
+def _failure_picture(page):
+    try:
+        say(f"screenshot at the failure: {page.screenshot('failure.png')}")
+    except (Failure, devtools.DevToolsError, KeyError):
+        pass
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -315,19 +315,28 @@ def turn_between(a, b):
     return abs((b - a + 180.0) % 360.0 - 180.0)
 
 
+PHONE_SCREEN = """JSON.stringify({w: innerWidth, h: innerHeight, scale: devicePixelRatio,
+    touch: navigator.maxTouchPoints,
+    webgl2: !!document.createElement('canvas').getContext('webgl2')})"""
+
+
 def check_phone_screen(page):
-    seen = page.evaluate(
-        "JSON.stringify({w: innerWidth, h: innerHeight, scale: devicePixelRatio,"
-        " touch: navigator.maxTouchPoints, webgl2: !!document.createElement('canvas').getContext('webgl2')})"
-    )
-    seen = json.loads(seen)
+    seen = json.loads(page.evaluate(PHONE_SCREEN))
     if (seen["w"], seen["h"], seen["scale"]) != (WIDTH, HEIGHT, SCALE) or seen["touch"] < 1:
-        raise Failure(f"the page does not see a phone's screen ({WIDTH}x{HEIGHT} at {SCALE}x, touch): {seen}")
+        raise Failure(f"the page does not see a phone's {WIDTH}x{HEIGHT} touch screen at {SCALE}x: {seen}")
     if not seen["webgl2"]:
         raise Failure("the browser offers no WebGL 2 (the software GL did not start)")
 
 
+def check_phone_picture(path):
+    size, expected = png_size(path), (WIDTH * SCALE, HEIGHT * SCALE)
+    if size != expected:
+        raise Failure(f"{path} is {size[0]}x{size[1]}, not a phone's {expected[0]}x{expected[1]}")
+
+
 def button_centre(page, name, timeout):
+    """The centre of the active button of that GameObject name, once it shows."""
+
     def find():
         centre = page.hook(f"button({json.dumps(name)})")
         if centre is None:
@@ -342,104 +351,144 @@ def button_centre(page, name, timeout):
     return centre["x"], centre["y"]
 
 
-def distance(a, b):
-    return math.dist(a, b)
+def state_where(page, what, test, timeout):
+    """The first state for which `test(state)` holds; raises naming `what` at the limit."""
+
+    def check():
+        state = page.state()
+        return state if state is not None and test(state) else None
+
+    return page.wait_for(what, check, timeout)
 
 
-def touch_run(page, url, args, figures):
-    """The steps of the run; raises Failure naming the first that did not happen."""
-    fingers = Fingers(page)
-    loaded = time.monotonic()
-    page.send("Page.navigate", {"url": url})
+def press_for_frames(page, fingers, finger, x, y, frames=2, timeout=10.0):
+    """A tap that stays down while the game steps `frames` times, however slow its frames are
+    (before the game runs, a tenth of a second)."""
+    fingers.down(finger, x, y)
+    first = page.state()
+    if first is None:
+        time.sleep(0.1)
+    else:
+        times = {first.get("t")}
+
+        def stepped():
+            times.add((page.state() or {}).get("t"))
+            return len(times) > frames or None
+
+        page.wait_for(f"{frames} frames of the game with a finger down", stepped, timeout)
+    fingers.up(finger)
+
+
+def start_screen(page, args, figures):
+    began = time.monotonic()
+    page.send("Page.navigate", {"url": args.url})
     page.browser.wait_event("Page.loadEventFired", args.load_timeout, "the page's load")
     check_phone_screen(page)
-    page.wait_for(
-        "the start screen (parkourHook.ready)",
-        lambda: page.evaluate("!!(window.parkourHook && window.parkourHook.ready === true)"),
-        args.ready_timeout,
-    )
-    figures["start_screen_s"] = time.monotonic() - loaded
+    ready = "!!(window.parkourHook && window.parkourHook.ready === true)"
+    page.wait_for("the start screen (parkourHook.ready)", lambda: page.evaluate(ready), args.ready_timeout)
+    figures["start_screen_s"] = round(time.monotonic() - began, 2)
     say(f"start screen {figures['start_screen_s']:.2f} s after the page's load began")
-    start_shot = page.screenshot("start-screen.png")
-    if png_size(start_shot) != (WIDTH * SCALE, HEIGHT * SCALE):
-        raise Failure(f"the screenshot is {png_size(start_shot)}, not a {WIDTH * SCALE}x{HEIGHT * SCALE} phone's")
-    say(f"screenshot of the start screen: {start_shot}")
+    picture = page.screenshot("start-screen.png")
+    check_phone_picture(picture)
+    say(f"screenshot of the start screen: {picture}")
 
+
+def play(page, fingers, args):
     x, y = button_centre(page, PLAY_BUTTON, args.step_timeout)
-    fingers.tap(1, x, y)
+    press_for_frames(page, fingers, 1, x, y)
     say(f"tapped {PLAY_BUTTON} at ({x:.0f}, {y:.0f})")
-
-    def in_first_world():
-        state = page.state()
-        return state and state.get("scene") == FIRST_WORLD
-
-    page.wait_for(f"{FIRST_WORLD} (the state's scene) after the tap on {PLAY_BUTTON}", in_first_world, args.step_timeout)
-
-    def run_begun():
-        state = page.state()
-        return state if state and state.get("player") and LOADING_SCREEN not in state.get("screens", []) else None
-
-    start = page.wait_for(f"the run to begin in {FIRST_WORLD} (a player, no {LOADING_SCREEN})", run_begun, args.step_timeout)
+    state_where(
+        page,
+        f"{FIRST_WORLD} (the state's scene) after the tap on {PLAY_BUTTON}",
+        lambda state: state.get("scene") == FIRST_WORLD,
+        args.step_timeout,
+    )
+    start = state_where(
+        page,
+        f"the run to begin in {FIRST_WORLD} (a player, no {LOADING_SCREEN})",
+        lambda state: state.get("player") and LOADING_SCREEN not in state.get("screens", []),
+        args.step_timeout,
+    )
     say(f"{FIRST_WORLD}: the player stands at {start['player']}")
+    return start
 
-    # A finger on the left half, pushed up: the joystick under it runs the player forward.
+
+def run_on_the_joystick(page, fingers, start, args):
+    """A finger on the left half, pushed up: the joystick under it runs the player forward.
+    The finger stays down; the run's heading is returned."""
     stick = (WIDTH * 0.22, HEIGHT * 0.65)
     fingers.down(1, *stick)
     fingers.slide(1, stick[0], stick[1] - 60)
-
-    def ran():
-        state = page.state()
-        return state if state and state.get("player") and distance(state["player"], start["player"]) >= RUN_DISTANCE else None
-
-    running = page.wait_for(
-        f"the player to run {RUN_DISTANCE:g} m with a finger on the left half", ran, args.step_timeout
+    ran = state_where(
+        page,
+        f"the player to run {RUN_DISTANCE:g} m with a finger on the left half",
+        lambda state: state.get("player") and math.dist(state["player"], start["player"]) >= RUN_DISTANCE,
+        args.step_timeout,
     )
-    before = page.wait_for("a run's heading (velocity) under the finger", lambda: heading((page.state() or {}).get("velocity")), args.step_timeout)
-    say(f"ran to {running['player']}, heading {before:.0f} degrees")
+    running = state_where(
+        page, "a run's heading (velocity) under the finger", lambda state: heading(state.get("velocity")) is not None,
+        args.step_timeout,
+    )
+    before = heading(running["velocity"])
+    say(f"ran to {ran['player']}, heading {before:.0f} degrees")
+    return before
 
-    # A second finger swipes across the right half: the view turns, and the run with it.
+
+def look_around(page, fingers, before, args):
+    """A second finger swipes across the right half: the view turns, and the run with it."""
     look = (WIDTH * 0.62, HEIGHT * 0.4)
     fingers.down(2, *look)
     fingers.slide(2, look[0] + 160, look[1], steps=10)
     fingers.up(2)
 
-    def turned():
-        direction = heading((page.state() or {}).get("velocity"))
-        return direction if direction is not None and turn_between(before, direction) >= TURN_DEGREES else None
+    def turned(state):
+        direction = heading(state.get("velocity"))
+        return direction is not None and turn_between(before, direction) >= TURN_DEGREES
 
-    after = page.wait_for(
-        f"the run to turn {TURN_DEGREES:g} degrees after a swipe on the right half", turned, args.step_timeout
+    after = state_where(
+        page, f"the run to turn {TURN_DEGREES:g} degrees after a swipe on the right half", turned, args.step_timeout
     )
-    say(f"the swipe turned the run from {before:.0f} to {after:.0f} degrees")
+    say(f"the swipe turned the run from {before:.0f} to {heading(after['velocity']):.0f} degrees")
 
-    # The jump button, with the first finger still on the joystick.
+
+def jump(page, fingers, args):
+    """The jump button, with the first finger still on the joystick."""
     x, y = button_centre(page, JUMP_BUTTON, args.step_timeout)
     take_off = page.state()
-    fingers.tap(2, x, y)
+    press_for_frames(page, fingers, 2, x, y)
     say(f"tapped {JUMP_BUTTON} at ({x:.0f}, {y:.0f})")
+    height = take_off["player"][1]
+    up = state_where(
+        page,
+        f"the player to jump after the tap on {JUMP_BUTTON}",
+        lambda state: state.get("player") and (state.get("jumping") or state["player"][1] - height >= JUMP_HEIGHT),
+        args.step_timeout,
+    )
+    say(f"jumped: jumping={up.get('jumping')}, height {up['player'][1]:.2f} (took off at {height:.2f})")
 
-    def jumped():
-        state = page.state()
-        if not state or not state.get("player"):
-            return None
-        rose = state["player"][1] - take_off["player"][1]
-        return state if state.get("jumping") or rose >= JUMP_HEIGHT else None
 
-    jump = page.wait_for(f"the player to jump after the tap on {JUMP_BUTTON}", jumped, args.step_timeout)
-    say(f"jumped: jumping={jump.get('jumping')} at height {jump['player'][1]:.2f} (took off at {take_off['player'][1]:.2f})")
-
-    running_shot = page.screenshot("world01-running.png")
-    say(f"screenshot of {FIRST_WORLD} running, the finger on the joystick: {running_shot}")
-    fingers.lift_all()
-
+def report_steps(page, figures):
     stats = page.hook("stats()")
     if not isinstance(stats, dict) or not isinstance(stats.get("frames"), int):
         raise Failure(f"parkourHook.stats() answered {stats!r}, not {{frames, step_us_mean, step_us_p99}}")
     figures.update(stats)
-    say(
-        f"logic step in the page: frames={stats['frames']} step_us_mean={stats.get('step_us_mean', 0):.1f} "
-        f"step_us_p99={stats.get('step_us_p99', 0):.1f}"
-    )
+    mean, p99 = stats.get("step_us_mean", 0), stats.get("step_us_p99", 0)
+    say(f"logic step in the page: frames={stats['frames']} step_us_mean={mean:.1f} step_us_p99={p99:.1f}")
+
+
+def touch_run(page, args, figures):
+    """The steps of the run; raises Failure naming the first that did not happen."""
+    fingers = Fingers(page)
+    start_screen(page, args, figures)
+    start = play(page, fingers, args)
+    before = run_on_the_joystick(page, fingers, start, args)
+    look_around(page, fingers, before, args)
+    jump(page, fingers, args)
+    picture = page.screenshot("world01-running.png")
+    check_phone_picture(picture)
+    say(f"screenshot of {FIRST_WORLD} running, the finger on the joystick: {picture}")
+    fingers.lift_all()
+    report_steps(page, figures)
 
 
 # --- Output folders -------------------------------------------------------------------------
@@ -489,7 +538,8 @@ def main(argv=None):
         ) as browser:
             page = Page(browser, out, out / "console.log", out / "states.jsonl")
             try:
-                touch_run(page, server.url + args.query, args, figures)
+                args.url = server.url + args.query
+                touch_run(page, args, figures)
             except Failure:
                 _failure_picture(page)
                 raise

@@ -143,6 +143,20 @@ class Browser:
             raise DevToolsError(f"{method}: {reply['error'].get('message', reply['error'])}")
         return reply.get("result", {})
 
+    def post(self, method, params=None, session=None):
+        """Sends a command without waiting for its answer (a touch's move, which the browser
+        answers only once the page has taken it, a frame later on a slow page)."""
+        with self._lock:
+            self._next_id += 1
+            command_id = self._next_id
+        message = {"id": command_id, "method": method, "params": params or {}}
+        if session:
+            message["sessionId"] = session
+        try:
+            os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        except OSError as error:
+            raise DevToolsError(f"{method}: the browser's pipe is closed ({error})") from None
+
     def listen(self, callback):
         """Calls `callback(event)` on the reader thread for every event that arrives."""
         self._listeners.append(callback)

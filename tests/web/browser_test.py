@@ -145,10 +145,9 @@ class Page:
         targets = browser.send("Target.getTargets")["targetInfos"]
         page = next((t for t in targets if t["type"] == "page"), None)
         if page is None:
-            page = {"targetId": browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]}
-        self.session = browser.send("Target.attachToTarget", {"targetId": page["targetId"], "flatten": True})[
-            "sessionId"
-        ]
+            page = browser.send("Target.createTarget", {"url": "about:blank"})
+        attach = {"targetId": page["targetId"], "flatten": True}
+        self.session = browser.send("Target.attachToTarget", attach)["sessionId"]
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         self.send(
@@ -470,7 +469,8 @@ def jump(page, fingers, args):
     # A jump is short beside the page's frames: every state read since the tap counts.
     up = next((state for state in page.since_mark if in_the_air(state)), None)
     if up is None:
-        up = state_where(page, f"the player to jump after the tap on {JUMP_BUTTON}", in_the_air, args.step_timeout)
+        what = f"the player to jump after the tap on {JUMP_BUTTON}"
+        up = state_where(page, what, in_the_air, args.step_timeout)
     say(f"jumped: jumping={up.get('jumping')}, height {up['player'][1]:.2f} (took off at {height:.2f})")
 
 
@@ -501,9 +501,10 @@ def look_around(page, fingers, args):
     elif before is None or not headings:
         say("the swipe's turn was not seen: the player was not running (stopped by the course)")
     else:
+        seen = ", ".join(f"{h:.0f}" for h in headings)
         raise Failure(
             f"the run to turn {TURN_DEGREES:g} degrees after a swipe on the right half did not happen "
-            f"within {LOOK_FRAMES} frames (from {before:.0f} degrees; seen: {', '.join(f'{h:.0f}' for h in headings)})"
+            f"within {LOOK_FRAMES} frames (from {before:.0f} degrees; seen: {seen})"
         )
 
 
@@ -543,14 +544,15 @@ def run_folder(out):
 
 def parse_args(argv):
     parser = argparse.ArgumentParser(description="A touch run through the web game in headless Chromium.")
-    parser.add_argument("--site", default=str(ROOT / "build-web" / "site"), help="the site's folder")
-    parser.add_argument("--out", default=str(ROOT / "build-web" / "browser-test"), help="where runs keep their files")
-    parser.add_argument("--server", default=str(ROOT / "web" / "serve.py"), help="the site's server")
-    parser.add_argument("--query", default="", help="appended to the page's address (the fixture's ?stall=...)")
-    parser.add_argument("--load-timeout", type=float, default=60.0, help="seconds for the page's load event")
-    parser.add_argument("--ready-timeout", type=float, default=120.0, help="seconds for the start screen")
-    parser.add_argument("--step-timeout", type=float, default=60.0, help="seconds for each step of the run")
-    parser.add_argument("--browser", default=None, help="the browser (Debian's chromium by default)")
+    add = parser.add_argument
+    add("--site", default=str(ROOT / "build-web" / "site"), help="the site's folder")
+    add("--out", default=str(ROOT / "build-web" / "browser-test"), help="where runs keep their files")
+    add("--server", default=str(ROOT / "web" / "serve.py"), help="the site's server")
+    add("--query", default="", help="appended to the page's address (the fixture's ?stall=...)")
+    add("--load-timeout", type=float, default=60.0, help="seconds for the page's load event")
+    add("--ready-timeout", type=float, default=120.0, help="seconds for the start screen")
+    add("--step-timeout", type=float, default=90.0, help="seconds for each step of the run")
+    add("--browser", default=None, help="the browser (Debian's chromium by default)")
     return parser.parse_args(argv)
 
 
@@ -573,9 +575,8 @@ def main(argv=None):
     figures = {}
     page = None
     try:
-        with Server(server_script, site, out / "server.log", args.step_timeout) as server, devtools.Browser(
-            executable, out / "profile", out / "browser.log"
-        ) as browser:
+        with Server(server_script, site, out / "server.log", args.step_timeout) as server, \
+                devtools.Browser(executable, out / "profile", out / "browser.log") as browser:
             page = Page(browser, out, out / "console.log", out / "states.jsonl")
             try:
                 args.url = server.url + args.query

@@ -43,6 +43,10 @@ fi
 
 if [[ -d $root/build-web/deps ]]; then cached="with build-web/deps/ from an earlier build"; else cached="from scratch"; fi
 say "building the site $cached (scripts/web.sh --build-only)"
+if [[ ! -x $root/scripts/web.sh ]]; then
+    say "FAILED: scripts/web.sh, which builds the site, is missing"
+    exit 1
+fi
 started=$SECONDS
 "$root/scripts/web.sh" --build-only
 say "the web build took $((SECONDS - started)) s ($cached)"

@@ -140,6 +140,7 @@ class Page:
         self.console_lines = []
         self._states = open(states_path, "w", encoding="utf-8")
         self.last_state = None
+        self.began = time.monotonic()  # when the page's load began
         self.since_mark = []  # the states read since `mark()`
         browser.listen(self._on_event)
         targets = browser.send("Target.getTargets")["targetInfos"]
@@ -407,6 +408,7 @@ def start_screen(page, args, figures):
     check_phone_screen(page)
     ready = "!!(window.parkourHook && window.parkourHook.ready === true)"
     page.wait_for("the start screen (parkourHook.ready)", lambda: page.evaluate(ready), args.ready_timeout)
+    page.began = began
     figures["start_screen_s"] = round(time.monotonic() - began, 2)
     say(f"start screen {figures['start_screen_s']:.2f} s after the page's load began")
     picture = page.screenshot("start-screen.png")
@@ -515,6 +517,9 @@ def report_steps(page, figures):
     figures.update(stats)
     mean, p99 = stats.get("step_us_mean", 0), stats.get("step_us_p99", 0)
     say(f"logic step in the page: frames={stats['frames']} step_us_mean={mean:.1f} step_us_p99={p99:.1f}")
+    # The software GL draws the phone's 2532x1170 pixels: the frame rate says how slowly.
+    figures["frames_per_second"] = round(stats["frames"] / max(time.monotonic() - page.began, 1e-3), 1)
+    say(f"the page drew {figures['frames_per_second']:.1f} frames a second since its load began")
 
 
 def touch_run(page, args, figures):

@@ -65,7 +65,7 @@ class Failure(Exception):
 class Server:
     """web/serve.py on a free loopback port; its first line tells the address."""
 
-    LINE = re.compile(r"^Serving on (http://\S+/)$")
+    LINE = re.compile(r"^Serving on (http://(127\.0\.0\.1|localhost):\d+/)$")
 
     def __init__(self, script, site, log_path, timeout):
         self._log = open(log_path, "wb")
@@ -104,7 +104,7 @@ class Server:
             said = f"; it said: {log[-1]}" if log else ""
             if not line and status is not None:
                 raise Failure(f"the server exited (status {status}) before serving{said}")
-            raise Failure(f"the server's first line is {line!r}, not 'Serving on http://H:P/'{said}")
+            raise Failure(f"the server's first line is {line!r}, not 'Serving on http://127.0.0.1:P/'{said}")
         return match.group(1)
 
     def close(self):

@@ -117,7 +117,8 @@ class FixtureRun(unittest.TestCase):
 
 @unittest.skipIf(BROWSER is None, "no chromium on this machine (apt-get install chromium)")
 class ServerStart(unittest.TestCase):
-    """A server that does not say where it serves fails the run before any browser starts."""
+    """A server that does not say where on loopback it serves fails the run before any browser
+    starts."""
 
     def setUp(self):
         self.folder = CaseFolder(self).path
@@ -129,6 +130,9 @@ class ServerStart(unittest.TestCase):
             ("lies", "print('Listening somewhere', flush=True); import time; time.sleep(30)",
              "the server's first line is 'Listening somewhere'"),
             ("silent", "import time; time.sleep(30)", "the server printed no first line within 2 s"),
+            # Nothing but loopback is ever opened.
+            ("elsewhere", "print('Serving on http://10.1.2.3:80/', flush=True); import time; time.sleep(30)",
+             "the server's first line is 'Serving on http://10.1.2.3:80/', not 'Serving on http://127.0.0.1:P/'"),
         ]
         site = self.folder / "site"
         site.mkdir()

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the C++ formatting, builds every test and benchmark with AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs the tests (the benchmarks are only built, so none rots).
+# UndefinedBehaviorSanitizer and runs the tests (the benchmarks are only built, so none rots),
+# then builds the web site and runs the browser test, a touch run through it in headless
+# Chromium (tests/web/run.sh).
 # Usage: scripts/test.sh   (from anywhere; installs missing Debian packages first)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,6 +28,14 @@ cd "$build"
 ctest --output-on-failure --schedule-random -j "$jobs"
 "$root/scripts/test-binaries.sh" "$build" "$jobs"
 
+# The game in a phone's browser; a failure here fails the run at the end, after the fuzzers.
+web_status=0
+WEB_JOBS="$jobs" "$root/tests/web/run.sh" || web_status=1
+
 # The fuzz targets, about 30 s each on their corpora, when clang is there.
 "$root/scripts/fuzz.sh"
+if [[ $web_status -ne 0 ]]; then
+    echo "test.sh: the browser test failed (see above)" >&2
+    exit 1
+fi
 exit "$format_status"

@@ -17,6 +17,10 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser_storage.h"
+#endif
+
 namespace engine {
 namespace {
 
@@ -319,6 +323,14 @@ WriteResult WriteFailed(std::string error) {
     return {FileSettings::SaveStatus::Failed, std::move(error)};
 }
 
+// In the browser the file lives in memory until the folder is copied to IndexedDB: after the
+// rename, so what is copied is the old file or the new one, never the temporary.
+void FileChanged() {
+#if defined(__EMSCRIPTEN__)
+    browser::PersistStorage();
+#endif
+}
+
 // Replaces `file` (a regular file, links already followed) with `text` so that a crash at any
 // moment leaves either the old or the new file, never a mix.
 WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
@@ -356,6 +368,7 @@ WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
         ::unlink(temp.c_str());
         return WriteFailed(std::move(error));
     }
+    FileChanged();
     std::string notFlushed = SyncFolder(folder);
     if (!notFlushed.empty()) return {FileSettings::SaveStatus::NotFlushed, std::move(notFlushed)};
     return {FileSettings::SaveStatus::Saved, {}};
@@ -415,6 +428,7 @@ void FileSettings::MoveDamagedFileAside(const std::string& problem) {
             error = errno;
             break;
         }
+        FileChanged();
         Log::Error(report + "; moved it to " + Quoted(aside) + " and started with empty settings");
         loadStatus_ = LoadStatus::MovedAside;
         return;

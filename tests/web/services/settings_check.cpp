@@ -27,7 +27,7 @@ EM_JS(int, parkour_check_second_load, (), {
     return typeof location != "undefined" && location.search.indexOf("second") >= 0 ? 1 : 0;
 });
 
-EM_JS(void, parkour_check_reload, (), { location.replace(location.pathname + "?second"); });
+EM_JS(void, parkour_check_reload, (), { location.replace(location.href + "&second"); });
 
 // The web build cannot catch exceptions: the file system is walked with error codes only.
 bool NoTemporaryFilesBeside(const fs::path& file) {

@@ -80,6 +80,7 @@ void WaitForPersistThenReload(void*) {
 void Mounted(const engine::browser::StorageMount& mount) {
     const fs::path file = engine::browser::PersistentSettingsPath("parkour-check");
     if (parkour_check_second_load()) {
+        std::cout << "the page loads a second time" << std::endl;
         FileSettings settings(file);
         Report(Check(mount.persistent, "the second load has persistent storage") &&
                    Check(settings.GetLoadStatus() == FileSettings::LoadStatus::Loaded &&

@@ -6,6 +6,7 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,16 @@ void MountPersistentStorage(std::function<void(const StorageMount&)> ready) {
     state.started = true;
     parkour_mount_storage(std::string(kPersistentFolder).c_str(), g_mountProblem,
                           static_cast<int>(sizeof g_mountProblem));
+}
+
+std::string NotReadYet(const std::filesystem::path& file) {
+    if (Mount().done) return {};
+    const std::filesystem::path folder(std::string{kPersistentFolder});
+    const std::filesystem::path absolute = file.lexically_normal();
+    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), absolute.begin(),
+                                         absolute.end());
+    if (end != folder.end()) return {};  // elsewhere: nothing will fill it
+    return "the browser's storage is not read yet";
 }
 
 void PersistStorage() {

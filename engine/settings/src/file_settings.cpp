@@ -331,6 +331,16 @@ void FileChanged() {
 #endif
 }
 
+// Why the file cannot be read yet though it may be there; empty when it can be read.
+std::string NotReadYet(const fs::path& file) {
+#if defined(__EMSCRIPTEN__)
+    return browser::NotReadYet(file);
+#else
+    (void)file;
+    return {};
+#endif
+}
+
 // Replaces `file` (a regular file, links already followed) with `text` so that a crash at any
 // moment leaves either the old or the new file, never a mix.
 WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
@@ -382,6 +392,12 @@ FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) 
 }
 
 void FileSettings::Load() {
+    if (const std::string why = NotReadYet(path_); !why.empty()) {
+        loadStatus_ = LoadStatus::Unreadable;
+        Log::Error("Settings file " + Quoted(path_) + " could not be read (" + why +
+                   "); running on settings in memory for this session, saving nothing over it");
+        return;
+    }
     const ReadResult read = ReadWholeFile(path_);
     if (read.status == ReadStatus::Absent) {
         loadStatus_ = LoadStatus::Absent;

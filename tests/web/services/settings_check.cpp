@@ -106,6 +106,23 @@ void Mounted(const engine::browser::StorageMount& mount) {
 }  // namespace
 
 int main() {
+    {
+        // Made before IndexedDB filled the folder, a store would save its defaults over the
+        // player's file: it reads nothing and saves nothing.
+        FileSettings early(engine::browser::PersistentSettingsPath("parkour-check"));
+        early.SetString("skin", "Default");
+        if (!Check(early.GetLoadStatus() == FileSettings::LoadStatus::Unreadable && !early.Save(),
+                   "a store made before the storage is read saves nothing")) {
+            Report(false, "settings");
+            return 0;
+        }
+    }
+    if (!Check(engine::DefaultSettingsPath("parkour-check") ==
+                   engine::browser::PersistentSettingsPath("parkour-check"),
+               "the default settings file is the persistent one")) {
+        Report(false, "settings");
+        return 0;
+    }
     engine::browser::MountPersistentStorage(Mounted);
     return 0;
 }

@@ -39,6 +39,11 @@ void MountPersistentStorage(std::function<void(const StorageMount&)> ready);
 /// before the folder is mounted persistently.
 void PersistStorage();
 
+/// Why `file` cannot be read yet: it lies in the persistent folder and IndexedDB has not filled
+/// it (a store made then would find no file and save its defaults over the player's). Empty
+/// when it can be read.
+std::string NotReadYet(const std::filesystem::path& file);
+
 /// True while a copy to IndexedDB runs or waits (for tests and the page's unload).
 bool PersistPending();
 

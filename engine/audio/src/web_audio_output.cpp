@@ -25,6 +25,7 @@ constexpr std::size_t kMaxTopUpFrames = kSampleRate / 4;
 
 // The page's one output: a context, a gain node the buffers play into, the time the queue
 // ends at, and the gesture listeners that resume it. 1 when made, 0 when the browser has none.
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_audio_open, (int rate), {
     var Context = typeof AudioContext != "undefined" ? AudioContext
                   : (typeof webkitAudioContext != "undefined" ? webkitAudioContext : null);
@@ -53,7 +54,9 @@ EM_JS(int, parkour_audio_open, (int rate), {
     Module["parkourAudio"] = audio;
     return 1;
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_audio_close, (), {
     var audio = Module["parkourAudio"];
     if (!audio) return;
@@ -67,24 +70,32 @@ EM_JS(void, parkour_audio_close, (), {
     audio.context.close();
     Module["parkourAudio"] = null;
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_audio_resume, (), {
     var audio = Module["parkourAudio"];
     if (audio) audio.resume();
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_audio_running, (), {
     var audio = Module["parkourAudio"];
     return audio && audio.context.state == "running" ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(double, parkour_audio_queued, (), {
     var audio = Module["parkourAudio"];
     return audio ? Math.max(0, audio.end - audio.context.currentTime) : 0;
 });
+// clang-format on
 
 // Schedules `frames` interleaved stereo frames at `samples` right after what is queued; after
 // the queue ran dry, a moment from now, so the start is not cut.
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_audio_queue, (const float* samples, int frames, int rate), {
     var audio = Module["parkourAudio"];
     if (!audio) return;
@@ -109,6 +120,7 @@ EM_JS(void, parkour_audio_queue, (const float* samples, int frames, int rate), {
         if (index >= 0) audio.sources.splice(index, 1);
     };
 });
+// clang-format on
 
 bool g_deviceOpen = false;
 

@@ -25,15 +25,18 @@ namespace {
 constexpr unsigned short kHeadersReceived = 2;  // XMLHttpRequest's readyState
 
 // Stops the browser's request behind `fetchId` at once; its callbacks are not called after.
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_fetch_abort, (unsigned int fetchId), {
     var xhr = Fetch.xhrs[fetchId - 1];
     if (!xhr) return;
     xhr.onload = xhr.onerror = xhr.ontimeout = xhr.onprogress = xhr.onreadystatechange = null;
     xhr.abort();
 });
+// clang-format on
 
 // Whether the browser can open `url` at all: opening a malformed address throws, which must not
 // unwind through the game.
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_fetch_address_valid, (const char* url), {
     try {
         new URL(UTF8ToString(url));
@@ -42,13 +45,16 @@ EM_JS(int, parkour_fetch_address_valid, (const char* url), {
         return 0;
     }
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_page_origin, (char* out, int size), {
     var origin = (typeof location != "undefined" && location.origin) ? location.origin : "";
     if (origin == "null") origin = "";  // a page opened from a file has no origin to ask
     stringToUTF8(origin, out, size);
     return lengthBytesUTF8(origin);
 });
+// clang-format on
 
 double SecondsOrShortest(float seconds) {
     return seconds > 0 ? static_cast<double>(seconds) : 0.001;  // 0, negative or NaN

@@ -33,6 +33,7 @@ MountState& Mount() {
 
 // Mounts IDBFS at `folder` and fills it from IndexedDB; falls back to a plain folder in memory
 // when IndexedDB is missing or refuses. Reports to parkour_storage_mounted either way.
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_mount_storage, (const char* folderPtr, char* problemPtr, int problemSize), {
     var folder = UTF8ToString(folderPtr);
     var finish = function(persistent, problem) {
@@ -76,8 +77,10 @@ EM_JS(void, parkour_mount_storage, (const char* folderPtr, char* problemPtr, int
         finish(false, "IndexedDB refused to open (" + error + ")");
     });
 });
+// clang-format on
 
 // One copy to IndexedDB at a time; one asked for meanwhile runs once the current one ends.
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_persist_storage, (), {
     var storage = Module["parkourStorage"];
     if (!storage || !storage.persistent) return;
@@ -96,11 +99,14 @@ EM_JS(void, parkour_persist_storage, (), {
     };
     run();
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_persist_pending, (), {
     var storage = Module["parkourStorage"];
     return storage && (storage.running || storage.again) ? 1 : 0;
 });
+// clang-format on
 
 }  // namespace
 

@@ -24,13 +24,16 @@ using parkour::webcheck::Check;
 using parkour::webcheck::Report;
 
 // An analyser on the device's output; the loudest sample of its last window.
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_check_tap, (), {
     var audio = Module["parkourAudio"];
     audio.analyser = audio.context.createAnalyser();
     audio.analyser.fftSize = 2048;
     audio.gain.connect(audio.analyser);
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(double, parkour_check_peak, (), {
     var analyser = Module["parkourAudio"].analyser;
     var samples = new Float32Array(analyser.fftSize);
@@ -39,6 +42,7 @@ EM_JS(double, parkour_check_peak, (), {
     for (var i = 0; i < samples.length; i++) peak = Math.max(peak, Math.abs(samples[i]));
     return peak;
 });
+// clang-format on
 
 struct Run {
     std::unique_ptr<WebAudioDevice> device;

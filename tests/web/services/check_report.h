@@ -9,12 +9,14 @@
 
 namespace parkour::webcheck {
 
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_check_post, (const char* line), {
     if (typeof XMLHttpRequest == "undefined" || typeof location == "undefined") return;
     var request = new XMLHttpRequest();
     request.open("POST", "/result");
     request.send(UTF8ToString(line));
 });
+// clang-format on
 
 /// Prints "FAIL <what>" when `ok` is false; returns `ok`.
 inline bool Check(bool ok, const std::string& what) {

@@ -23,13 +23,17 @@ using engine::FileSettings;
 using parkour::webcheck::Check;
 using parkour::webcheck::Report;
 
+// clang-format off: the body is JavaScript
 EM_JS(int, parkour_check_second_load, (), {
     return typeof location != "undefined" && location.search.indexOf("second") >= 0 ? 1 : 0;
 });
+// clang-format on
 
+// clang-format off: the body is JavaScript
 EM_JS(void, parkour_check_reload, (), { location.replace(location.href + "&second"); });
+// clang-format on
 
-// The web build cannot catch exceptions: the file system is walked with error codes only.
+// Walked with error codes, as the engine walks it.
 bool NoTemporaryFilesBeside(const fs::path& file) {
     std::error_code error;
     fs::directory_iterator entry(file.parent_path(), error);

@@ -25,7 +25,8 @@ constexpr std::size_t kMaxTopUpFrames = kSampleRate / 4;
 
 // The page's one output: a context, a gain node the buffers play into, the time the queue
 // ends at, and the gesture listeners that resume it. 1 when made, 0 when the browser has none.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_audio_open, (int rate), {
     var Context = typeof AudioContext != "undefined" ? AudioContext
                   : (typeof webkitAudioContext != "undefined" ? webkitAudioContext : null);
@@ -56,7 +57,8 @@ EM_JS(int, parkour_audio_open, (int rate), {
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_audio_close, (), {
     var audio = Module["parkourAudio"];
     if (!audio) return;
@@ -72,21 +74,24 @@ EM_JS(void, parkour_audio_close, (), {
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_audio_resume, (), {
     var audio = Module["parkourAudio"];
     if (audio) audio.resume();
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_audio_running, (), {
     var audio = Module["parkourAudio"];
     return audio && audio.context.state == "running" ? 1 : 0;
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(double, parkour_audio_queued, (), {
     var audio = Module["parkourAudio"];
     return audio ? Math.max(0, audio.end - audio.context.currentTime) : 0;
@@ -95,7 +100,8 @@ EM_JS(double, parkour_audio_queued, (), {
 
 // Schedules `frames` interleaved stereo frames at `samples` right after what is queued; after
 // the queue ran dry, a moment from now, so the start is not cut.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_audio_queue, (const float* samples, int frames, int rate), {
     var audio = Module["parkourAudio"];
     if (!audio) return;

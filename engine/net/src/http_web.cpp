@@ -25,7 +25,8 @@ namespace {
 constexpr unsigned short kHeadersReceived = 2;  // XMLHttpRequest's readyState
 
 // Stops the browser's request behind `fetchId` at once; its callbacks are not called after.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_fetch_abort, (unsigned int fetchId), {
     var xhr = Fetch.xhrs[fetchId - 1];
     if (!xhr) return;
@@ -36,7 +37,8 @@ EM_JS(void, parkour_fetch_abort, (unsigned int fetchId), {
 
 // Whether the browser can open `url` at all: opening a malformed address throws, which must not
 // unwind through the game.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_fetch_address_valid, (const char* url), {
     try {
         new URL(UTF8ToString(url));
@@ -47,7 +49,8 @@ EM_JS(int, parkour_fetch_address_valid, (const char* url), {
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_page_origin, (char* out, int size), {
     var origin = (typeof location != "undefined" && location.origin) ? location.origin : "";
     if (origin == "null") origin = "";  // a page opened from a file has no origin to ask

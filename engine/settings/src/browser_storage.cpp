@@ -33,7 +33,8 @@ MountState& Mount() {
 
 // Mounts IDBFS at `folder` and fills it from IndexedDB; falls back to a plain folder in memory
 // when IndexedDB is missing or refuses. Reports to parkour_storage_mounted either way.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_mount_storage, (const char* folderPtr, char* problemPtr, int problemSize), {
     var folder = UTF8ToString(folderPtr);
     var finish = function(persistent, problem) {
@@ -80,7 +81,8 @@ EM_JS(void, parkour_mount_storage, (const char* folderPtr, char* problemPtr, int
 // clang-format on
 
 // One copy to IndexedDB at a time; one asked for meanwhile runs once the current one ends.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_persist_storage, (), {
     var storage = Module["parkourStorage"];
     if (!storage || !storage.persistent) return;
@@ -101,7 +103,8 @@ EM_JS(void, parkour_persist_storage, (), {
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_persist_pending, (), {
     var storage = Module["parkourStorage"];
     return storage && (storage.running || storage.again) ? 1 : 0;

@@ -24,7 +24,8 @@ using parkour::webcheck::Check;
 using parkour::webcheck::Report;
 
 // An analyser on the device's output; the loudest sample of its last window.
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_check_tap, (), {
     var audio = Module["parkourAudio"];
     audio.analyser = audio.context.createAnalyser();
@@ -33,7 +34,8 @@ EM_JS(void, parkour_check_tap, (), {
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(double, parkour_check_peak, (), {
     var analyser = Module["parkourAudio"].analyser;
     var samples = new Float32Array(analyser.fftSize);

@@ -9,7 +9,8 @@
 
 namespace parkour::webcheck {
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_check_post, (const char* line), {
     if (typeof XMLHttpRequest == "undefined" || typeof location == "undefined") return;
     var request = new XMLHttpRequest();

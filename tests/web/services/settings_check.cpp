@@ -23,13 +23,15 @@ using engine::FileSettings;
 using parkour::webcheck::Check;
 using parkour::webcheck::Report;
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(int, parkour_check_second_load, (), {
     return typeof location != "undefined" && location.search.indexOf("second") >= 0 ? 1 : 0;
 });
 // clang-format on
 
-// clang-format off: the body is JavaScript
+// (JavaScript: kept out of the formatter)
+// clang-format off
 EM_JS(void, parkour_check_reload, (), { location.replace(location.href + "&second"); });
 // clang-format on
 

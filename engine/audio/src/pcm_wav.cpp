@@ -50,7 +50,8 @@ std::string ReadLayout(const unsigned char* bytes, std::size_t size, Layout& lay
             hasFormat = true;
         } else if (std::memcmp(bytes + at, "data", 4) == 0) {
             layout.data = body;
-            layout.dataBytes = std::min<std::size_t>(chunkSize, room);  // a cut-off file holds what it holds
+            layout.dataBytes =
+                std::min<std::size_t>(chunkSize, room);  // a cut-off file holds what it holds
         }
         if (chunkSize > room) break;
         at += 8 + chunkSize + (chunkSize & 1);  // chunks are padded to an even size
@@ -65,7 +66,8 @@ std::string ReadLayout(const unsigned char* bytes, std::size_t size, Layout& lay
                                                    layout.bits == 24 || layout.bits == 32);
     if (layout.rate == 0 || layout.channels == 0 || !bitsOk) return "has no usable format";
     if (layout.channels > 2)
-        return "has " + std::to_string(layout.channels) + " channels; only mono and stereo are read";
+        return "has " + std::to_string(layout.channels) +
+               " channels; only mono and stereo are read";
     return {};
 }
 
@@ -94,7 +96,8 @@ float SampleAt(const Layout& layout, const unsigned char* at) {
 }
 
 std::int16_t ToPcm16(float sample) {
-    return static_cast<std::int16_t>(std::lround(std::clamp(sample, -1.f, 32767.f / 32768.f) * 32768.f));
+    return static_cast<std::int16_t>(
+        std::lround(std::clamp(sample, -1.f, 32767.f / 32768.f) * 32768.f));
 }
 
 }  // namespace
@@ -127,8 +130,8 @@ std::shared_ptr<const SoundData> DecodePcmWav(const void* bytes, std::size_t siz
         for (std::size_t i = 0; i < inFrames; ++i) {
             for (std::uint32_t side = 0; side < kChannels; ++side) {
                 const std::uint32_t from = layout.channels == 1 ? 0 : side;
-                sound->samples[i * kChannels + side] = static_cast<std::int16_t>(
-                    Le(layout.data + i * bytesPerFrame + from * 2, 2));
+                sound->samples[i * kChannels + side] =
+                    static_cast<std::int16_t>(Le(layout.data + i * bytesPerFrame + from * 2, 2));
             }
         }
         return sound;

@@ -1,9 +1,9 @@
 // The real sound output in the browser: the game's mix scheduled on Web Audio, buffer after
 // buffer, from the main thread.
 //
-// Chosen over the toolchain's built-in OpenAL: that one schedules buffers on Web Audio in the same way,
-// behind a queue of its own and a timer; feeding Web Audio directly keeps one queue, whose lead
-// we choose, and the renderer's float frames go in without a format conversion. An audio
+// Chosen over the toolchain's built-in OpenAL: that one schedules buffers on Web Audio in the same
+// way, behind a queue of its own and a timer; feeding Web Audio directly keeps one queue, whose
+// lead we choose, and the renderer's float frames go in without a format conversion. An audio
 // worklet would need a second script and a ring buffer shared with the page, for no gain
 // without an audio thread to fill it.
 
@@ -167,9 +167,9 @@ void WebAudioDevice::Mix(const std::vector<Voice>& voices, float realDeltaSecond
     if (!Running()) return;
     const double missing = kLeadSeconds - QueuedSeconds();
     if (missing <= 0) return;
-    const std::size_t frames = std::clamp(
-        static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames,
-        kMaxTopUpFrames);
+    const std::size_t frames =
+        std::clamp(static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames,
+                   kMaxTopUpFrames);
     mix_.resize(frames * kChannels);
     renderer_.Render(mix_.data(), frames);
     parkour_audio_queue(mix_.data(), static_cast<int>(frames), kSampleRate);

@@ -164,11 +164,13 @@ struct HttpClient::State {
             outcome.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
             return outcome;
         }
-        outcome.text.assign(fetch.data, stopsAtLimit ? std::min(bytes, transfer.readAtMost) : bytes);
+        outcome.text.assign(fetch.data,
+                            stopsAtLimit ? std::min(bytes, transfer.readAtMost) : bytes);
         if (!IsSuccessStatus(outcome.status)) {
             outcome.error = "HTTP status " + std::to_string(outcome.status);
         } else if (transfer.picture) {
-            outcome.succeeded = DecodePicture(outcome.text, options, outcome.picture, outcome.error);
+            outcome.succeeded =
+                DecodePicture(outcome.text, options, outcome.picture, outcome.error);
         } else {
             outcome.succeeded = true;
         }
@@ -340,8 +342,9 @@ void HttpClient::Pump() {
         static bool warned = false;
         if (!warned) {
             warned = true;
-            Log::Warning("HTTP: the browser cannot wait for a request within a frame; requests "
-                         "are delivered when they end");
+            Log::Warning(
+                "HTTP: the browser cannot wait for a request within a frame; requests "
+                "are delivered when they end");
         }
     }
     state.CheckConnectTimeouts();

@@ -135,8 +135,8 @@ std::string NotReadYet(const std::filesystem::path& file) {
     if (Mount().done) return {};
     const std::filesystem::path folder(std::string{kPersistentFolder});
     const std::filesystem::path absolute = file.lexically_normal();
-    const auto [end, at] = std::mismatch(folder.begin(), folder.end(), absolute.begin(),
-                                         absolute.end());
+    const auto [end, at] =
+        std::mismatch(folder.begin(), folder.end(), absolute.begin(), absolute.end());
     if (end != folder.end()) return {};  // elsewhere: nothing will fill it
     return "the browser's storage is not read yet";
 }
@@ -171,8 +171,9 @@ EMSCRIPTEN_KEEPALIVE void parkour_storage_mounted(int persistent) {
 EMSCRIPTEN_KEEPALIVE void parkour_storage_persist_failed() {
     // The file in memory is saved; only the copy that outlives the page failed. The next save
     // tries again with everything that changed.
-    engine::Log::Warning("Storage: the settings could not be copied to the browser's storage; "
-                         "a reload may bring back the ones saved before");
+    engine::Log::Warning(
+        "Storage: the settings could not be copied to the browser's storage; "
+        "a reload may bring back the ones saved before");
 }
 
 }  // extern "C"

@@ -75,10 +75,12 @@ void Finish() {
              Check(run.queuedMax <= WebAudioDevice::kLeadSeconds + 0.3,
                    "no more than about the lead is queued") &&
              Check(run.peak > 0.2, "the looping clip is heard at the output") && run.ok;
-    run.ok = Check(WebAudioDevice::Open() == nullptr, "the page has one output at a time") && run.ok;
+    run.ok =
+        Check(WebAudioDevice::Open() == nullptr, "the page has one output at a time") && run.ok;
     run.device.reset();
     run.device = WebAudioDevice::Open();
-    run.ok = Check(run.device != nullptr, "a device opens again once the first is closed") && run.ok;
+    run.ok =
+        Check(run.device != nullptr, "a device opens again once the first is closed") && run.ok;
     run.device.reset();
     Report(run.ok, "audio");
 }

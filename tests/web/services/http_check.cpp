@@ -54,9 +54,10 @@ void Expect(const std::string& what, std::shared_ptr<HttpRequest> request, bool 
 
 bool Matches(const Expected& e) {
     const HttpRequest& r = *e.request;
-    const bool ok = r.Succeeded() == e.succeeded && (e.status < 0 || r.Status() == e.status) &&
-                    r.Text().rfind(e.textStart, 0) == 0 &&
-                    (e.errorStart.empty() ? r.Error().empty() : r.Error().rfind(e.errorStart, 0) == 0);
+    const bool ok =
+        r.Succeeded() == e.succeeded && (e.status < 0 || r.Status() == e.status) &&
+        r.Text().rfind(e.textStart, 0) == 0 &&
+        (e.errorStart.empty() ? r.Error().empty() : r.Error().rfind(e.errorStart, 0) == 0);
     if (!ok) {
         std::cout << "FAIL " << e.what << ": succeeded " << r.Succeeded() << ", status "
                   << r.Status() << ", " << r.Text().size() << " bytes, error \"" << r.Error()

@@ -20,8 +20,9 @@ namespace {
 
 // A buffer of at least this many frames: tiny ones cost more than they carry.
 constexpr std::size_t kMinTopUpFrames = 256;
-// At most this many frames in one top-up (a quarter of a second).
-constexpr std::size_t kMaxTopUpFrames = kSampleRate / 4;
+// At most this many frames in one top-up: the longest lead.
+constexpr auto kMaxTopUpFrames =
+    static_cast<std::size_t>(WebAudioDevice::kMostLeadSeconds * kSampleRate);
 
 // The page's one output: a context, a gain node the buffers play into, the time the queue
 // ends at, and the gesture listeners that resume it. 1 when made, 0 when the browser has none.
@@ -165,7 +166,10 @@ void WebAudioDevice::Mix(const std::vector<Voice>& voices, float realDeltaSecond
     renderer_.Submit(voices, realDeltaSeconds);
     // A suspended context plays nothing; mixing for it would only run the sound on unheard.
     if (!Running()) return;
-    const double missing = kLeadSeconds - QueuedSeconds();
+    // Slow frames would drain a short queue before the next one tops it up.
+    const double delta = realDeltaSeconds > 0.f ? realDeltaSeconds : 0.0;  // NaN is none
+    const double lead = std::clamp(2.0 * delta, kLeadSeconds, kMostLeadSeconds);
+    const double missing = lead - QueuedSeconds();
     if (missing <= 0) return;
     const std::size_t frames =
         std::clamp(static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames,

@@ -70,9 +70,9 @@ void Finish() {
     std::cout << "played " << seconds << " s in " << run.frames << " frames, rendered " << rendered
               << " s, queued " << run.queuedMin << ".." << run.queuedMax << " s, peak " << run.peak
               << std::endl;
-    run.ok = Check(rendered > seconds - 0.1 && rendered < seconds + 0.3,
+    run.ok = Check(rendered > seconds - 0.1 && rendered < seconds + 0.4,
                    "the mix keeps pace with the audio clock") &&
-             Check(run.queuedMax <= WebAudioDevice::kLeadSeconds + 0.3,
+             Check(run.queuedMax <= WebAudioDevice::kMostLeadSeconds + 0.02,
                    "no more than about the lead is queued") &&
              Check(run.peak > 0.2, "the looping clip is heard at the output") && run.ok;
     run.ok =

@@ -97,17 +97,20 @@ private:
 #else
 /// Plays the game's sound through the browser's Web Audio. There is no audio thread: each
 /// frame, after the game hands over its voices, the renderer mixes what keeps about a tenth of
-/// a second queued ahead of the browser's audio clock, and that is scheduled as one buffer
-/// right after the last. A frame that comes late (a hidden page, a long load) lets the queue
-/// run dry, and the sound goes on from where it was.
+/// a second queued ahead of the browser's audio clock (two frames' worth when frames are
+/// slower, up to kMostLeadSeconds), and that is scheduled as one buffer right after the last.
+/// A frame that comes later still (a hidden page, a long load) lets the queue run dry, and the
+/// sound goes on from where it was.
 ///
 /// Browsers start a page's audio only on a user gesture: the device resumes it by itself on
 /// the first touch, click or key, and the platform may call `ResumeWebAudio` from its own
 /// handlers too. Until then nothing is mixed, and sounds start where the game says they are.
 class WebAudioDevice : public AudioDevice {
 public:
-    /// Seconds of sound kept queued ahead of the browser's audio clock.
+    /// Seconds of sound kept queued ahead of the browser's audio clock at a good frame rate.
     static constexpr double kLeadSeconds = 0.1;
+    /// The most kept queued when frames come slowly.
+    static constexpr double kMostLeadSeconds = 0.3;
 
     /// Makes the page's audio context, or null with the reason logged (a browser without Web
     /// Audio). One device at a time: the page has one output.

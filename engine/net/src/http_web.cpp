@@ -160,12 +160,14 @@ struct HttpClient::State {
         const auto bytes = static_cast<std::size_t>(fetch.numBytes);
         const bool stopsAtLimit = StopsAtLimit(transfer);
         if (!stopsAtLimit && bytes > options.maxBodyBytes) {
-            outcome.text.assign(fetch.data, options.maxBodyBytes);
+            if (fetch.data) outcome.text.assign(fetch.data, options.maxBodyBytes);
             outcome.error = "body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
             return outcome;
         }
-        outcome.text.assign(fetch.data,
-                            stopsAtLimit ? std::min(bytes, transfer.readAtMost) : bytes);
+        if (fetch.data) {
+            outcome.text.assign(fetch.data,
+                                stopsAtLimit ? std::min(bytes, transfer.readAtMost) : bytes);
+        }
         if (!IsSuccessStatus(outcome.status)) {
             outcome.error = "HTTP status " + std::to_string(outcome.status);
         } else if (transfer.picture) {

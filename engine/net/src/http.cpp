@@ -40,15 +40,8 @@ long ToMilliseconds(float seconds) {
     return static_cast<long>(std::min(static_cast<double>(seconds) * 1000.0, 1e9));
 }
 
-// The address without query, fragment or user info, which may hold keys or passwords.
 std::string ForLog(std::string_view url) {
-    url = url.substr(0, url.find_first_of("?#"));
-    const std::size_t scheme = url.find("://");
-    const std::size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::size_t hostEnd = std::min(url.find('/', hostStart), url.size());
-    const std::size_t at = url.substr(hostStart, hostEnd - hostStart).rfind('@');
-    if (at == std::string_view::npos) return std::string(url);
-    return std::string(url.substr(0, hostStart)) + std::string(url.substr(hostStart + at + 1));
+    return AddressForLog(url);
 }
 
 bool IsSuccessStatus(int status) {
@@ -319,8 +312,8 @@ void HttpClient::Pump() {
     }
 }
 
-std::string AddressForLog(std::string_view url) {
-    return ForLog(url);
+std::string PageAddress(std::string_view /*path*/) {
+    return {};  // no page: the desktop's addresses come from its options or its loopback server
 }
 
 std::size_t HttpClient::PendingCount() const {

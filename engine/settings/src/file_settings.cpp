@@ -17,6 +17,10 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser_storage.h"
+#endif
+
 namespace engine {
 namespace {
 
@@ -319,6 +323,24 @@ WriteResult WriteFailed(std::string error) {
     return {FileSettings::SaveStatus::Failed, std::move(error)};
 }
 
+// In the browser the file lives in memory until the folder is copied to IndexedDB: after the
+// rename, so what is copied is the old file or the new one, never the temporary.
+void FileChanged() {
+#if defined(__EMSCRIPTEN__)
+    browser::PersistStorage();
+#endif
+}
+
+// Why the file cannot be read yet though it may be there; empty when it can be read.
+std::string NotReadYet(const fs::path& file) {
+#if defined(__EMSCRIPTEN__)
+    return browser::NotReadYet(file);
+#else
+    (void)file;
+    return {};
+#endif
+}
+
 // Replaces `file` (a regular file, links already followed) with `text` so that a crash at any
 // moment leaves either the old or the new file, never a mix.
 WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
@@ -356,6 +378,7 @@ WriteResult WriteFileAtomically(const fs::path& file, const std::string& text) {
         ::unlink(temp.c_str());
         return WriteFailed(std::move(error));
     }
+    FileChanged();
     std::string notFlushed = SyncFolder(folder);
     if (!notFlushed.empty()) return {FileSettings::SaveStatus::NotFlushed, std::move(notFlushed)};
     return {FileSettings::SaveStatus::Saved, {}};
@@ -369,6 +392,12 @@ FileSettings::FileSettings(std::filesystem::path file) : path_(std::move(file)) 
 }
 
 void FileSettings::Load() {
+    if (const std::string why = NotReadYet(path_); !why.empty()) {
+        loadStatus_ = LoadStatus::Unreadable;
+        Log::Error("Settings file " + Quoted(path_) + " could not be read (" + why +
+                   "); running on settings in memory for this session, saving nothing over it");
+        return;
+    }
     const ReadResult read = ReadWholeFile(path_);
     if (read.status == ReadStatus::Absent) {
         loadStatus_ = LoadStatus::Absent;
@@ -415,6 +444,7 @@ void FileSettings::MoveDamagedFileAside(const std::string& problem) {
             error = errno;
             break;
         }
+        FileChanged();
         Log::Error(report + "; moved it to " + Quoted(aside) + " and started with empty settings");
         loadStatus_ = LoadStatus::MovedAside;
         return;

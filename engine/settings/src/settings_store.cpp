@@ -5,6 +5,10 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 
+#if defined(__EMSCRIPTEN__)
+#include "engine/browser_storage.h"
+#endif
+
 namespace engine {
 namespace {
 
@@ -135,6 +139,9 @@ bool MemorySettings::Save() {
 }
 
 std::filesystem::path DefaultSettingsPath(std::string_view appName) {
+#if defined(__EMSCRIPTEN__)
+    return browser::PersistentSettingsPath(appName);
+#else
     const std::string app(appName);
     // Relative XDG paths are to be ignored, so a stray value cannot scatter files in the cwd.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
@@ -146,6 +153,7 @@ std::filesystem::path DefaultSettingsPath(std::string_view appName) {
         return std::filesystem::path(home) / ".local" / "share" / app / "settings.json";
     }
     return std::filesystem::path(".") / (app + "-settings.json");
+#endif
 }
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +62,85 @@ TEST(SoundFileTest, CommonWavLayoutsBecomeTheEngineFormatAtTheirLength) {
         const std::size_t middle = sound->FrameCount() / 2;
         EXPECT_NEAR(sound->samples[middle * 2], c.level, std::abs(c.level) * 0.02);
         EXPECT_EQ(sound->samples[middle * 2], sound->samples[middle * 2 + 1]) << "mono to both";
+    }
+}
+
+std::string Pcm24(std::size_t frames, int channels, std::int32_t value) {
+    std::string data;
+    for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels); ++i) {
+        for (int b = 0; b < 3; ++b) data.push_back(static_cast<char>((value >> (8 * b)) & 0xff));
+    }
+    return data;
+}
+
+// The reader the web build decodes with, beside SDL's on the same bytes.
+TEST(SoundFileTest, TheOwnReaderGivesWhatSdlGivesForEveryLayoutItReads) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int tolerance;  // per sample; resampling filters differ, so only the level is compared
+        bool resampled;
+    };
+    std::string ramp;
+    for (int i = 0; i < 4800; ++i) {
+        const auto v = static_cast<std::int16_t>((i * 37) % 50000 - 25000);
+        ramp.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    const Case cases[] = {
+        {"mono 16-bit at the mix rate", WavBytes(48000, 1, 16, ramp), 0, false},
+        {"stereo 16-bit at the mix rate", WavBytes(48000, 2, 16, ramp), 0, false},
+        {"mono 8-bit at the mix rate", WavBytes(48000, 1, 8, std::string(480, char(32))), 1, false},
+        {"stereo 24-bit at the mix rate", WavBytes(48000, 2, 24, Pcm24(480, 2, -3000000)), 1,
+         false},
+        {"stereo float at the mix rate", WavBytes(48000, 2, 32, Float32(480, 2, -0.25f), 3), 1,
+         false},
+        {"mono 16-bit at 22.05 kHz", WavBytes(22050, 1, 16, Pcm16(2205, 1, 9000)), 0, true},
+        {"stereo float at 44.1 kHz", WavBytes(44100, 2, 32, Float32(4410, 2, 0.5f), 3), 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string sdlError, ownError;
+        const auto sdl = Decode(c.bytes, sdlError);
+        const auto own = DecodePcmWav(c.bytes.data(), c.bytes.size(), ownError);
+        ASSERT_NE(sdl, nullptr) << sdlError;
+        ASSERT_NE(own, nullptr) << ownError;
+        if (c.resampled) {
+            EXPECT_NEAR(static_cast<double>(own->FrameCount()),
+                        static_cast<double>(sdl->FrameCount()), 1.0);
+            const std::size_t middle = own->FrameCount() / 2 * kChannels;
+            EXPECT_NEAR(own->samples[middle], sdl->samples[middle], 200);
+            continue;
+        }
+        ASSERT_EQ(own->samples.size(), sdl->samples.size());
+        for (std::size_t i = 0; i < own->samples.size(); ++i)
+            ASSERT_NEAR(own->samples[i], sdl->samples[i], c.tolerance) << "sample " << i;
+    }
+}
+
+TEST(SoundFileTest, TheOwnReaderNamesWhatItCannotRead) {
+    const std::string good = ToneWav(0.05);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "is empty"},
+        {"text", "this is not a sound", "is not a WAV file (no RIFF WAVE header)"},
+        {"cut inside the format", good.substr(0, 30), "has a damaged format chunk"},
+        {"cut before the data", good.substr(0, 36), "has no sound data"},
+        {"a compressed kind", WavBytes(48000, 1, 16, Pcm16(100, 1, 1), 0x55),
+         "is of a compressed kind (format 85) this reader does not decode; save it as PCM"},
+        {"six channels", WavBytes(48000, 6, 16, Pcm16(100, 6, 1)),
+         "has 6 channels; only mono and stereo are read"},
+        {"no rate", WavBytes(0, 1, 16, Pcm16(100, 1, 1)), "has no usable format"},
+        {"12-bit", WavBytes(48000, 1, 12, Pcm16(100, 1, 1)), "has no usable format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(DecodePcmWav(c.bytes.data(), c.bytes.size(), error), nullptr);
+        EXPECT_EQ(error, c.error);
     }
 }
 
@@ -263,6 +344,12 @@ TEST_F(ClipContentTest, EveryShippedClipLoadsWithItsSound) {
         std::string error;
         EXPECT_NEAR(ReadWavSeconds(resources.Root() / clip->file.path, error), clip->Length(), 1e-6)
             << error;
+        // The web build's reader gives the very same samples.
+        std::ifstream in(resources.Root() / clip->file.path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        const auto own = DecodePcmWav(bytes.data(), bytes.size(), error);
+        ASSERT_NE(own, nullptr) << error;
+        EXPECT_EQ(own->samples, clip->Sound()->samples);
     }
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().text;
 }

@@ -3,7 +3,8 @@
 /// volumes in decibels, the listener, and the subsystem that advances playback each frame and
 /// hands the audible voices to an output device. Playback positions live here, on the main
 /// thread, whatever the device: headless the null device hears nothing and everything else
-/// behaves the same. The SDL output and the device factory are in `engine/audio_output.h`.
+/// behaves the same. The SDL and web outputs and the device factory are in
+/// `engine/audio_output.h`.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,12 @@ struct SoundData {
 std::shared_ptr<const SoundData> ReadWavFile(const std::filesystem::path& path, std::string& error);
 /// The same for a WAV file held in memory.
 std::shared_ptr<const SoundData> DecodeWav(const void* bytes, std::size_t size, std::string& error);
+/// The same with the engine's own reader, which needs no SDL (the web build decodes with it):
+/// uncompressed PCM (8/16/24/32-bit) and float WAVs, mono or stereo, any rate (resampled
+/// linearly; 16-bit at kSampleRate is copied exactly). Compressed kinds and more than two
+/// channels are refused with `error` saying so.
+std::shared_ptr<const SoundData> DecodePcmWav(const void* bytes, std::size_t size,
+                                              std::string& error);
 /// The seconds of sound in the WAV file at `path`, read from its header alone (for runs that
 /// play nothing); negative, with `error` saying why, when the header is missing or broken.
 double ReadWavSeconds(const std::filesystem::path& path, std::string& error);

@@ -1,7 +1,8 @@
 #pragma once
 /// The real sound output: a renderer that mixes the playing voices into sample frames on the
-/// audio thread, the SDL device that feeds it to the speakers, and the factory the app picks
-/// its device with. Tests and the simulator keep the null device.
+/// audio thread, the SDL device that feeds it to the speakers (the browser's Web Audio in the
+/// web build), and the factory the app picks its device with. Tests and the simulator keep the
+/// null device.
 
 #include <atomic>
 #include <cstddef>
@@ -63,6 +64,7 @@ private:
     std::atomic<std::size_t> voicesInLastRender_{0};
 };
 
+#if !defined(__EMSCRIPTEN__)
 /// Plays the game's sound through SDL's default output device. The device is opened for
 /// kSampleRate, kChannels, 32-bit float; SDL converts to whatever the hardware wants.
 class SdlAudioDevice : public AudioDevice {
@@ -92,18 +94,69 @@ private:
     std::uint32_t device_ = 0;
     std::string driver_;
 };
+#else
+/// Plays the game's sound through the browser's Web Audio. There is no audio thread: each
+/// frame, after the game hands over its voices, the renderer mixes what keeps about a tenth of
+/// a second queued ahead of the browser's audio clock (two frames' worth when frames are
+/// slower, up to kMostLeadSeconds), and that is scheduled as one buffer right after the last.
+/// A frame that comes later still (a hidden page, a long load) lets the queue run dry, and the
+/// sound goes on from where it was.
+///
+/// Browsers start a page's audio only on a user gesture: the device resumes it by itself on
+/// the first touch, click or key, and the platform may call `ResumeWebAudio` from its own
+/// handlers too. Until then nothing is mixed, and sounds start where the game says they are.
+class WebAudioDevice : public AudioDevice {
+public:
+    /// Seconds of sound kept queued ahead of the browser's audio clock at a good frame rate.
+    static constexpr double kLeadSeconds = 0.1;
+    /// The most kept queued when frames come slowly.
+    static constexpr double kMostLeadSeconds = 0.3;
+
+    /// Makes the page's audio context, or null with the reason logged (a browser without Web
+    /// Audio). One device at a time: the page has one output.
+    static std::unique_ptr<WebAudioDevice> Open();
+    /// Stops what is queued and closes the context.
+    ~WebAudioDevice() override;
+    WebAudioDevice(const WebAudioDevice&) = delete;
+    WebAudioDevice& operator=(const WebAudioDevice&) = delete;
+
+    /// Hands this frame's voices over and tops up the queue.
+    void Mix(const std::vector<Voice>& voices, float realDeltaSeconds) override;
+
+    /// True once the browser lets the page play (after a gesture, or where autoplay is allowed).
+    bool Running() const;
+    /// Seconds of sound queued ahead of the browser's audio clock.
+    double QueuedSeconds() const;
+    /// The mixing half, for what it has rendered.
+    const VoiceRenderer& Renderer() const { return renderer_; }
+
+private:
+    WebAudioDevice() = default;
+
+    VoiceRenderer renderer_;
+    std::vector<float> mix_;  // one top-up's frames, kept to spare a buffer per frame
+};
+
+/// Resumes the page's audio if it waits for a gesture. Call it from the handlers of pointer
+/// presses and releases, touch ends and keys: browsers let audio start inside those (for a
+/// touch, Chrome counts its end, not its start). Harmless at any other time or without a device.
+void ResumeWebAudio();
+#endif
 
 /// Which sound output to use.
 enum class AudioOutput {
     /// Nothing is heard (tests, the simulator, headless runs).
     Null,
-    /// SDL's default output device.
+    /// SDL's default output device (desktop).
     Sdl,
+    /// The browser's Web Audio (web build).
+    Web,
 };
 
-/// A device for `output`. When the SDL device cannot be opened the reason is logged and a
-/// null device is returned instead, so the game runs on without sound. Give the result to
-/// `AudioSystem::SetDevice`.
+/// A device for `output`. When the device cannot be opened the reason is logged and a null
+/// device is returned instead, so the game runs on without sound. Each build has one real
+/// output: asked for the other one's, it gives its own (the game asks for SDL's on every
+/// build). Give the result to `AudioSystem::SetDevice`.
 std::unique_ptr<AudioDevice> MakeAudioDevice(AudioOutput output);
 
 }  // namespace engine::audio

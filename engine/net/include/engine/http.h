@@ -124,6 +124,12 @@ private:
 /// most; other schemes (file://, ftp://...) are refused. Asynchronous requests run on worker
 /// threads and are delivered by Pump on the caller's (main) thread. Destroying the client
 /// aborts requests still running.
+///
+/// In the browser the requests are the browser's own (fetch): it verifies TLS, follows
+/// redirects (to http and https only) and applies its cross-origin rules; results are delivered
+/// by Pump just the same. There the browser hands over no part of a body before all of it has
+/// arrived, so a read that stops at `readAtMost` before the end succeeds with the status and an
+/// empty body, and the blocking `Get` fails at once: the page cannot wait on its main thread.
 class HttpClient {
 public:
     /// A client whose requests all obey `options`.
@@ -168,6 +174,11 @@ private:
     bool deterministic_ = false;
     std::unique_ptr<State> state_;
 };
+
+/// The address of `path` ("/config/remote.json") on the server the game's page came from, such
+/// as "http://192.168.1.20:8000/config/remote.json": in the browser that server answers what
+/// the desktop's loopback server does. Empty on the desktop, which has no page.
+std::string PageAddress(std::string_view path);
 
 /// `url` as it may be logged: without its query, fragment or user info, which may hold keys
 /// or passwords.

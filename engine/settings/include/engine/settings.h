@@ -145,7 +145,9 @@ private:
     SaveStatus lastSave_ = SaveStatus::NotSaved;
 };
 
-/// "$XDG_DATA_HOME/<app>/settings.json", else in "$HOME/.local/share", else "./<app>-settings.json"
+/// "$XDG_DATA_HOME/<app>/settings.json", else in "$HOME/.local/share", else
+/// "./<app>-settings.json"; in the browser, "/persistent/<app>/settings.json" (see
+/// `engine/browser_storage.h`).
 std::filesystem::path DefaultSettingsPath(std::string_view appName);
 
 }  // namespace engine

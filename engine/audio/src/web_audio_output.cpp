@@ -1,0 +1,194 @@
+// The real sound output in the browser: the game's mix scheduled on Web Audio, buffer after
+// buffer, from the main thread.
+//
+// Chosen over the toolchain's built-in OpenAL: that one schedules buffers on Web Audio in the same
+// way, behind a queue of its own and a timer; feeding Web Audio directly keeps one queue, whose
+// lead we choose, and the renderer's float frames go in without a format conversion. An audio
+// worklet would need a second script and a ring buffer shared with the page, for no gain
+// without an audio thread to fill it.
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio_output.h"
+#include "engine/log.h"
+
+namespace engine::audio {
+namespace {
+
+// A buffer of at least this many frames: tiny ones cost more than they carry.
+constexpr std::size_t kMinTopUpFrames = 256;
+// At most this many frames in one top-up: the longest lead.
+constexpr auto kMaxTopUpFrames =
+    static_cast<std::size_t>(WebAudioDevice::kMostLeadSeconds * kSampleRate);
+
+// The page's one output: a context, a gain node the buffers play into, the time the queue
+// ends at, and the gesture listeners that resume it. 1 when made, 0 when the browser has none.
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(int, parkour_audio_open, (int rate), {
+    var Context = typeof AudioContext != "undefined" ? AudioContext
+                  : (typeof webkitAudioContext != "undefined" ? webkitAudioContext : null);
+    if (!Context) return 0;
+    var context;
+    try {
+        context = new Context({sampleRate: rate, latencyHint: "interactive"});
+    } catch (e) {
+        // Older browsers take no options: buffers at our rate are resampled on the way out.
+        try {
+            context = new Context();
+        } catch (e2) {
+            return 0;
+        }
+    }
+    var audio = {context: context, gain: context.createGain(), end: 0, sources: []};
+    audio.gain.connect(context.destination);
+    audio.resume = function() {
+        if (audio.context.state != "running" && audio.context.state != "closed") {
+            var resumed = audio.context.resume();
+            if (resumed && resumed.catch) resumed.catch(function() {});
+        }
+    };
+    audio.events = ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"];
+    audio.events.forEach(function(name) { window.addEventListener(name, audio.resume, true); });
+    Module["parkourAudio"] = audio;
+    return 1;
+});
+// clang-format on
+
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(void, parkour_audio_close, (), {
+    var audio = Module["parkourAudio"];
+    if (!audio) return;
+    audio.events.forEach(function(name) { window.removeEventListener(name, audio.resume, true); });
+    audio.sources.forEach(function(source) {
+        try {
+            source.stop();
+        } catch (e) {
+        }
+    });
+    audio.context.close();
+    Module["parkourAudio"] = null;
+});
+// clang-format on
+
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(void, parkour_audio_resume, (), {
+    var audio = Module["parkourAudio"];
+    if (audio) audio.resume();
+});
+// clang-format on
+
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(int, parkour_audio_running, (), {
+    var audio = Module["parkourAudio"];
+    return audio && audio.context.state == "running" ? 1 : 0;
+});
+// clang-format on
+
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(double, parkour_audio_queued, (), {
+    var audio = Module["parkourAudio"];
+    return audio ? Math.max(0, audio.end - audio.context.currentTime) : 0;
+});
+// clang-format on
+
+// Schedules `frames` interleaved stereo frames at `samples` right after what is queued; after
+// the queue ran dry, a moment from now, so the start is not cut.
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(void, parkour_audio_queue, (const float* samples, int frames, int rate), {
+    var audio = Module["parkourAudio"];
+    if (!audio) return;
+    var context = audio.context;
+    var buffer = context.createBuffer(2, frames, rate);
+    var left = buffer.getChannelData(0);
+    var right = buffer.getChannelData(1);
+    var at = samples >> 2;
+    for (var i = 0; i < frames; i++) {
+        left[i] = HEAPF32[at + 2 * i];
+        right[i] = HEAPF32[at + 2 * i + 1];
+    }
+    var source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audio.gain);
+    var start = Math.max(audio.end, context.currentTime + 0.02);
+    source.start(start);
+    audio.end = start + frames / rate;
+    audio.sources.push(source);
+    source.onended = function() {
+        var index = audio.sources.indexOf(source);
+        if (index >= 0) audio.sources.splice(index, 1);
+    };
+});
+// clang-format on
+
+bool g_deviceOpen = false;
+
+}  // namespace
+
+std::unique_ptr<WebAudioDevice> WebAudioDevice::Open() {
+    if (g_deviceOpen) {
+        Log::Error("Audio: the page already has a sound output");
+        return nullptr;
+    }
+    if (!parkour_audio_open(kSampleRate)) {
+        Log::Error("Audio: this browser has no Web Audio");
+        return nullptr;
+    }
+    g_deviceOpen = true;
+    Log::Message(parkour_audio_running()
+                     ? "Audio: playing through Web Audio"
+                     : "Audio: playing through Web Audio from the first touch, click or key");
+    return std::unique_ptr<WebAudioDevice>(new WebAudioDevice());
+}
+
+WebAudioDevice::~WebAudioDevice() {
+    parkour_audio_close();
+    g_deviceOpen = false;
+}
+
+bool WebAudioDevice::Running() const {
+    return parkour_audio_running() != 0;
+}
+
+double WebAudioDevice::QueuedSeconds() const {
+    return parkour_audio_queued();
+}
+
+void WebAudioDevice::Mix(const std::vector<Voice>& voices, float realDeltaSeconds) {
+    renderer_.Submit(voices, realDeltaSeconds);
+    // A suspended context plays nothing; mixing for it would only run the sound on unheard.
+    if (!Running()) return;
+    // Slow frames would drain a short queue before the next one tops it up.
+    const double delta = realDeltaSeconds > 0.f ? realDeltaSeconds : 0.0;  // NaN is none
+    const double lead = std::clamp(2.0 * delta, kLeadSeconds, kMostLeadSeconds);
+    const double missing = lead - QueuedSeconds();
+    if (missing <= 0) return;
+    const std::size_t frames =
+        std::clamp(static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames,
+                   kMaxTopUpFrames);
+    mix_.resize(frames * kChannels);
+    renderer_.Render(mix_.data(), frames);
+    parkour_audio_queue(mix_.data(), static_cast<int>(frames), kSampleRate);
+}
+
+void ResumeWebAudio() {
+    parkour_audio_resume();
+}
+
+std::unique_ptr<AudioDevice> MakeAudioDevice(AudioOutput output) {
+    if (output != AudioOutput::Null) {
+        if (auto device = WebAudioDevice::Open()) return device;
+        Log::Warning("Audio: no sound output; the game plays on silently");
+    }
+    return std::make_unique<NullAudioDevice>();
+}
+
+}  // namespace engine::audio

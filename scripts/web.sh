@@ -60,7 +60,9 @@ if ! emcc --version >/dev/null 2>&1; then
 fi
 
 # --- Bullet and Recast/Detour from Debian's source packages ------------------------------
-deps_stamp="$deps/.built-$(dpkg-query -W -f='${Version}' emscripten)"
+# Built again when the compiler or the recipe changes.
+recipe="$(sha256sum "$root/cmake/web-deps/CMakeLists.txt" | cut -c1-12)"
+deps_stamp="$deps/.built-$(dpkg-query -W -f='${Version}' emscripten)-$recipe"
 
 # Adds deb-src entries mirroring the machine's own apt sources (same addresses, suites and
 # keys) when apt knows of no source packages yet.
@@ -109,6 +111,7 @@ build_deps() {
         say "Bullet and Recast/Detour already built in $deps"
         return
     fi
+    rm -f "$deps"/.built-*
     mkdir -p "$deps/src"
     enable_source_packages
     say "fetching the source packages of bullet and recastnavigation"

@@ -70,7 +70,8 @@ void BoosterManagerPZ::CheckFallHelp(const PlayerMotionPZ& motion) {
 
 bool BoosterManagerPZ::CanShowShield() const {
     return !isGetShield &&
-           std::ranges::find(numDieToShowShield, numPlayerDieInRoom) != numDieToShowShield.end();
+           std::find(numDieToShowShield.begin(), numDieToShowShield.end(), numPlayerDieInRoom) !=
+               numDieToShowShield.end();
 }
 
 void BoosterManagerPZ::CheckShowShield(const std::function<void(bool)>& finish) {
@@ -86,8 +87,8 @@ void BoosterManagerPZ::CheckShowShield(const std::function<void(bool)>& finish) 
 void BoosterManagerPZ::CheckShowSpeed() {
     const RoomDataPZ* room = currentRoom.Get();
     if (isShowSpeed || !room || !room->ShowSpeedBooster) return;
-    const bool ranLongEnough = std::ranges::any_of(
-        timeToShowSpeed, [this](float threshold) { return threshold < timePlayerMove; });
+    const bool ranLongEnough = std::any_of(
+        timeToShowSpeed.begin(), timeToShowSpeed.end(), [this](float threshold) { return threshold < timePlayerMove; });
     if (!ranLongEnough) return;
     isShowSpeed = true;
     TriggerShowBooster(speedBooster);

@@ -16,7 +16,12 @@ double Seconds(FramePacer::Clock::duration duration) {
 FramePacer::FramePacer(int fps, bool vsync)
     : period_(std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(1.0 / std::clamp(fps, 1, 1000)))),
-      pacedByDisplay_(vsync) {}
+      pacedByDisplay_(vsync) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's frame callback paces the frames; sleeping would only stall the page.
+    pacedByDisplay_ = true;
+#endif
+}
 
 void FramePacer::BeginFrame() {
     if (!pacedByDisplay_) {
@@ -26,6 +31,7 @@ void FramePacer::BeginFrame() {
         nextFrame_ = std::max(nextFrame_, now) + period_;
     }
     const auto start = Clock::now();
+#if !defined(__EMSCRIPTEN__)
     if (started_ && pacedByDisplay_) {
         // Vsync that holds frames makes them about a display refresh apart; much faster than
         // the wanted rate means it does not wait, so sleeping takes over.
@@ -38,6 +44,7 @@ void FramePacer::BeginFrame() {
             }
         }
     }
+#endif
     if (started_) periodFrameSeconds_ += Seconds(start - lastStart_);
     lastStart_ = start;
     frameStart_ = start;

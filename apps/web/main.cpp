@@ -1,0 +1,218 @@
+// parkour on the web: the game on the page's canvas, one frame for each of the browser's frame
+// callbacks. The page (web/index.html) reads the game through the functions below: the state
+// line, where a button is, the measured logic steps, and whether the start screen shows.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "game_session.h"
+#include "trace_line.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The content preloaded into the page's file system (--preload-file content@/content).
+constexpr const char* kContentDir = "/content";
+
+// The logic of a frame: from the start of its input to the start of its drawing. Two small
+// subsystems mark the ends; the drawing (the browser's GPU) is left out, so the figure
+// compares with the simulator's frames, which draw nothing.
+class StepTimer {
+public:
+    void Begin() { start_ = Clock::now(); }
+    void End() {
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start_).count();
+        if (steps_.size() < kKept) {
+            steps_.push_back(us);
+        } else {
+            steps_[next_] = us;
+            next_ = (next_ + 1) % kKept;
+        }
+        ++frames_;
+    }
+    // {"frames":N,"step_us_mean":..,"step_us_p99":..} over the last kKept steps.
+    std::string Json() const {
+        double mean = 0, p99 = 0;
+        if (!steps_.empty()) {
+            std::vector<double> sorted = steps_;
+            std::sort(sorted.begin(), sorted.end());
+            for (double step : sorted) mean += step;
+            mean /= static_cast<double>(sorted.size());
+            const auto at = static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1;
+            p99 = sorted[std::min(at, sorted.size() - 1)];
+        }
+        nlohmann::json stats;
+        stats["frames"] = frames_;
+        stats["step_us_mean"] = std::round(mean * 10.0) / 10.0;
+        stats["step_us_p99"] = std::round(p99 * 10.0) / 10.0;
+        return stats.dump();
+    }
+
+private:
+    static constexpr std::size_t kKept = 600;  // ten seconds at 60 frames a second
+    Clock::time_point start_{};
+    std::vector<double> steps_;
+    std::size_t next_ = 0;
+    long long frames_ = 0;
+};
+
+class StepMark : public engine::Subsystem {
+public:
+    StepMark(StepTimer& timer, bool begins) : timer_(timer), begins_(begins) {}
+    engine::PhaseMask Phases() const override {
+        return engine::PhaseBit(begins_ ? engine::FramePhase::Input : engine::FramePhase::Draw);
+    }
+    // First of all in the input; before the world's drawing.
+    int Priority() const override {
+        return begins_ ? std::numeric_limits<int>::min() : engine::priority::kRenderer - 1000;
+    }
+    void Run(engine::FramePhase, float) override { begins_ ? timer_.Begin() : timer_.End(); }
+
+private:
+    StepTimer& timer_;
+    bool begins_;
+};
+
+// The page's address: the start-up's connectivity page and remote document are served beside
+// the game (web/serve.py).
+std::string PageOrigin() {
+    char* origin = emscripten_run_script_string("location.origin");
+    return origin ? origin : "";
+}
+
+struct WebGame {
+    std::unique_ptr<parkour::app::GameSession> session;
+    std::unique_ptr<parkour::app::ReachedCheckpoints> reached;
+    StepTimer steps;
+    bool ready = false;
+    // What the page's functions last returned (kept until their next call).
+    std::string state, button, stats;
+};
+
+WebGame& Game() {
+    static WebGame game;  // lives as long as the page
+    return game;
+}
+
+// The start screen shows once its Play button can be pressed.
+bool StartScreenShows(engine::Engine& engine) {
+    auto* events = engine.Get<engine::ui::EventSystem>();
+    return events && events->FindButton("Play");
+}
+
+void Frame() {
+    WebGame& game = Game();
+    game.session->RunFrame();
+    if (!game.ready && StartScreenShows(game.session->GetEngine())) {
+        game.ready = true;
+        engine::Log::Message("Web: the start screen shows");
+        EM_ASM({
+            if (Module.onStartScreen) Module.onStartScreen();
+        });
+    }
+}
+
+// From drawing-buffer pixels (bottom-left origin) to the page's CSS pixels (top-left).
+nlohmann::json ToPage(glm::vec2 point) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    int width = 0, height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    const double scaleX = width > 0 ? cssWidth / width : 1.0;
+    const double scaleY = height > 0 ? cssHeight / height : 1.0;
+    const double left = EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().left; });
+    const double top = EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().top; });
+    return {{"x", std::round((left + point.x * scaleX) * 10.0) / 10.0},
+            {"y", std::round((top + (height - point.y) * scaleY) * 10.0) / 10.0}};
+}
+
+}  // namespace
+
+extern "C" {
+
+// The state line (as the simulator's --trace prints it), "" before the game runs.
+EMSCRIPTEN_KEEPALIVE const char* parkour_state() {
+    WebGame& game = Game();
+    game.state = game.session ? parkour::app::TraceLine(game.session->GetEngine(), *game.reached).dump()
+                              : std::string();
+    return game.state.c_str();
+}
+
+// {"x":..,"y":..}: the centre on the page of the active button called `name` (the one a
+// scripted click presses), or "" when there is none.
+EMSCRIPTEN_KEEPALIVE const char* parkour_button(const char* name) {
+    WebGame& game = Game();
+    game.button.clear();
+    if (!game.session || !name) return game.button.c_str();
+    auto* events = game.session->GetEngine().Get<engine::ui::EventSystem>();
+    engine::ui::Button* button = events ? events->FindButton(name) : nullptr;
+    if (button) {
+        const glm::vec2 centre =
+            events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
+        game.button = ToPage(centre).dump();
+    }
+    return game.button.c_str();
+}
+
+// The measured logic steps: {"frames":N,"step_us_mean":..,"step_us_p99":..}.
+EMSCRIPTEN_KEEPALIVE const char* parkour_stats() {
+    WebGame& game = Game();
+    game.stats = game.steps.Json();
+    return game.stats.c_str();
+}
+
+// 1 once the start screen shows.
+EMSCRIPTEN_KEEPALIVE int parkour_ready() {
+    return Game().ready ? 1 : 0;
+}
+
+}  // extern "C"
+
+int main() {
+    WebGame& game = Game();
+    engine::Log::SetSink([](engine::LogLevel level, std::string_view text) {
+        const char* kind = level == engine::LogLevel::Error     ? "error: "
+                           : level == engine::LogLevel::Warning ? "warning: "
+                                                                : "";
+        emscripten_log(level == engine::LogLevel::Error ? EM_LOG_ERROR : EM_LOG_CONSOLE, "%s%.*s",
+                       kind, static_cast<int>(text.size()), text.data());
+    });
+
+    parkour::app::SessionConfig config = parkour::app::SessionConfig::Game();
+    config.contentDir = kContentDir;
+    config.window->api = engine::platform::GraphicsApi::OpenGLES30;
+    const std::string origin = PageOrigin();
+    if (!origin.empty() && origin != "null") {
+        config.startup.connectivityUrl = origin + "/connectivity.txt";
+        config.startup.configUrl = origin + "/config/remote.json";
+    }
+    game.session = std::make_unique<parkour::app::GameSession>(std::move(config));
+    if (!game.session->GetWindow()) {
+        const std::string why = "The game cannot draw here: " + game.session->WindowError();
+        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, why.c_str());
+        return 1;
+    }
+    engine::Engine& engine = game.session->GetEngine();
+    engine.AddSubsystem<StepMark>(game.steps, true);
+    engine.AddSubsystem<StepMark>(game.steps, false);
+    game.reached = std::make_unique<parkour::app::ReachedCheckpoints>();
+    engine.Scenes().AddLoadedListener(
+        [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });
+    game.session->LoadStartScene();
+    // 0: the browser's own rate (its display's refresh); the game's clock measures real time.
+    emscripten_set_main_loop(Frame, 0, EM_FALSE);
+    return 0;
+}

@@ -32,7 +32,11 @@ constexpr const char* kContentDir = "/content";
 // compares with the simulator's frames, which draw nothing.
 class StepTimer {
 public:
-    void Begin() { start_ = Clock::now(); }
+    void Begin() {
+        const Clock::time_point now = Clock::now();
+        if (frames_ > 0) intervals_ += std::chrono::duration<double>(now - start_).count();
+        start_ = now;
+    }
     void End() {
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - start_).count();
         if (steps_.size() < kKept) {
@@ -43,7 +47,9 @@ public:
         }
         ++frames_;
     }
-    // {"frames":N,"step_us_mean":..,"step_us_p99":..} over the last kKept steps.
+    // {"frames":N,"step_us_mean":..,"step_us_p99":..} over the last kKept steps, and the mean
+    // time from one frame to the next over all of them (the drawing and the browser's own
+    // work included), which says how much game time each step covered.
     std::string Json() const {
         double mean = 0, p99 = 0;
         if (!steps_.empty()) {
@@ -58,6 +64,8 @@ public:
         stats["frames"] = frames_;
         stats["step_us_mean"] = std::round(mean * 10.0) / 10.0;
         stats["step_us_p99"] = std::round(p99 * 10.0) / 10.0;
+        stats["frame_ms_mean"] =
+            frames_ > 1 ? std::round(intervals_ / (frames_ - 1) * 1e4) / 10.0 : 0.0;
         return stats.dump();
     }
 
@@ -67,6 +75,7 @@ private:
     std::vector<double> steps_;
     std::size_t next_ = 0;
     long long frames_ = 0;
+    double intervals_ = 0;
 };
 
 class StepMark : public engine::Subsystem {
@@ -133,8 +142,10 @@ nlohmann::json ToPage(glm::vec2 point) {
     emscripten_get_canvas_element_size("#canvas", &width, &height);
     const double scaleX = width > 0 ? cssWidth / width : 1.0;
     const double scaleY = height > 0 ? cssHeight / height : 1.0;
-    const double left = EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().left; });
-    const double top = EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().top; });
+    const double left =
+        EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().left; });
+    const double top =
+        EM_ASM_DOUBLE({ return document.getElementById("canvas").getBoundingClientRect().top; });
     return {{"x", std::round((left + point.x * scaleX) * 10.0) / 10.0},
             {"y", std::round((top + (height - point.y) * scaleY) * 10.0) / 10.0}};
 }
@@ -146,8 +157,9 @@ extern "C" {
 // The state line (as the simulator's --trace prints it), "" before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* parkour_state() {
     WebGame& game = Game();
-    game.state = game.session ? parkour::app::TraceLine(game.session->GetEngine(), *game.reached).dump()
-                              : std::string();
+    game.state = game.session
+                     ? parkour::app::TraceLine(game.session->GetEngine(), *game.reached).dump()
+                     : std::string();
     return game.state.c_str();
 }
 
@@ -202,7 +214,11 @@ int main() {
     game.session = std::make_unique<parkour::app::GameSession>(std::move(config));
     if (!game.session->GetWindow()) {
         const std::string why = "The game cannot draw here: " + game.session->WindowError();
-        EM_ASM({ if (Module.onFatal) Module.onFatal(UTF8ToString($0)); }, why.c_str());
+        EM_ASM(
+            {
+                if (Module.onFatal) Module.onFatal(UTF8ToString($0));
+            },
+            why.c_str());
         return 1;
     }
     engine::Engine& engine = game.session->GetEngine();

@@ -27,7 +27,8 @@ struct HttpClient::State {
     std::vector<std::shared_ptr<HttpRequest>> issued;
 };
 
-HttpClient::HttpClient(HttpOptions options) : options_(options), state_(std::make_unique<State>()) {}
+HttpClient::HttpClient(HttpOptions options)
+    : options_(options), state_(std::make_unique<State>()) {}
 
 HttpClient::~HttpClient() = default;
 

@@ -58,14 +58,22 @@ std::optional<Key> KeyOf(std::string_view code) {
         Key key;
     };
     static constexpr Named kNamed[] = {
-        {"Space", Key::Space},          {"Enter", Key::Return},
-        {"NumpadEnter", Key::Return},   {"Escape", Key::Escape},
-        {"Tab", Key::Tab},              {"Backspace", Key::Backspace},
-        {"ShiftLeft", Key::LeftShift},  {"ShiftRight", Key::RightShift},
-        {"ControlLeft", Key::LeftControl}, {"ControlRight", Key::RightControl},
-        {"AltLeft", Key::LeftAlt},      {"AltRight", Key::RightAlt},
-        {"ArrowUp", Key::UpArrow},      {"ArrowDown", Key::DownArrow},
-        {"ArrowLeft", Key::LeftArrow},  {"ArrowRight", Key::RightArrow},
+        {"Space", Key::Space},
+        {"Enter", Key::Return},
+        {"NumpadEnter", Key::Return},
+        {"Escape", Key::Escape},
+        {"Tab", Key::Tab},
+        {"Backspace", Key::Backspace},
+        {"ShiftLeft", Key::LeftShift},
+        {"ShiftRight", Key::RightShift},
+        {"ControlLeft", Key::LeftControl},
+        {"ControlRight", Key::RightControl},
+        {"AltLeft", Key::LeftAlt},
+        {"AltRight", Key::RightAlt},
+        {"ArrowUp", Key::UpArrow},
+        {"ArrowDown", Key::DownArrow},
+        {"ArrowLeft", Key::LeftArrow},
+        {"ArrowRight", Key::RightArrow},
     };
     for (const Named& named : kNamed)
         if (named.code == code) return named.key;

@@ -150,6 +150,27 @@ nlohmann::json ToPage(glm::vec2 point) {
             {"y", std::round((top + (height - point.y) * scaleY) * 10.0) / 10.0}};
 }
 
+// The active interface object called `name` on the top-most screen that has one: the game's
+// own touch controls (the jump button) are pressed where they lie, with no Button of theirs.
+const engine::ui::RectTransform* FindControl(engine::Transform& at, std::string_view name) {
+    if (!at.GetGameObject().ActiveInHierarchy()) return nullptr;
+    if (at.GetGameObject().Name() == name)
+        if (const auto* rect = at.GetGameObject().GetComponent<engine::ui::RectTransform>())
+            return rect;
+    for (int i = at.ChildCount() - 1; i >= 0; --i)
+        if (const auto* found = FindControl(*at.GetChild(i), name)) return found;
+    return nullptr;
+}
+
+const engine::ui::RectTransform* FindControl(engine::Engine& engine, std::string_view name) {
+    const std::vector<engine::ui::Canvas*> canvases = engine::ui::RootCanvasesInOrder(engine);
+    for (auto canvas = canvases.rbegin(); canvas != canvases.rend(); ++canvas) {
+        if ((*canvas)->renderMode == engine::ui::RenderMode::WorldSpace) continue;
+        if (const auto* found = FindControl((*canvas)->GetTransform(), name)) return found;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 extern "C" {
@@ -164,18 +185,19 @@ EMSCRIPTEN_KEEPALIVE const char* parkour_state() {
 }
 
 // {"x":..,"y":..}: the centre on the page of the active button called `name` (the one a
-// scripted click presses), or "" when there is none.
+// scripted click presses; else the active control of that name on the top-most screen, such as
+// the jump button), or "" when there is none.
 EMSCRIPTEN_KEEPALIVE const char* parkour_button(const char* name) {
     WebGame& game = Game();
     game.button.clear();
     if (!game.session || !name) return game.button.c_str();
     auto* events = game.session->GetEngine().Get<engine::ui::EventSystem>();
-    engine::ui::Button* button = events ? events->FindButton(name) : nullptr;
-    if (button) {
-        const glm::vec2 centre =
-            events->ScreenCenter(engine::ui::RectTransform::Of(button->GetGameObject()));
-        game.button = ToPage(centre).dump();
-    }
+    if (!events) return game.button.c_str();
+    engine::ui::Button* button = events->FindButton(name);
+    const engine::ui::RectTransform* rect =
+        button ? &engine::ui::RectTransform::Of(button->GetGameObject())
+               : FindControl(game.session->GetEngine(), name);
+    if (rect) game.button = ToPage(events->ScreenCenter(*rect)).dump();
     return game.button.c_str();
 }
 

@@ -124,14 +124,21 @@ def touch(devtools, kind, x, y, finger=0):
     devtools.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
 
-def native_step_us(sim, seconds):
-    # The simulator draws nothing: its wall time per frame is the logic step.
-    frames = int(seconds * 60)
-    out = subprocess.run([str(sim), "--seconds", str(seconds)], capture_output=True, text=True,
-                         check=True).stdout
+def native_play(sim, seconds):
+    # The simulator draws nothing: its wall time is the logic's. Its play speed (game seconds
+    # a wall second, in the world with its player, the loads left out) gives the logic's cost
+    # a game second; a 1/60 s frame's step is that over 60.
+    # As in the page: Play pressed, then a finger on the joystick once the world is in.
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
+        script.write("1 click Play\n14 joystick 0 1\n")
+    try:
+        out = subprocess.run([str(sim), "--seconds", str(seconds), "--input", script.name],
+                             capture_output=True, text=True, check=True).stdout
+    finally:
+        os.unlink(script.name)
     summary = [line for line in out.splitlines() if line.startswith("summary:")][-1]
-    wall = float(re.search(r"wall_s=([\d.]+)", summary).group(1))
-    return wall / frames * 1e6
+    speed = float(re.search(r"play_speed=([\d.]+)x", summary).group(1))
+    return 1e6 / speed if speed > 0 else 0.0
 
 
 def main():
@@ -182,8 +189,7 @@ def main():
                                    "the Play button"))
         touch(devtools, "touchStart", play["x"], play["y"])
         touch(devtools, "touchEnd", play["x"], play["y"])
-        wait_for(lambda: "World" in (devtools.evaluate("parkourHook.state()") or ""), 60,
-                 "the first world")
+        wait_for(lambda: _in_world(devtools), 60, "the first world, loaded")
         touch(devtools, "touchStart", 150, 280, 1)
         touch(devtools, "touchMove", 150, 230, 1)
         time.sleep(args.play_seconds)
@@ -200,14 +206,15 @@ def main():
         report["download_gzip_mb"] = round(
             sum(part["gzip"] for part in report["download"].values()) / 1e6, 2)
         if args.sim:
-            native = native_step_us(args.sim, args.play_seconds + 10)
-            report["native_step_us_mean"] = round(native, 1)
-            report["step_ratio"] = round(stats["step_us_mean"] / native, 2) if native else None
-            # A slow-drawing browser runs fewer, longer frames: per second of game time the
+            native_per_second = native_play(args.sim, args.play_seconds + 20)
+            report["native_step_us_mean"] = round(native_per_second / 60, 1)
+            report["step_ratio"] = (round(stats["step_us_mean"] / (native_per_second / 60), 2)
+                                    if native_per_second else None)
+            # A slowly drawing browser runs fewer, longer frames: per second of game time the
             # two compare whatever the frame rate.
-            if stats.get("frame_ms_mean") and native:
+            if stats.get("frame_ms_mean") and native_per_second:
                 web_per_second = stats["step_us_mean"] / (stats["frame_ms_mean"] / 1000)
-                report["per_game_second_ratio"] = round(web_per_second / (native * 60), 2)
+                report["per_game_second_ratio"] = round(web_per_second / native_per_second, 2)
         print(json.dumps(report))
         return 0
     finally:
@@ -217,6 +224,11 @@ def main():
         server.terminate()
         server.wait()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def _in_world(devtools):
+    state = json.loads(devtools.evaluate("parkourHook.state()") or "{}")
+    return "World" in state.get("scene", "") and "LoadingGUI" not in state.get("screens", [])
 
 
 def _targets(port):

@@ -34,28 +34,38 @@ class StepTimer {
 public:
     void Begin() {
         const Clock::time_point now = Clock::now();
-        if (frames_ > 0) intervals_ += std::chrono::duration<double>(now - start_).count();
+        interval_ = frames_ > 0 ? std::chrono::duration<double, std::milli>(now - start_).count()
+                                : 0.0;
         start_ = now;
     }
     void End() {
-        const double us = std::chrono::duration<double, std::micro>(Clock::now() - start_).count();
+        const Step step{std::chrono::duration<double, std::micro>(Clock::now() - start_).count(),
+                        interval_};
         if (steps_.size() < kKept) {
-            steps_.push_back(us);
+            steps_.push_back(step);
         } else {
-            steps_[next_] = us;
+            steps_[next_] = step;
             next_ = (next_ + 1) % kKept;
         }
         ++frames_;
     }
     // {"frames":N,"step_us_mean":..,"step_us_p99":..} over the last kKept steps, and the mean
-    // time from one frame to the next over all of them (the drawing and the browser's own
-    // work included), which says how much game time each step covered.
+    // time from each of those frames to the one before (the drawing and the browser's own work
+    // included), which says how much game time a step covered.
     std::string Json() const {
-        double mean = 0, p99 = 0;
+        double mean = 0, p99 = 0, interval = 0;
+        std::size_t intervals = 0;
         if (!steps_.empty()) {
-            std::vector<double> sorted = steps_;
+            std::vector<double> sorted;
+            for (const Step& step : steps_) {
+                sorted.push_back(step.us);
+                mean += step.us;
+                if (step.intervalMs > 0) {
+                    interval += step.intervalMs;
+                    ++intervals;
+                }
+            }
             std::sort(sorted.begin(), sorted.end());
-            for (double step : sorted) mean += step;
             mean /= static_cast<double>(sorted.size());
             const auto at = static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1;
             p99 = sorted[std::min(at, sorted.size() - 1)];
@@ -64,18 +74,21 @@ public:
         stats["frames"] = frames_;
         stats["step_us_mean"] = std::round(mean * 10.0) / 10.0;
         stats["step_us_p99"] = std::round(p99 * 10.0) / 10.0;
-        stats["frame_ms_mean"] =
-            frames_ > 1 ? std::round(intervals_ / (frames_ - 1) * 1e4) / 10.0 : 0.0;
+        stats["frame_ms_mean"] = intervals > 0 ? std::round(interval / intervals * 10.0) / 10.0 : 0.0;
         return stats.dump();
     }
 
 private:
+    struct Step {
+        double us;
+        double intervalMs;  // 0 for the first frame
+    };
     static constexpr std::size_t kKept = 600;  // ten seconds at 60 frames a second
     Clock::time_point start_{};
-    std::vector<double> steps_;
+    double interval_ = 0;
+    std::vector<Step> steps_;
     std::size_t next_ = 0;
     long long frames_ = 0;
-    double intervals_ = 0;
 };
 
 class StepMark : public engine::Subsystem {

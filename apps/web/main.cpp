@@ -34,8 +34,8 @@ class StepTimer {
 public:
     void Begin() {
         const Clock::time_point now = Clock::now();
-        interval_ = frames_ > 0 ? std::chrono::duration<double, std::milli>(now - start_).count()
-                                : 0.0;
+        interval_ =
+            frames_ > 0 ? std::chrono::duration<double, std::milli>(now - start_).count() : 0.0;
         start_ = now;
     }
     void End() {
@@ -74,7 +74,8 @@ public:
         stats["frames"] = frames_;
         stats["step_us_mean"] = std::round(mean * 10.0) / 10.0;
         stats["step_us_p99"] = std::round(p99 * 10.0) / 10.0;
-        stats["frame_ms_mean"] = intervals > 0 ? std::round(interval / intervals * 10.0) / 10.0 : 0.0;
+        stats["frame_ms_mean"] =
+            intervals > 0 ? std::round(interval / intervals * 10.0) / 10.0 : 0.0;
         return stats.dump();
     }
 

@@ -1,4 +1,10 @@
-# Third-party libraries, all from Debian packages (see scripts/install-deps.sh).
+# Third-party libraries, all from Debian packages (see scripts/install-deps.sh); the web
+# build has its own (scripts/web.sh).
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
+
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(glm CONFIG REQUIRED)

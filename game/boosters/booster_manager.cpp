@@ -69,8 +69,8 @@ void BoosterManagerPZ::CheckFallHelp(const PlayerMotionPZ& motion) {
 // ---- Offers ------------------------------------------------------------------------------
 
 bool BoosterManagerPZ::CanShowShield() const {
-    return !isGetShield &&
-           std::ranges::find(numDieToShowShield, numPlayerDieInRoom) != numDieToShowShield.end();
+    return !isGetShield && std::find(numDieToShowShield.begin(), numDieToShowShield.end(),
+                                     numPlayerDieInRoom) != numDieToShowShield.end();
 }
 
 void BoosterManagerPZ::CheckShowShield(const std::function<void(bool)>& finish) {
@@ -86,8 +86,9 @@ void BoosterManagerPZ::CheckShowShield(const std::function<void(bool)>& finish) 
 void BoosterManagerPZ::CheckShowSpeed() {
     const RoomDataPZ* room = currentRoom.Get();
     if (isShowSpeed || !room || !room->ShowSpeedBooster) return;
-    const bool ranLongEnough = std::ranges::any_of(
-        timeToShowSpeed, [this](float threshold) { return threshold < timePlayerMove; });
+    const bool ranLongEnough =
+        std::any_of(timeToShowSpeed.begin(), timeToShowSpeed.end(),
+                    [this](float threshold) { return threshold < timePlayerMove; });
     if (!ranLongEnough) return;
     isShowSpeed = true;
     TriggerShowBooster(speedBooster);

@@ -71,6 +71,11 @@ nav_detail::BuildWorker::~BuildWorker() {
 }
 
 void nav_detail::BuildWorker::Run(std::function<void()> build) {
+#if defined(__EMSCRIPTEN__)
+    // The page has one thread: a build runs at once and arrives at the next frame's start.
+    build();
+    return;
+#endif
     {
         std::lock_guard lock(mutex_);
         builds_.push_back(std::move(build));

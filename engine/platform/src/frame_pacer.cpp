@@ -13,10 +13,17 @@ double Seconds(FramePacer::Clock::duration duration) {
 }
 }  // namespace
 
+#if defined(__EMSCRIPTEN__)
+// The browser's frame callback paces the frames; sleeping would only stall the page.
+constexpr bool kMayFallBackToSleep = false;
+#else
+constexpr bool kMayFallBackToSleep = true;
+#endif
+
 FramePacer::FramePacer(int fps, bool vsync)
     : period_(std::chrono::duration_cast<Clock::duration>(
           std::chrono::duration<double>(1.0 / std::clamp(fps, 1, 1000)))),
-      pacedByDisplay_(vsync) {}
+      pacedByDisplay_(vsync || !kMayFallBackToSleep) {}
 
 void FramePacer::BeginFrame() {
     if (!pacedByDisplay_) {
@@ -26,7 +33,7 @@ void FramePacer::BeginFrame() {
         nextFrame_ = std::max(nextFrame_, now) + period_;
     }
     const auto start = Clock::now();
-    if (started_ && pacedByDisplay_) {
+    if (kMayFallBackToSleep && started_ && pacedByDisplay_) {
         // Vsync that holds frames makes them about a display refresh apart; much faster than
         // the wanted rate means it does not wait, so sleeping takes over.
         probeTotal_ += start - lastStart_;

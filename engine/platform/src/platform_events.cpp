@@ -207,25 +207,6 @@ void PlatformEvents::HandleWindowEvent(const SDL_Event& event) {
     }
 }
 
-int PlatformEvents::FingerId(std::int64_t touchId, std::int64_t sdlFinger, bool create) {
-    for (const Finger& finger : fingers_) {
-        if (finger.touchId == touchId && finger.sdlFinger == sdlFinger) return finger.id;
-    }
-    if (!create) return -1;
-    int id = 1;
-    while (
-        std::any_of(fingers_.begin(), fingers_.end(), [id](const Finger& f) { return f.id == id; }))
-        ++id;
-    fingers_.push_back({touchId, sdlFinger, id});
-    return id;
-}
-
-void PlatformEvents::ReleaseFinger(std::int64_t touchId, std::int64_t sdlFinger) {
-    std::erase_if(fingers_, [&](const Finger& f) {
-        return f.touchId == touchId && f.sdlFinger == sdlFinger;
-    });
-}
-
 glm::vec2 PlatformEvents::FromWindow(int x, int y) const {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_.Native(), &width, &height);

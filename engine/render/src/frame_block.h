@@ -3,7 +3,7 @@
 // shadow map and where the runners stand), in one uniform
 // block written once per frame and read by every world program.
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec4.hpp>

@@ -2,7 +2,7 @@
 // Shader programs and meshes on the GPU. The shaders are written once for both OpenGL 3.3
 // core and OpenGL ES 3.0: the version line (and the precision ES wants) is put in front.
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <string>
 #include <string_view>

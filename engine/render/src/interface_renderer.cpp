@@ -1,4 +1,4 @@
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <algorithm>
 #include <cmath>

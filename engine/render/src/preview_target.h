@@ -2,7 +2,7 @@
 // The offscreen pictures figure previews are drawn into: a colour texture the interface shows
 // and a depth buffer, one pair per preview, made again only when its size changes.
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,7 +1,7 @@
 #include "engine/engine_access.h"
 #include "engine/render.h"
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <algorithm>
 #include <cmath>

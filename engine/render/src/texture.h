@@ -1,7 +1,7 @@
 #pragma once
 // Pictures on the GPU: the interface's sprites (PNG files read by stb_image) and rendered text.
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // normal per vertex; the colour, light and placement come per instance (moving things, one
 // copy per thing) or per vertex (the static batch, already placed in the world).
 
-#include <epoxy/gl.h>
+#include "engine/gl.h"
 
 namespace engine::render::detail {
 

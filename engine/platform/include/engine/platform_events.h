@@ -10,6 +10,10 @@
 ///  - closing the window asks the engine to quit;
 ///  - the engine's `Screen` (when it has one) follows the window's drawable size.
 /// Positions are drawable pixels from the bottom-left corner, as the interface expects.
+///
+/// The web build hears the page's events instead (touches, the mouse and keys on the canvas and
+/// the page, focus, the page's visibility as pause) and follows the canvas's size on the page
+/// times the device pixel ratio.
 
 #include <cstdint>
 #include <functional>
@@ -48,7 +52,17 @@ public:
     /// Fingers currently down.
     std::size_t FingersDown() const { return fingers_.size(); }
 
+#if defined(__EMSCRIPTEN__)
+    /// Stops hearing the page's events.
+    ~PlatformEvents() override;
+    PlatformEvents(const PlatformEvents&) = delete;
+    PlatformEvents& operator=(const PlatformEvents&) = delete;
+
 private:
+    friend struct WebEvents;
+#else
+private:
+#endif
     struct Finger {
         std::int64_t touchId;
         std::int64_t sdlFinger;

@@ -304,12 +304,14 @@ constexpr float kSeenAlpha = 0.05f;
 
 // Something the screen-space interface draws now: a visible image or a label with text.
 bool IsDrawnOnTheScreen(const engine::ui::Graphic& graphic) {
-    if (!graphic.IsActiveAndEnabled() || graphic.DrawColor().a <= kSeenAlpha) return false;
+    // Cheapest first: the colour walks up through the canvas groups.
+    if (!graphic.IsActiveAndEnabled()) return false;
     const engine::ui::Canvas* canvas = graphic.GetCanvas();
     if (!canvas || canvas->EffectiveRenderMode() != engine::ui::RenderMode::ScreenSpaceOverlay)
         return false;
     const auto* label = dynamic_cast<const engine::ui::Text*>(&graphic);
-    return !label || !label->text.empty();
+    if (label && label->text.empty()) return false;
+    return graphic.DrawColor().a > kSeenAlpha;
 }
 
 // Where the screen-space interface draws in the current frame. Every tag would find the same

@@ -304,12 +304,55 @@ constexpr float kSeenAlpha = 0.05f;
 
 // Something the screen-space interface draws now: a visible image or a label with text.
 bool IsDrawnOnTheScreen(const engine::ui::Graphic& graphic) {
-    if (!graphic.IsActiveAndEnabled() || graphic.DrawColor().a <= kSeenAlpha) return false;
+    // Cheapest first: the colour walks up through the canvas groups.
+    if (!graphic.IsActiveAndEnabled()) return false;
     const engine::ui::Canvas* canvas = graphic.GetCanvas();
     if (!canvas || canvas->EffectiveRenderMode() != engine::ui::RenderMode::ScreenSpaceOverlay)
         return false;
     const auto* label = dynamic_cast<const engine::ui::Text*>(&graphic);
-    return !label || !label->text.empty();
+    if (label && label->text.empty()) return false;
+    return graphic.DrawColor().a > kSeenAlpha;
+}
+
+// Where the screen-space interface draws in the current frame. Every tag would find the same
+// boxes, so the first tag to ask in a frame works them out and the others read them: the
+// search of every graphic and its corners is paid once a frame, not once per bot.
+class DrawnInterface {
+public:
+    struct Drawn {
+        const engine::ui::Graphic* graphic;
+        ScreenBox box;
+    };
+
+    const std::vector<Drawn>& BoxesFor(const BotNameTagPZ& asker) {
+        const engine::Time& time = asker.GetEngine().GetTime();
+        // Outside a frame (set-up code, a test calling in) nothing says the interface stood
+        // still since the last look, so it is looked at again.
+        const bool fresh = time.inFrame && maker_ && &maker_->GetEngine() == &asker.GetEngine() &&
+                           frame_ == time.frameCount;
+        if (fresh) return boxes_;
+        // The maker goes with its engine, so an engine made later never reads these.
+        maker_ = engine::Ref<const engine::Component>(&asker);
+        frame_ = time.frameCount;
+        boxes_.clear();
+        asker.GetEngine().FindObjectsOfType(found_);
+        for (const engine::ui::Graphic* graphic : found_) {
+            if (IsDrawnOnTheScreen(*graphic))
+                boxes_.push_back({graphic, BoxOnScreen(graphic->GetRectTransform(), nullptr)});
+        }
+        return boxes_;
+    }
+
+private:
+    engine::Ref<const engine::Component> maker_;
+    std::int64_t frame_ = 0;
+    std::vector<Drawn> boxes_;
+    std::vector<engine::ui::Graphic*> found_;
+};
+
+DrawnInterface& TheDrawnInterface() {
+    thread_local DrawnInterface drawn;
+    return drawn;
 }
 
 }  // namespace
@@ -341,14 +384,10 @@ void BotNameTagPZ::KeepClearOfInterface(const engine::Camera& camera) {
     const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
     if (ahead && !label->text.empty()) {
         const ScreenBox tag = BoxOnScreen(label->GetRectTransform(), &camera);
-        for (const engine::ui::Graphic* graphic :
-             GetEngine().FindObjectsOfType<engine::ui::Graphic>()) {
-            if (graphic == label || !IsDrawnOnTheScreen(*graphic)) continue;
-            if (BoxOnScreen(graphic->GetRectTransform(), nullptr).Overlaps(tag)) {
-                covered = true;
-                break;
-            }
-        }
+        const auto& drawn = TheDrawnInterface().BoxesFor(*this);
+        covered = std::any_of(drawn.begin(), drawn.end(), [&](const DrawnInterface::Drawn& d) {
+            return d.graphic != label && d.box.Overlaps(tag);
+        });
     }
     if (covered == covered_) return;
     covered_ = covered;

@@ -45,6 +45,88 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     QueryFilter filter;
 };
 
+/// A ray through the broadphase's tree that meets boxes, most of a level, by the slab test
+/// and every other shape by Bullet's own test of one object. The slab test is exact and several
+/// times cheaper than the convex cast Bullet runs for a box; a ray starting inside or on a box
+/// is left to Bullet, so what it reports there stays as it was.
+class TreeRay : public btBroadphaseRayCallback {
+public:
+    TreeRay(const btVector3& from, const btVector3& to, RayCallback& result)
+        : from_(btQuaternion::getIdentity(), from),
+          to_(btQuaternion::getIdentity(), to),
+          result_(result) {
+        // As Bullet's own ray walk sets them up: the tree is walked along the unit direction.
+        const btVector3 direction = (to - from).normalized();
+        for (int axis = 0; axis < 3; ++axis) {
+            m_rayDirectionInverse[axis] = direction[axis] == btScalar(0)
+                                              ? btScalar(BT_LARGE_FLOAT)
+                                              : btScalar(1) / direction[axis];
+            m_signs[axis] = m_rayDirectionInverse[axis] < 0 ? 1u : 0u;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result_.m_closestHitFraction == btScalar(0)) return false;  // nothing can be nearer
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result_.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            HitBox(*object, static_cast<const btBoxShape&>(*shape)))
+            return true;
+        btCollisionWorld::rayTestSingle(from_, to_, object, shape, object->getWorldTransform(),
+                                        result_);
+        return true;
+    }
+
+private:
+    /// True when the slab test settled the box (hit or missed); false leaves it to Bullet.
+    bool HitBox(const btCollisionObject& object, const btBoxShape& box) {
+        const btTransform& pose = object.getWorldTransform();
+        const btMatrix3x3& basis = pose.getBasis();
+        const btVector3 origin =
+            (from_.getOrigin() - pose.getOrigin()) * basis;  // into the box's axes
+        const btVector3 path = (to_.getOrigin() - from_.getOrigin()) * basis;
+        const btVector3 half = box.getHalfExtentsWithMargin();
+        btScalar enter = -BT_LARGE_FLOAT;
+        btScalar leave = BT_LARGE_FLOAT;
+        int enterAxis = -1;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (std::abs(path[axis]) < btScalar(1e-12)) {
+                if (std::abs(origin[axis]) > half[axis]) return true;  // beside the slab
+                continue;
+            }
+            btScalar near = (-half[axis] - origin[axis]) / path[axis];
+            btScalar far = (half[axis] - origin[axis]) / path[axis];
+            if (near > far) std::swap(near, far);
+            if (near > enter) {
+                enter = near;
+                enterAxis = axis;
+            }
+            leave = std::min(leave, far);
+        }
+        if (enterAxis < 0 || enter <= 0) return false;  // starts inside or on it
+        if (enter > leave || enter > 1) return true;    // passes by, or stops short
+        if (enter >= result_.m_closestHitFraction) return true;
+        btVector3 normal(0, 0, 0);
+        normal[enterAxis] = path[enterAxis] > 0 ? btScalar(-1) : btScalar(1);
+        btCollisionWorld::LocalRayResult hit(&object, nullptr, basis * normal, enter);
+        result_.addSingleResult(hit, true);
+        return true;
+    }
+
+    btTransform from_;
+    btTransform to_;
+    RayCallback& result_;
+};
+
+/// Casts `callback`'s ray through the world's colliders.
+void CastRay(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+             RayCallback& callback) {
+    TreeRay walk(from, to, callback);
+    broadphase.rayTest(from, to, walk);
+}
+
 /// The nearest hit of a swept convex shape, leaving out what it overlaps where it starts.
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
     SweepCallback(const btVector3& from, const btVector3& to, const QueryFilter& filter,
@@ -130,7 +212,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const glm::vec3& origin, const g
     const btVector3 from = ToBullet(origin);
     const btVector3 to = ToBullet(origin + unit * length);
     RayCallback callback(from, to, {layers, HitsTriggers(triggers), nullptr});
-    parts_->world.rayTest(from, to, callback);
+    CastRay(parts_->broadphase, from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
     return MakeHit(callback.m_hitPointWorld, callback.m_hitNormalWorld,
                    callback.m_closestHitFraction * length, callback.m_collisionObject);
@@ -216,7 +298,7 @@ std::optional<glm::vec3> PhysicsWorld::GroundNormalBelow(const CharacterControll
     const QueryFilter filter{layerMasks_[controller.body_->layer], false,
                              &controller.GetGameObject()};
     RayCallback callback(from, to, filter);
-    parts_->world.rayTest(from, to, callback);
+    CastRay(parts_->broadphase, from, to, callback);
     if (!callback.hasHit()) return std::nullopt;
     return glm::normalize(ToGlm(callback.m_hitNormalWorld));
 }

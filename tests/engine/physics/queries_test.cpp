@@ -2,6 +2,8 @@
 #include <functional>
 #include <limits>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/log.h"
 #include "physics_test_support.h"
 
@@ -64,6 +66,63 @@ TEST_F(QueriesTest, RayHitsTheNearestColliderOfEachShapeWithItsNormalAndDistance
         engine.Destroy(&near.GetGameObject());
         engine.Destroy(&far.GetGameObject());
         engine.RunFrame();
+    }
+}
+
+TEST_F(QueriesTest, RaysMeetTurnedAndScaledBoxesOnTheFaceTheyEnter) {
+    // A 2 m cube at z = 5 turned 45 degrees about Y (a diamond seen from above: its near edge
+    // points at the origin), and a unit cube at z = 12 stretched to 4 m along X.
+    BoxCollider& turned = AddBox("turned", {0, 0, 5}, {2, 2, 2});
+    turned.GetTransform().SetRotation(glm::angleAxis(glm::radians(45.f), glm::vec3(0, 1, 0)));
+    BoxCollider& wide = AddBox("wide", {0, 0, 12}, {1, 1, 1});
+    wide.GetTransform().SetLocalScale({4, 1, 1});
+    engine.RunFrame();  // the world takes the new poses
+    const float halfDiagonal = std::sqrt(2.f);
+    const float side = std::sqrt(0.5f);
+    struct Case {
+        const char* ray;
+        glm::vec3 origin;
+        glm::vec3 direction;
+        const char* hits;  // nullptr: nothing
+        float distance;
+        glm::vec3 normal;
+    };
+    const Case cases[] = {
+        {"onto the turned cube's right front face",
+         {0.5f, 0, 0},
+         {0, 0, 1},
+         "turned",
+         5.f - halfDiagonal + 0.5f,
+         {side, 0, -side}},
+        {"onto its left front face",
+         {-0.5f, 0, 0},
+         {0, 0, 1},
+         "turned",
+         5.f - halfDiagonal + 0.5f,
+         {-side, 0, -side}},
+        {"past its corner onto the wide box", {1.5f, 0, 0}, {0, 0, 1}, "wide", 11.5f, {0, 0, -1}},
+        {"onto the wide box's stretched end", {-10, 0, 12}, {1, 0, 0}, "wide", 8.f, {-1, 0, 0}},
+        {"down onto the wide box's top, slanting",
+         {1.5f, 3, 12},
+         {0, -1, 0.1f},
+         "wide",
+         2.5f * std::sqrt(1.01f),
+         glm::vec3(0, 1, 0)},
+        {"beside the one and over the other", {1.5f, 0.6f, 0}, {0, 0, 1}, nullptr, 0, {}},
+        {"away from both", {0, 0, 0}, {0, 0, -1}, nullptr, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ray);
+        const auto hit = world.Raycast(c.origin, c.direction, 50.f);
+        if (!c.hits) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->collider->Name(), c.hits);
+        EXPECT_NEAR(hit->distance, c.distance, 1e-3f);
+        ExpectNear(hit->normal, c.normal);
+        ExpectNear(hit->point, c.origin + glm::normalize(c.direction) * c.distance);
     }
 }
 

@@ -1,0 +1,92 @@
+// A bot's name tag hides while its box on the screen meets something the screen-space
+// interface draws, and shows again once that is gone; tags elsewhere on the screen stay.
+#include <gtest/gtest.h>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/game_object.h"
+#include "engine/ui.h"
+#include "racing/race_ranking.h"
+
+namespace parkour {
+namespace {
+
+class NameTagTest : public ::testing::Test {
+protected:
+    NameTagTest() {
+        engine::GameObject& camera = engine.CreateObject("Camera");
+        camera.SetTag(engine::Camera::kMainCameraTag);
+        camera.AddComponent<engine::Camera>();
+        // A panel in the middle of the screen (pixels of the overlay), off until shown.
+        engine::GameObject& overlay = engine.CreateObject("Overlay");
+        overlay.AddComponent<engine::ui::Canvas>();
+        engine::GameObject& panelObject = engine.CreateObject("Panel", &overlay.GetTransform());
+        panel = panelObject.AddComponent<engine::ui::Image>();
+        panel->GetRectTransform().SetSizeDelta({300, 300});
+        panelObject.GetTransform().SetPosition({960, 540, 0});
+        panel->SetEnabled(false);
+    }
+    /// A tag in the world at `position`, 2 m wide, in front of the camera.
+    BotNameTagPZ& AddTag(const char* name, const glm::vec3& position) {
+        engine::GameObject& object = engine.CreateObject(name);
+        object.GetTransform().SetPosition(position);
+        object.AddComponent<engine::ui::Canvas>()->renderMode = engine::ui::RenderMode::WorldSpace;
+        engine::GameObject& labelObject = engine.CreateObject("Label", &object.GetTransform());
+        auto* label = labelObject.AddComponent<engine::ui::Text>();
+        label->GetRectTransform().SetSizeDelta({2, 0.5f});
+        label->text = name;
+        auto* tag = object.AddComponent<BotNameTagPZ>();
+        tag->text = label;
+        tag->fullSizeDistance = 0.f;
+        return *tag;
+    }
+
+    engine::Engine engine;
+    engine::ui::Image* panel = nullptr;
+};
+
+TEST_F(NameTagTest, ATagHidesBehindThePanelForTheFramesItShowsAndOthersStay) {
+    BotNameTagPZ& middle = AddTag("middle", {0, 0, 10});
+    BotNameTagPZ& aside = AddTag("aside", {-8, 0, 10});
+    BotNameTagPZ& behind = AddTag("behind", {0, 0, -10});
+    struct Frame {
+        bool panelShown;
+        bool middleCovered;
+    };
+    // Each frame looks at the interface again: the panel's coming and going is seen at once.
+    for (const Frame frame : {Frame{false, false}, Frame{true, true}, Frame{true, true},
+                              Frame{false, false}, Frame{true, true}}) {
+        SCOPED_TRACE(frame.panelShown ? "panel shown" : "panel hidden");
+        panel->SetEnabled(frame.panelShown);
+        engine.RunFrame();
+        EXPECT_EQ(middle.IsCovered(), frame.middleCovered);
+        EXPECT_EQ(middle.text->Enabled(), !frame.middleCovered);
+        EXPECT_FALSE(aside.IsCovered()) << "its box is left of the panel";
+        EXPECT_FALSE(behind.IsCovered()) << "behind the camera nothing covers it";
+    }
+}
+
+TEST_F(NameTagTest, AnEngineMadeLaterLooksAtItsOwnInterface) {
+    panel->SetEnabled(true);
+    AddTag("middle", {0, 0, 10});
+    engine.RunFrame();
+    // A second engine on the same thread, at the same frame count, with no panel at all.
+    engine::Engine other;
+    engine::GameObject& camera = other.CreateObject("Camera");
+    camera.SetTag(engine::Camera::kMainCameraTag);
+    camera.AddComponent<engine::Camera>();
+    engine::GameObject& object = other.CreateObject("tag");
+    object.GetTransform().SetPosition({0, 0, 10});
+    object.AddComponent<engine::ui::Canvas>()->renderMode = engine::ui::RenderMode::WorldSpace;
+    auto* label =
+        other.CreateObject("Label", &object.GetTransform()).AddComponent<engine::ui::Text>();
+    label->GetRectTransform().SetSizeDelta({2, 0.5f});
+    label->text = "tag";
+    auto* tag = object.AddComponent<BotNameTagPZ>();
+    tag->text = label;
+    other.RunFrame();
+    EXPECT_FALSE(tag->IsCovered());
+}
+
+}  // namespace
+}  // namespace parkour

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <glm/common.hpp>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
@@ -97,34 +98,38 @@ vec3 Bricks(vec3 color, vec2 uv) {
     float mortar = max(Lines(t.x, 0.025), Lines(t.y, 0.05));
     return color * tone * (1.0 - 0.3 * mortar);
 }
-vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
+// MATERIAL is the program's own material: each is compiled apart, so a pixel works out only
+// its own pattern (the software drivers run every branch of a shader, taken or not).
+vec3 Patterned(vec3 color, vec3 p, vec3 n) {
     vec2 uv = Across(p, n);
     bool top = n.y > 0.5;
-    if (material == 1) return Tiles(color, uv, 1.0);
-    if (material == 2) return top ? Tiles(color, uv, 0.5) : Bricks(color, uv);
-    if (material == 3) return mix(color, vec3(0.07, 0.06, 0.05), Bands((uv.x + uv.y) * 2.5));
-    if (material == 4) {
-        float plank = floor(uv.x / 0.3);
-        float tone = 0.85 + 0.2 * Hash(vec2(plank, 3.0));
-        float grain = 0.94 + 0.06 * sin(uv.y * 23.0 + Hash(vec2(plank, 7.0)) * 40.0);
-        return color * tone * grain * (1.0 - 0.45 * Lines(uv.x / 0.3, 0.04));
-    }
-    if (material == 5) {
-        float bar = Lines(uv.x / 0.4, 0.16) * (top ? 0.0 : 1.0);
-        float beam = Lines((uv.y - 0.3) / 2.2, 0.05);
-        return color * mix(0.55, 1.25, max(bar, beam));
-    }
-    if (material == 6) {
-        if (top) return Tiles(color, uv, 1.0);
-        return color * (0.75 + 0.5 * Lines(uv.y / 0.35, 0.12));
-    }
-    if (material == 7) return top ? Tiles(color * 1.12, uv, 0.5) : color * 0.78;
-    if (material == 8) {
-        float w = sin(p.x * 1.7 + sin(p.z * 2.3)) * sin(p.z * 1.3 + sin(p.x * 2.9));
-        return mix(color * 0.55, min(color * 1.6 + vec3(0.2, 0.1, 0.0), vec3(1.0)),
-                   smoothstep(-0.2, 0.6, w));
-    }
+#if MATERIAL == 1
+    return Tiles(color, uv, 1.0);
+#elif MATERIAL == 2
+    return top ? Tiles(color, uv, 0.5) : Bricks(color, uv);
+#elif MATERIAL == 3
+    return mix(color, vec3(0.07, 0.06, 0.05), Bands((uv.x + uv.y) * 2.5));
+#elif MATERIAL == 4
+    float plank = floor(uv.x / 0.3);
+    float tone = 0.85 + 0.2 * Hash(vec2(plank, 3.0));
+    float grain = 0.94 + 0.06 * sin(uv.y * 23.0 + Hash(vec2(plank, 7.0)) * 40.0);
+    return color * tone * grain * (1.0 - 0.45 * Lines(uv.x / 0.3, 0.04));
+#elif MATERIAL == 5
+    float bar = Lines(uv.x / 0.4, 0.16) * (top ? 0.0 : 1.0);
+    float beam = Lines((uv.y - 0.3) / 2.2, 0.05);
+    return color * mix(0.55, 1.25, max(bar, beam));
+#elif MATERIAL == 6
+    if (top) return Tiles(color, uv, 1.0);
+    return color * (0.75 + 0.5 * Lines(uv.y / 0.35, 0.12));
+#elif MATERIAL == 7
+    return top ? Tiles(color * 1.12, uv, 0.5) : color * 0.78;
+#elif MATERIAL == 8
+    float w = sin(p.x * 1.7 + sin(p.z * 2.3)) * sin(p.z * 1.3 + sin(p.x * 2.9));
+    return mix(color * 0.55, min(color * 1.6 + vec3(0.2, 0.1, 0.0), vec3(1.0)),
+               smoothstep(-0.2, 0.6, w));
+#else
     return color;
+#endif
 }
 // 1 in the sun, 0 in shadow: one tap of the sun's depth, compared and blended over the four
 // nearest texels (a soft edge a texel wide at the cost of one read), and the sun again
@@ -165,7 +170,7 @@ void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye.xyz - vWorld;
     if (dot(n, toEye) < 0.0) n = -n;
-    vec3 base = Patterned(vColor.rgb, int(vLook.y + 0.5), vWorld, n);
+    vec3 base = Patterned(vColor.rgb, vWorld, n);
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
     if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
@@ -230,6 +235,11 @@ constexpr int kRoughSegments = 6;
 constexpr GLsizei kShadowMapSize = 1024;
 constexpr float kShadowReach = 24.f;
 constexpr float kShadowAhead = 12.f;
+// The grid the map's centre moves on, metres: 64 texels, so a runner crosses it about every
+// half second and the still level's depth is drawn again then.
+constexpr float kShadowSnap = 3.f;
+static_assert(kShadowSnap * kShadowMapSize / (2.f * kShadowReach) == 64.f,
+              "the map moves by whole texels");
 // The sun's eye for the map stands this far back towards it, and sees this deep.
 constexpr float kSunBack = 60.f;
 constexpr float kSunDepth = 120.f;
@@ -247,23 +257,25 @@ glm::vec3 Rgb(const glm::vec4& c) {
 }
 
 // From the world into the sun's shadow map's clip space: a square kShadowReach either side of
-// a point ahead of the eye, seen along the light, moved only in whole texels so the shadows'
-// edges do not crawl as the camera moves.
+// a point ahead of the eye, seen along the light. The point moves on a grid of kShadowSnap
+// metres along the sun's axes (a whole number of texels), so the shadows' edges do not crawl
+// as the camera moves and the still level's depth stays valid until the grid is crossed.
 glm::mat4 SunView(const ViewSetup& view, const glm::vec3& toLight) {
     const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
     glm::vec3 ahead(forward.x, 0.f, forward.z);
     const float flat = glm::length(ahead);
     ahead = flat > 1e-4f ? ahead / flat : glm::vec3(0.f);
-    const glm::vec3 centre = view.eye + ahead * kShadowAhead;
     const glm::vec3 up =
         std::abs(toLight.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    // The sun's axes, as its eye below sees them.
+    const glm::mat3 axes(glm::lookAt(toLight, glm::vec3(0.f), up));
+    glm::vec3 inSun = axes * (view.eye + ahead * kShadowAhead);
+    if (!std::isfinite(inSun.x + inSun.y + inSun.z)) inSun = glm::vec3(0.f);
+    inSun = glm::round(inSun / kShadowSnap) * kShadowSnap;
+    const glm::vec3 centre = glm::transpose(axes) * inSun;
     const glm::mat4 sunEye = glm::lookAt(centre + toLight * kSunBack, centre, up);
-    glm::mat4 projection =
+    const glm::mat4 projection =
         glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.f, kSunDepth);
-    const glm::vec4 origin = projection * sunEye * glm::vec4(0.f, 0.f, 0.f, 1.f);
-    const float half = static_cast<float>(kShadowMapSize) * 0.5f;
-    projection[3][0] += (std::round(origin.x * half) - origin.x * half) / half;
-    projection[3][1] += (std::round(origin.y * half) - origin.y * half) / half;
     return projection * sunEye;
 }
 
@@ -290,14 +302,19 @@ Lighting LightingOf(const SceneLighting* source) {
 bool WorldPass::Build(platform::GraphicsApi api) {
     std::string error;
     const std::string vertex = std::string(kFrameBlockGlsl) + kVertexShader;
-    const std::string fragment = std::string(kFrameBlockGlsl) + kFragmentShader;
-    if (!program.Build(api, vertex, fragment, error)) {
-        Log::Error("Renderer: " + error);
-        return false;
+    for (int material = 0; material < kMaterialCount; ++material) {
+        const std::string fragment = "#define MATERIAL " + std::to_string(material) + "\n" +
+                                     kFrameBlockGlsl + kFragmentShader;
+        render_detail::GlProgram& program = programs[material];
+        if (!program.Build(api, vertex, fragment, error)) {
+            Log::Error("Renderer: " + error);
+            return false;
+        }
+        programIds[material] = program.Id();
+        UseFrameBlock(program.Id());
+        glUseProgram(program.Id());
+        glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
     }
-    UseFrameBlock(program.Id());
-    glUseProgram(program.Id());
-    glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
     glUseProgram(0);
     if (!BuildShadows(api) || !BuildSky(api)) return false;
     glGenBuffers(1, &frameBlock);
@@ -322,17 +339,14 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     return true;
 }
 
-bool WorldPass::BuildShadows(platform::GraphicsApi api) {
-    std::string error;
-    if (!shadowProgram.Build(api, std::string(kFrameBlockGlsl) + kShadowVertexShader,
-                             std::string(kFrameBlockGlsl) + kShadowFragmentShader, error)) {
-        Log::Error("Renderer: shadow map: " + error);
-        return false;
-    }
-    UseFrameBlock(shadowProgram.Id());
-    glGenTextures(1, &shadowMap);
+namespace {
+
+// A depth texture the size of the shadow map with its framebuffer; false when the driver
+// cannot draw into it.
+bool MakeShadowTarget(GLuint& texture, GLuint& framebuffer) {
+    glGenTextures(1, &texture);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering of compared depths: each tap is already a 2x2 blend of lit and shadowed.
@@ -345,14 +359,30 @@ bool WorldPass::BuildShadows(platform::GraphicsApi api) {
     glActiveTexture(GL_TEXTURE0);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    shadowsOn = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return complete;
+}
+
+}  // namespace
+
+bool WorldPass::BuildShadows(platform::GraphicsApi api) {
+    std::string error;
+    if (!shadowProgram.Build(api, std::string(kFrameBlockGlsl) + kShadowVertexShader,
+                             std::string(kFrameBlockGlsl) + kShadowFragmentShader, error)) {
+        Log::Error("Renderer: shadow map: " + error);
+        return false;
+    }
+    UseFrameBlock(shadowProgram.Id());
+    const bool live = MakeShadowTarget(shadowMap, shadowFramebuffer);
+    const bool still = MakeShadowTarget(stillShadowMap, stillShadowFramebuffer);
+    shadowsOn = live && still;
     // Without a usable map the world is drawn all in the sun, as before shadows.
     if (!shadowsOn) Log::Warning("Renderer: no shadow map (its framebuffer is incomplete)");
     return true;
@@ -374,6 +404,8 @@ WorldPass::~WorldPass() {
     if (skyVertexArray) glDeleteVertexArrays(1, &skyVertexArray);
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
     if (shadowMap) glDeleteTextures(1, &shadowMap);
+    if (stillShadowFramebuffer) glDeleteFramebuffers(1, &stillShadowFramebuffer);
+    if (stillShadowMap) glDeleteTextures(1, &stillShadowMap);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (frameBlock) glDeleteBuffers(1, &frameBlock);
 }
@@ -517,7 +549,7 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
 }
 
 void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting,
-                                 float pixelsPerMetre, bool world) {
+                                 float pixelsPerMetre, bool world, const glm::mat4& shadowMatrix) {
     FrameBlock block;
     block.viewProjection = view.projection * view.view;
     block.eye = glm::vec4(view.eye, 1.f);
@@ -527,7 +559,7 @@ void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting
     block.fogColor = glm::vec4(lighting.sky, 1.f);
     block.fog = {lighting.fogStart, lighting.fogEnd, pixelsPerMetre, 0.f};
     block.inverseViewProjection = glm::inverse(block.viewProjection);
-    block.shadowMatrix = SunView(view, lighting.toLight);
+    block.shadowMatrix = shadowMatrix;
     block.skyTop = glm::vec4(lighting.skyTop, 1.f);
     // A preview's figures stand on no ground: no shadow falls on them and no blob under them.
     const bool shadows = shadowsOn && world;
@@ -578,12 +610,21 @@ void PointInstances(GLuint buffer, std::size_t first) {
 
 }  // namespace
 
-void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
-                         RenderStats& stats) {
+void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
+                         bool shaded) {
+    const GLuint* inUse = nullptr;
     for (std::size_t i = 0; i < items.size();) {
         const GpuMesh* mesh = items[i].mesh;
+        const Material material = items[i].material;
         std::size_t end = i + 1;
-        while (end < items.size() && items[end].mesh == mesh) ++end;
+        while (end < items.size() && items[end].mesh == mesh &&
+               (!shaded || items[end].material == material))
+            ++end;
+        if (shaded) {
+            const GLuint& id = programIds[static_cast<int>(material)];
+            if (inUse != &id) glUseProgram(id);
+            inUse = &id;
+        }
         mesh->Bind();
         ++stats.meshSwitches;
         PointInstances(instanceBuffer, first + i);
@@ -594,16 +635,32 @@ void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
     }
 }
 
-void WorldPass::DrawShadowMap(RenderStats& stats) {
+void WorldPass::DrawStill(RenderStats& stats) {
+    for (int material = 0; material < kMaterialCount; ++material) {
+        if (!still.Has(static_cast<Material>(material))) continue;
+        glUseProgram(programIds[material]);
+        still.Draw(static_cast<Material>(material));
+        ++stats.drawCalls;
+    }
+    stats.triangles += still.Triangles();
+}
+
+void WorldPass::DrawStillShadow(RenderStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFramebuffer);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (still.Draw()) ++stats.drawCalls;
+    stats.triangles += still.Triangles();
+    ++stillShadowDraws;
+}
+
+void WorldPass::DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats) {
     // The caller's target (the window, or another pass's offscreen picture) comes back after.
     GLint target = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(shadowProgram.Id());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -611,9 +668,22 @@ void WorldPass::DrawShadowMap(RenderStats& stats) {
     glDisable(GL_BLEND);
     const int drawsBefore = stats.drawCalls;
     const int trianglesBefore = stats.triangles;
-    if (still.Draw()) ++stats.drawCalls;
-    stats.triangles += still.Triangles();
-    DrawRuns(opaque, 0, stats);
+    const bool current = stillShadowValid && stillShadowMatrix == shadowMatrix &&
+                         stillShadowBatchBuilds == still.Builds();
+    if (!current) {
+        DrawStillShadow(stats);
+        stillShadowValid = true;
+        stillShadowMatrix = shadowMatrix;
+        stillShadowBatchBuilds = still.Builds();
+    }
+    // A copy of depths of one format and size (a block copy in the software drivers), then
+    // what moves, over it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
+                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    DrawRuns(opaque, 0, stats, /*shaded=*/false);
     stats.shadowDraws = stats.drawCalls - drawsBefore;
     stats.shadowTriangles = stats.triangles - trianglesBefore;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -631,22 +701,23 @@ void WorldPass::DrawSky(RenderStats& stats) {
     ++stats.triangles;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(program.Id());
 }
 
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                       RenderStats& stats, bool withStill) {
-    // Solid things grouped by mesh, so each mesh is one instanced draw; see-through ones far
-    // to near (a run of one mesh among them is still one draw: copies are drawn in order).
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // Solid things grouped by material and mesh, so each is one instanced draw; see-through
+    // ones far to near (a run of one mesh among them is still one draw: copies are drawn in
+    // order).
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    UploadFrameBlock(view, lighting, pixelsPerMetre, withStill);
+    const glm::mat4 shadowMatrix = SunView(view, lighting.toLight);
+    UploadFrameBlock(view, lighting, pixelsPerMetre, withStill, shadowMatrix);
     UploadInstances();
-    if (shadowsOn && withStill) DrawShadowMap(stats);
+    if (shadowsOn && withStill) DrawShadowMap(shadowMatrix, stats);
 
-    glUseProgram(program.Id());
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
@@ -656,12 +727,12 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     if (withStill) {
-        if (still.Draw()) ++stats.drawCalls;
-        stats.triangles += still.Triangles();
+        DrawStill(stats);
         stats.batched = still.Members();
         stats.batchBuilds = still.Builds();
+        stats.stillShadowDraws = stillShadowDraws;
     }
-    DrawRuns(opaque, 0, stats);
+    DrawRuns(opaque, 0, stats, /*shaded=*/true);
     if (withStill) DrawSky(stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);
@@ -673,13 +744,12 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         frameParticles.clear();
-        glUseProgram(program.Id());
     }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawRuns(transparent, opaque.size(), stats);
+        DrawRuns(transparent, opaque.size(), stats, /*shaded=*/true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

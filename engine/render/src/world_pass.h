@@ -83,11 +83,21 @@ struct WorldPass {
                RenderStats& stats, bool withStill = true);
 
     bool ready = false;
-    render_detail::GlProgram program;
-    // The sun's depth from above, drawn each frame around where the camera looks.
+    // The lit mesh program, one per material.
+    render_detail::GlProgram programs[kMaterialCount];
+    GLuint programIds[kMaterialCount]{};
+    // The sun's depth from above around where the camera looks. The still level's depth is
+    // drawn into its own map only when the sun, the map's square (snapped to a coarse grid)
+    // or the static batch changes; each frame copies it into the map the shader reads and
+    // draws the moving things on top.
     render_detail::GlProgram shadowProgram;
     GLuint shadowMap = 0, shadowFramebuffer = 0;
+    GLuint stillShadowMap = 0, stillShadowFramebuffer = 0;
     bool shadowsOn = false;
+    bool stillShadowValid = false;
+    glm::mat4 stillShadowMatrix{1.f};
+    std::int64_t stillShadowBatchBuilds = -1;
+    std::int64_t stillShadowDraws = 0;
     // The sky's gradient, drawn behind everything (a triangle over the whole view).
     render_detail::GlProgram skyProgram;
     GLuint skyVertexArray = 0;
@@ -131,15 +141,22 @@ private:
     bool BuildSky(platform::GraphicsApi api);
     /// The frame's uniforms; `world` false for a preview's picture (no shadows, no blobs).
     void UploadFrameBlock(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
-                          bool world);
-    /// Draws the static batch and the solid things into the shadow map from the sun.
-    void DrawShadowMap(RenderStats& stats);
+                          bool world, const glm::mat4& shadowMatrix);
+    /// Makes the sun's shadow map for `shadowMatrix`: the still level's depth (drawn again
+    /// only when it is out of date) and the solid moving things over it.
+    void DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats);
+    /// Draws the static batch's depth into the still map.
+    void DrawStillShadow(RenderStats& stats);
     void DrawSky(RenderStats& stats);
     /// Fills the instance buffer with the lists, opaque first.
     void UploadInstances();
     /// Draws `items` (their instances starting at `first`), one instanced draw per run of
-    /// the same mesh.
-    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats);
+    /// the same mesh, and when `shaded` of the same material, through its program (else
+    /// with the program in use: the shadow map's).
+    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
+                  bool shaded);
+    /// Draws the static batch, one draw per material it holds.
+    void DrawStill(RenderStats& stats);
 };
 
 }  // namespace engine::render::detail

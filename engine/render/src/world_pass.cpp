@@ -54,6 +54,7 @@ void main() {
 // shimmer far off.
 constexpr const char* kFragmentShader = R"(
 uniform highp sampler2DShadow uShadowMap;
+uniform highp usampler2D uBlobCells;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -149,22 +150,23 @@ float Sunlit(vec3 p, vec3 n) {
     return mix(lit, 1.0, fade);
 }
 // How much a runner standing over the point darkens it: a soft blob under the feet that
-// widens and fades as the runner rises. Only the far-off ground skips the work (whole
-// patches of the screen at once); inside, no early exits: the software drivers run every
-// branch anyway.
-float Blobs(vec3 p, vec3 n, float distance) {
-    if (distance > 32.0) return 0.0;
-    float dark = 0.0;
-    int count = int(uRunnerCount.x);
-    for (int i = 0; i < count; ++i) {
-        vec4 r = uRunners[i];
-        float above = max(r.y - p.y, 0.0);
-        vec2 d = p.xz - r.xz;
-        float reach = r.w * (1.0 + 0.25 * above);
-        float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
-        dark = max(dark, blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15));
-    }
-    return dark * step(0.5, n.y);
+// widens and fades as the runner rises (to nothing 4 m up).
+float Blob(vec3 p, vec4 r) {
+    float above = max(r.y - p.y, 0.0);
+    vec2 d = p.xz - r.xz;
+    float reach = r.w * (1.0 + 0.25 * above);
+    float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
+    return blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15);
+}
+// The blobs over the point: the metre square it stands in names the (at most two) runners
+// whose blobs reach it, so a pixel works out two blobs however many runners there are.
+float Blobs(vec3 p, vec3 n) {
+    ivec2 cell = ivec2(floor((p.xz - uBlobGrid.xy) * uBlobGrid.z));
+    cell = clamp(cell, ivec2(0), ivec2(int(uBlobGrid.w) - 1));
+    uvec2 ids = texelFetch(uBlobCells, cell, 0).xy;
+    float first = Blob(p, uRunners[int(max(ids.x, 1u)) - 1]) * float(min(ids.x, 1u));
+    float second = Blob(p, uRunners[int(max(ids.y, 1u)) - 1]) * float(min(ids.y, 1u));
+    return max(max(first, second), 0.0) * step(0.5, n.y) * uRunnerCount.y;
 }
 void main() {
     vec3 n = normalize(vNormal);
@@ -174,7 +176,7 @@ void main() {
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
     if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
-    float blob = 1.0 - 0.55 * Blobs(vWorld, n, length(toEye));
+    float blob = 1.0 - 0.55 * Blobs(vWorld, n);
     vec3 lit = base * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse) * blob;
     vec3 color = mix(lit, base, vLook.x);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -247,6 +249,8 @@ constexpr float kSunDepth = 120.f;
 constexpr float kBlobDistance = 30.f;
 // The shadow map's texture unit (unit 0 stays the interface's).
 constexpr GLint kShadowUnit = 1;
+// The blob grid's texture unit.
+constexpr GLint kBlobUnit = 2;
 
 glm::mat4 Place(const glm::vec3& center, const glm::vec3& size) {
     return glm::scale(glm::translate(glm::mat4(1.f), center), size);
@@ -314,9 +318,20 @@ bool WorldPass::Build(platform::GraphicsApi api) {
         UseFrameBlock(program.Id());
         glUseProgram(program.Id());
         glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
+        glUniform1i(program.Uniform("uBlobCells"), kBlobUnit);
     }
     glUseProgram(0);
     if (!BuildShadows(api) || !BuildSky(api)) return false;
+    glGenTextures(1, &blobCells);
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8UI, kBlobGridCells, kBlobGridCells, 0, GL_RG_INTEGER,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
     glGenBuffers(1, &frameBlock);
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -406,6 +421,7 @@ WorldPass::~WorldPass() {
     if (shadowMap) glDeleteTextures(1, &shadowMap);
     if (stillShadowFramebuffer) glDeleteFramebuffers(1, &stillShadowFramebuffer);
     if (stillShadowMap) glDeleteTextures(1, &stillShadowMap);
+    if (blobCells) glDeleteTextures(1, &blobCells);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (frameBlock) glDeleteBuffers(1, &frameBlock);
 }
@@ -567,11 +583,44 @@ void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting
     block.shadow = {1.f / static_cast<float>(kShadowMapSize), shadows ? 1.f : 0.f, kShadowReach,
                     0.f};
     std::copy(runners, runners + blobs, block.runners);
-    block.runnerCount = glm::vec4(static_cast<float>(blobs), 0.f, 0.f, 0.f);
+    block.runnerCount = glm::vec4(static_cast<float>(blobs), blobs > 0 ? 1.f : 0.f, 0.f, 0.f);
+    block.blobGrid = glm::vec4(blobGridCorner.x, blobGridCorner.y, 1.f / kBlobCellMetres,
+                               static_cast<float>(kBlobGridCells));
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &block);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBlockBinding, frameBlock);
+}
+
+void WorldPass::UploadBlobCells() {
+    // Nearest first, so where more than two blobs meet the nearest two show.
+    std::sort(runners, runners + runnerCount, [this](const glm::vec4& a, const glm::vec4& b) {
+        return glm::length(glm::vec3(a) - eye) < glm::length(glm::vec3(b) - eye);
+    });
+    blobGridCorner = glm::floor(glm::vec2(eye.x, eye.z) / kBlobCellMetres) * kBlobCellMetres -
+                     glm::vec2(kBlobGridCells / 2) * kBlobCellMetres;
+    blobCellIds.fill(0);
+    for (int i = 0; i < runnerCount; ++i) {
+        const glm::vec4& r = runners[i];
+        // A blob reaches twice its radius at most (4 m up, where it has faded out).
+        const float reach = 2.f * r.w;
+        const glm::ivec2 low(glm::floor((glm::vec2(r.x, r.z) - reach - blobGridCorner) /
+                                        kBlobCellMetres));
+        const glm::ivec2 high(glm::floor((glm::vec2(r.x, r.z) + reach - blobGridCorner) /
+                                         kBlobCellMetres));
+        for (int z = std::max(low.y, 0); z <= std::min(high.y, kBlobGridCells - 1); ++z) {
+            for (int x = std::max(low.x, 0); x <= std::min(high.x, kBlobGridCells - 1); ++x) {
+                std::uint8_t* slots = &blobCellIds[static_cast<std::size_t>(z * kBlobGridCells + x) * 2];
+                std::uint8_t* free = slots[0] == 0 ? slots : slots[1] == 0 ? slots + 1 : nullptr;
+                if (free) *free = static_cast<std::uint8_t>(i + 1);
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBlobGridCells, kBlobGridCells, GL_RG_INTEGER,
+                    GL_UNSIGNED_BYTE, blobCellIds.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void WorldPass::UploadInstances() {
@@ -713,6 +762,7 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
     });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    if (withStill) UploadBlobCells();
     const glm::mat4 shadowMatrix = SunView(view, lighting.toLight);
     UploadFrameBlock(view, lighting, pixelsPerMetre, withStill, shadowMatrix);
     UploadInstances();
@@ -720,6 +770,8 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
 
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

@@ -3,6 +3,7 @@
 // from colliders, the static batch of still level pieces, and the frame's lists of moving
 // things, drawn instanced one mesh at a time.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/object.h"
@@ -103,6 +105,13 @@ struct WorldPass {
     GLuint skyVertexArray = 0;
     glm::vec4 runners[kMaxRunnerBlobs]{};
     int runnerCount = 0;
+    // Which runners' blobs reach each metre square around the eye (two a square, numbered
+    // from 1; 0 for none), so a pixel looks up its two instead of working out every blob.
+    static constexpr int kBlobGridCells = 64;
+    static constexpr float kBlobCellMetres = 1.f;
+    GLuint blobCells = 0;
+    glm::vec2 blobGridCorner{0.f};
+    std::array<std::uint8_t, kBlobGridCells * kBlobGridCells * 2> blobCellIds{};
     // The frame's uniforms (camera, light, fog), shared by the mesh and point programs.
     GLuint frameBlock = 0;
     GLuint instanceBuffer = 0;
@@ -148,6 +157,8 @@ private:
     /// Draws the static batch's depth into the still map.
     void DrawStillShadow(RenderStats& stats);
     void DrawSky(RenderStats& stats);
+    /// Fills the blob grid from this frame's runners.
+    void UploadBlobCells();
     /// Fills the instance buffer with the lists, opaque first.
     void UploadInstances();
     /// Draws `items` (their instances starting at `first`), one instanced draw per run of

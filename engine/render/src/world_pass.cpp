@@ -694,6 +694,26 @@ void WorldPass::DrawStill(RenderStats& stats) {
     stats.triangles += still.Triangles();
 }
 
+WorldPass::TexelRect WorldPass::MoverTexels(const glm::mat4& shadowMatrix) const {
+    TexelRect rect;
+    const float texelsPerMetre = static_cast<float>(kShadowMapSize) / (2.f * kShadowReach);
+    for (const DrawItem& item : opaque) {
+        const glm::vec4 at = shadowMatrix * item.model[3];
+        const float scale = std::max({glm::length(glm::vec3(item.model[0])),
+                                      glm::length(glm::vec3(item.model[1])),
+                                      glm::length(glm::vec3(item.model[2]))});
+        const float reach = item.mesh->Radius() * scale * texelsPerMetre + 2.f;
+        const glm::vec2 centre = (glm::vec2(at) * 0.5f + 0.5f) * static_cast<float>(kShadowMapSize);
+        if (!std::isfinite(centre.x + centre.y + reach)) return {0, 0, kShadowMapSize, kShadowMapSize};
+        rect.Add(static_cast<int>(std::floor(centre.x - reach)),
+                 static_cast<int>(std::floor(centre.y - reach)),
+                 static_cast<int>(std::ceil(centre.x + reach)),
+                 static_cast<int>(std::ceil(centre.y + reach)));
+    }
+    rect.Clamp(kShadowMapSize);
+    return rect;
+}
+
 void WorldPass::DrawStillShadow(RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFramebuffer);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -719,18 +739,25 @@ void WorldPass::DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats)
     const int trianglesBefore = stats.triangles;
     const bool current = stillShadowValid && stillShadowMatrix == shadowMatrix &&
                          stillShadowBatchBuilds == still.Builds();
+    // The map the shader reads is the still depth with last frame's moving things over it:
+    // only where those stood is the still depth copied back (all of it when it was drawn
+    // again), then this frame's are drawn.
+    TexelRect restore = lastMoverTexels;
     if (!current) {
         DrawStillShadow(stats);
         stillShadowValid = true;
         stillShadowMatrix = shadowMatrix;
         stillShadowBatchBuilds = still.Builds();
+        restore = {0, 0, kShadowMapSize, kShadowMapSize};
     }
-    // A copy of depths of one format and size (a block copy in the software drivers), then
-    // what moves, over it.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
-    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize,
-                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    if (!restore.Empty()) {
+        // A copy of depths of one format and size (a block copy in the software drivers).
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+        glBlitFramebuffer(restore.x0, restore.y0, restore.x1, restore.y1, restore.x0, restore.y0,
+                          restore.x1, restore.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    lastMoverTexels = MoverTexels(shadowMatrix);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     DrawRuns(opaque, 0, stats, /*shaded=*/false);
     stats.shadowDraws = stats.drawCalls - drawsBefore;

@@ -3,6 +3,7 @@
 // from colliders, the static batch of still level pieces, and the frame's lists of moving
 // things, drawn instanced one mesh at a time.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -100,6 +101,25 @@ struct WorldPass {
     glm::mat4 stillShadowMatrix{1.f};
     std::int64_t stillShadowBatchBuilds = -1;
     std::int64_t stillShadowDraws = 0;
+    /// A rectangle of the shadow map's texels, [x0, x1) by [y0, y1).
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        void Add(int ax0, int ay0, int ax1, int ay1) {
+            if (Empty()) {
+                *this = {ax0, ay0, ax1, ay1};
+                return;
+            }
+            x0 = std::min(x0, ax0), y0 = std::min(y0, ay0);
+            x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+        }
+        void Clamp(int size) {
+            x0 = std::clamp(x0, 0, size), y0 = std::clamp(y0, 0, size);
+            x1 = std::clamp(x1, 0, size), y1 = std::clamp(y1, 0, size);
+        }
+    };
+    // Where last frame's moving things were drawn into the map.
+    TexelRect lastMoverTexels;
     // The sky's gradient, drawn behind everything (a triangle over the whole view).
     render_detail::GlProgram skyProgram;
     GLuint skyVertexArray = 0;
@@ -154,6 +174,8 @@ private:
     /// Makes the sun's shadow map for `shadowMatrix`: the still level's depth (drawn again
     /// only when it is out of date) and the solid moving things over it.
     void DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats);
+    /// The texels this frame's solid moving things can cover in the map.
+    TexelRect MoverTexels(const glm::mat4& shadowMatrix) const;
     /// Draws the static batch's depth into the still map.
     void DrawStillShadow(RenderStats& stats);
     void DrawSky(RenderStats& stats);

@@ -112,7 +112,8 @@ void BM_World01Frame(benchmark::State& state) {
     state.counters["objects"] = drawn.objects;
     state.counters["batched"] = drawn.batched;
     state.counters["draws"] = drawn.drawCalls;
-    state.counters["batch_builds"] = static_cast<double>(drawn.batchBuilds - before.batchBuilds) / frames;
+    state.counters["batch_builds"] =
+        static_cast<double>(drawn.batchBuilds - before.batchBuilds) / frames;
     state.counters["still_shadow_draws"] =
         static_cast<double>(drawn.stillShadowDraws - before.stillShadowDraws) / frames;
     state.counters["triangles"] = drawn.triangles;

@@ -604,13 +604,14 @@ void WorldPass::UploadBlobCells() {
         const glm::vec4& r = runners[i];
         // A blob reaches twice its radius at most (4 m up, where it has faded out).
         const float reach = 2.f * r.w;
-        const glm::ivec2 low(glm::floor((glm::vec2(r.x, r.z) - reach - blobGridCorner) /
-                                        kBlobCellMetres));
-        const glm::ivec2 high(glm::floor((glm::vec2(r.x, r.z) + reach - blobGridCorner) /
-                                         kBlobCellMetres));
+        const glm::ivec2 low(
+            glm::floor((glm::vec2(r.x, r.z) - reach - blobGridCorner) / kBlobCellMetres));
+        const glm::ivec2 high(
+            glm::floor((glm::vec2(r.x, r.z) + reach - blobGridCorner) / kBlobCellMetres));
         for (int z = std::max(low.y, 0); z <= std::min(high.y, kBlobGridCells - 1); ++z) {
             for (int x = std::max(low.x, 0); x <= std::min(high.x, kBlobGridCells - 1); ++x) {
-                std::uint8_t* slots = &blobCellIds[static_cast<std::size_t>(z * kBlobGridCells + x) * 2];
+                std::uint8_t* slots =
+                    &blobCellIds[static_cast<std::size_t>(z * kBlobGridCells + x) * 2];
                 std::uint8_t* free = slots[0] == 0 ? slots : slots[1] == 0 ? slots + 1 : nullptr;
                 if (free) *free = static_cast<std::uint8_t>(i + 1);
             }
@@ -699,12 +700,13 @@ WorldPass::TexelRect WorldPass::MoverTexels(const glm::mat4& shadowMatrix) const
     const float texelsPerMetre = static_cast<float>(kShadowMapSize) / (2.f * kShadowReach);
     for (const DrawItem& item : opaque) {
         const glm::vec4 at = shadowMatrix * item.model[3];
-        const float scale = std::max({glm::length(glm::vec3(item.model[0])),
-                                      glm::length(glm::vec3(item.model[1])),
-                                      glm::length(glm::vec3(item.model[2]))});
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
         const float reach = item.mesh->Radius() * scale * texelsPerMetre + 2.f;
         const glm::vec2 centre = (glm::vec2(at) * 0.5f + 0.5f) * static_cast<float>(kShadowMapSize);
-        if (!std::isfinite(centre.x + centre.y + reach)) return {0, 0, kShadowMapSize, kShadowMapSize};
+        if (!std::isfinite(centre.x + centre.y + reach))
+            return {0, 0, kShadowMapSize, kShadowMapSize};
         rect.Add(static_cast<int>(std::floor(centre.x - reach)),
                  static_cast<int>(std::floor(centre.y - reach)),
                  static_cast<int>(std::ceil(centre.x + reach)),

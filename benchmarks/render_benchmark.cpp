@@ -11,7 +11,11 @@
 // `triangles`) and `ui_draws` (the interface's) for
 // `objects` drawn, of which `batched` from the static batch; `main_cpu_ms` the main thread's
 // CPU time (the game's step, our drawing code and the driver's share of the draw calls; the
-// rest of the frame is llvmpipe's worker threads filling pixels); `news` the operator new
+// rest of the frame is llvmpipe's worker threads filling pixels); `all_cpu_ms` the CPU time of
+// every thread of the process, those workers included (a software driver's share of the work,
+// which follows the pixels shaded and holds up better than `Time` on a loaded machine);
+// `still_shadow_draws` how often the still level's shadow depth was drawn again (when the
+// sun, the map's square or the static batch changed); `news` the operator new
 // calls (our code: the driver is C) and `mallocs` every heap allocation on the main thread,
 // the driver's included.
 #include <time.h>

@@ -675,12 +675,14 @@ void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first, 
             if (inUse != &id) glUseProgram(id);
             inUse = &id;
         }
-        mesh->Bind();
+        // The shadow map's texels are 4.7 cm: round things cast it from their coarser mesh.
+        const GpuMesh* drawn = !shaded && mesh->Coarser() ? mesh->Coarser() : mesh;
+        drawn->Bind();
         ++stats.meshSwitches;
         PointInstances(instanceBuffer, first + i);
-        mesh->DrawInstanced(static_cast<GLsizei>(end - i));
+        drawn->DrawInstanced(static_cast<GLsizei>(end - i));
         ++stats.drawCalls;
-        stats.triangles += mesh->Triangles() * static_cast<int>(end - i);
+        stats.triangles += drawn->Triangles() * static_cast<int>(end - i);
         i = end;
     }
 }

@@ -11,7 +11,11 @@
 // `triangles`) and `ui_draws` (the interface's) for
 // `objects` drawn, of which `batched` from the static batch; `main_cpu_ms` the main thread's
 // CPU time (the game's step, our drawing code and the driver's share of the draw calls; the
-// rest of the frame is llvmpipe's worker threads filling pixels); `news` the operator new
+// rest of the frame is llvmpipe's worker threads filling pixels); `all_cpu_ms` the CPU time of
+// every thread of the process, those workers included (a software driver's share of the work,
+// which follows the pixels shaded and holds up better than `Time` on a loaded machine);
+// `still_shadow_draws` how often the still level's shadow depth was drawn again (when the
+// sun, the map's square or the static batch changed); `news` the operator new
 // calls (our code: the driver is C) and `mallocs` every heap allocation on the main thread,
 // the driver's included.
 #include <time.h>
@@ -72,9 +76,9 @@ std::unique_ptr<GameSession> OpenWorld(engine::platform::GraphicsApi api, std::s
     return session;
 }
 
-double MainThreadSeconds() {
+double ClockSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
@@ -88,17 +92,21 @@ void BM_World01Frame(benchmark::State& state) {
         return;
     }
     engine::platform::Window& window = *session->GetWindow();
-    const std::int64_t buildsBefore =
-        session->GetEngine().Get<engine::render::Renderer>()->Stats().batchBuilds;
+    const engine::render::RenderStats before =
+        session->GetEngine().Get<engine::render::Renderer>()->Stats();
     const long long newsBefore = benchmarks::HeapAllocationCount();
     const long long mallocsBefore = benchmarks::ThreadMallocCount();
-    const double cpuBefore = MainThreadSeconds();
+    const double cpuBefore = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double allCpuBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
         session->RunFrame();
         window.Finish();
     }
     const double frames = static_cast<double>(state.iterations());
-    state.counters["main_cpu_ms"] = (MainThreadSeconds() - cpuBefore) * 1000.0 / frames;
+    state.counters["main_cpu_ms"] =
+        (ClockSeconds(CLOCK_THREAD_CPUTIME_ID) - cpuBefore) * 1000.0 / frames;
+    state.counters["all_cpu_ms"] =
+        (ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpuBefore) * 1000.0 / frames;
     state.counters["news"] =
         static_cast<double>(benchmarks::HeapAllocationCount() - newsBefore) / frames;
     state.counters["mallocs"] =
@@ -108,7 +116,10 @@ void BM_World01Frame(benchmark::State& state) {
     state.counters["objects"] = drawn.objects;
     state.counters["batched"] = drawn.batched;
     state.counters["draws"] = drawn.drawCalls;
-    state.counters["batch_builds"] = static_cast<double>(drawn.batchBuilds - buildsBefore) / frames;
+    state.counters["batch_builds"] =
+        static_cast<double>(drawn.batchBuilds - before.batchBuilds) / frames;
+    state.counters["still_shadow_draws"] =
+        static_cast<double>(drawn.stillShadowDraws - before.stillShadowDraws) / frames;
     state.counters["triangles"] = drawn.triangles;
     state.counters["shadow_draws"] = drawn.shadowDraws;
     state.counters["shadow_triangles"] = drawn.shadowTriangles;

@@ -114,6 +114,9 @@ EOF
 
 echo
 echo "A drawn frame of World 01 (render_benchmark; see the README's \"Frame time\"):"
+# A second at least per repetition: the first frames after the settling still build the
+# static batch and make text.
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "$build/benchmarks/render_benchmark" \
-    --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true 2>/dev/null |
+    --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+    --benchmark_min_time=1 2>/dev/null |
     grep -E "^BM_" | grep -vE "_(mean|stddev|cv)\b" || true

@@ -34,9 +34,12 @@ layout(std140) uniform Frame {
     // One texel of the shadow map (0..1 units); 1 when shadows are on; the map's reach,
     // metres; the depth bias of a lookup (0..1 units).
     vec4 uShadow;
-    // The feet of each runner (xyz) and its blob's radius (w); x of uRunnerCount: how many.
+    // The feet of each runner (xyz) and its blob's radius (w); x of uRunnerCount: how many,
+    // y: 1 when blobs are drawn.
     vec4 uRunners[8];
     vec4 uRunnerCount;
+    // The blob grid: its corner's x and z, metres; cells a metre; cells a side.
+    vec4 uBlobGrid;
 };
 )";
 
@@ -55,8 +58,9 @@ struct FrameBlock {
     glm::vec4 shadow{0.f};
     glm::vec4 runners[kMaxRunnerBlobs]{};
     glm::vec4 runnerCount{0.f};
+    glm::vec4 blobGrid{0.f};
 };
-static_assert(sizeof(FrameBlock) == 160 + 2 * 64 + 2 * 16 + kMaxRunnerBlobs * 16 + 16,
+static_assert(sizeof(FrameBlock) == 160 + 2 * 64 + 2 * 16 + kMaxRunnerBlobs * 16 + 2 * 16,
               "std140 layout of the Frame block");
 
 /// Makes `program` read its Frame block from the frame's binding point.

@@ -94,12 +94,23 @@ void StaticBatch::Rebuild() {
         if (note.inBatch && note.notedFrame != frame_) note.moved = true;
         note.inBatch = false;
     }
+    // Members are kept together by material, so each material is one range of indices.
+    joining_.clear();
     for (const StillNote* noted : noted_) {
-        auto& note = const_cast<StillNote&>(*noted);
-        if (!Joins(note)) continue;
+        if (Joins(*noted)) joining_.push_back(noted);
+    }
+    std::stable_sort(joining_.begin(), joining_.end(), [](const StillNote* a, const StillNote* b) {
+        return a->material < b->material;
+    });
+    for (Range& range : ranges_) range = {};
+    for (const StillNote* joining : joining_) {
+        auto& note = const_cast<StillNote&>(*joining);
         note.inBatch = true;
         ++members_;
+        Range& range = ranges_[static_cast<int>(note.material)];
+        if (range.count == 0) range.first = static_cast<GLsizei>(indices_.size());
         Append(note);
+        range.count = static_cast<GLsizei>(indices_.size()) - range.first;
     }
     membersSeen_ = members_;
     ++builds_;
@@ -161,6 +172,16 @@ bool StaticBatch::Draw() const {
     SetIdentityInstance();
     glDrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
     return true;
+}
+
+void StaticBatch::Draw(Material material) const {
+    const Range& range = ranges_[static_cast<int>(material)];
+    if (range.count == 0) return;
+    glBindVertexArray(vao_);
+    SetIdentityInstance();
+    glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::size_t>(range.first) *
+                                                 sizeof(std::uint32_t)));
 }
 
 void StaticBatch::Sweep() {

@@ -24,6 +24,9 @@
 
 namespace engine::render::detail {
 
+/// How many materials there are (`Material` counts from 0).
+inline constexpr int kMaterialCount = static_cast<int>(Material::Lava) + 1;
+
 /// What the batch knows of one mesh renderer.
 struct StillNote {
     Ref<const Component> owner;
@@ -61,9 +64,12 @@ public:
     /// The renderers noted this frame; those not in the batch are the caller's to draw.
     const std::vector<const StillNote*>& Noted() const { return noted_; }
 
-    /// Draws the batch with the mesh program in use (nothing when it is empty); true when it
+    /// Draws the batch with the program in use (nothing when it is empty); true when it
     /// drew.
     bool Draw() const;
+    /// Whether the batch holds pieces of `material`, and draws only those (kept together).
+    bool Has(Material material) const { return ranges_[static_cast<int>(material)].count > 0; }
+    void Draw(Material material) const;
     int Members() const { return members_; }
     int Triangles() const { return indexCount_ / 3; }
     std::int64_t Builds() const { return builds_; }
@@ -94,6 +100,11 @@ private:
     std::int64_t frame_ = 0;
     GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
     GLsizei indexCount_ = 0;
+    struct Range {
+        GLsizei first = 0, count = 0;
+    };
+    Range ranges_[kMaterialCount]{};
+    std::vector<const StillNote*> joining_;
 };
 
 }  // namespace engine::render::detail

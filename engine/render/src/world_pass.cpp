@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include <glm/common.hpp>
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 #include <glm/geometric.hpp>
@@ -53,6 +54,7 @@ void main() {
 // shimmer far off.
 constexpr const char* kFragmentShader = R"(
 uniform highp sampler2DShadow uShadowMap;
+uniform highp usampler2D uBlobCells;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -97,34 +99,38 @@ vec3 Bricks(vec3 color, vec2 uv) {
     float mortar = max(Lines(t.x, 0.025), Lines(t.y, 0.05));
     return color * tone * (1.0 - 0.3 * mortar);
 }
-vec3 Patterned(vec3 color, int material, vec3 p, vec3 n) {
+// MATERIAL is the program's own material: each is compiled apart, so a pixel works out only
+// its own pattern (the software drivers run every branch of a shader, taken or not).
+vec3 Patterned(vec3 color, vec3 p, vec3 n) {
     vec2 uv = Across(p, n);
     bool top = n.y > 0.5;
-    if (material == 1) return Tiles(color, uv, 1.0);
-    if (material == 2) return top ? Tiles(color, uv, 0.5) : Bricks(color, uv);
-    if (material == 3) return mix(color, vec3(0.07, 0.06, 0.05), Bands((uv.x + uv.y) * 2.5));
-    if (material == 4) {
-        float plank = floor(uv.x / 0.3);
-        float tone = 0.85 + 0.2 * Hash(vec2(plank, 3.0));
-        float grain = 0.94 + 0.06 * sin(uv.y * 23.0 + Hash(vec2(plank, 7.0)) * 40.0);
-        return color * tone * grain * (1.0 - 0.45 * Lines(uv.x / 0.3, 0.04));
-    }
-    if (material == 5) {
-        float bar = Lines(uv.x / 0.4, 0.16) * (top ? 0.0 : 1.0);
-        float beam = Lines((uv.y - 0.3) / 2.2, 0.05);
-        return color * mix(0.55, 1.25, max(bar, beam));
-    }
-    if (material == 6) {
-        if (top) return Tiles(color, uv, 1.0);
-        return color * (0.75 + 0.5 * Lines(uv.y / 0.35, 0.12));
-    }
-    if (material == 7) return top ? Tiles(color * 1.12, uv, 0.5) : color * 0.78;
-    if (material == 8) {
-        float w = sin(p.x * 1.7 + sin(p.z * 2.3)) * sin(p.z * 1.3 + sin(p.x * 2.9));
-        return mix(color * 0.55, min(color * 1.6 + vec3(0.2, 0.1, 0.0), vec3(1.0)),
-                   smoothstep(-0.2, 0.6, w));
-    }
+#if MATERIAL == 1
+    return Tiles(color, uv, 1.0);
+#elif MATERIAL == 2
+    return top ? Tiles(color, uv, 0.5) : Bricks(color, uv);
+#elif MATERIAL == 3
+    return mix(color, vec3(0.07, 0.06, 0.05), Bands((uv.x + uv.y) * 2.5));
+#elif MATERIAL == 4
+    float plank = floor(uv.x / 0.3);
+    float tone = 0.85 + 0.2 * Hash(vec2(plank, 3.0));
+    float grain = 0.94 + 0.06 * sin(uv.y * 23.0 + Hash(vec2(plank, 7.0)) * 40.0);
+    return color * tone * grain * (1.0 - 0.45 * Lines(uv.x / 0.3, 0.04));
+#elif MATERIAL == 5
+    float bar = Lines(uv.x / 0.4, 0.16) * (top ? 0.0 : 1.0);
+    float beam = Lines((uv.y - 0.3) / 2.2, 0.05);
+    return color * mix(0.55, 1.25, max(bar, beam));
+#elif MATERIAL == 6
+    if (top) return Tiles(color, uv, 1.0);
+    return color * (0.75 + 0.5 * Lines(uv.y / 0.35, 0.12));
+#elif MATERIAL == 7
+    return top ? Tiles(color * 1.12, uv, 0.5) : color * 0.78;
+#elif MATERIAL == 8
+    float w = sin(p.x * 1.7 + sin(p.z * 2.3)) * sin(p.z * 1.3 + sin(p.x * 2.9));
+    return mix(color * 0.55, min(color * 1.6 + vec3(0.2, 0.1, 0.0), vec3(1.0)),
+               smoothstep(-0.2, 0.6, w));
+#else
     return color;
+#endif
 }
 // 1 in the sun, 0 in shadow: one tap of the sun's depth, compared and blended over the four
 // nearest texels (a soft edge a texel wide at the cost of one read), and the sun again
@@ -144,32 +150,33 @@ float Sunlit(vec3 p, vec3 n) {
     return mix(lit, 1.0, fade);
 }
 // How much a runner standing over the point darkens it: a soft blob under the feet that
-// widens and fades as the runner rises. Only the far-off ground skips the work (whole
-// patches of the screen at once); inside, no early exits: the software drivers run every
-// branch anyway.
-float Blobs(vec3 p, vec3 n, float distance) {
-    if (distance > 32.0) return 0.0;
-    float dark = 0.0;
-    int count = int(uRunnerCount.x);
-    for (int i = 0; i < count; ++i) {
-        vec4 r = uRunners[i];
-        float above = max(r.y - p.y, 0.0);
-        vec2 d = p.xz - r.xz;
-        float reach = r.w * (1.0 + 0.25 * above);
-        float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
-        dark = max(dark, blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15));
-    }
-    return dark * step(0.5, n.y);
+// widens and fades as the runner rises (to nothing 4 m up).
+float Blob(vec3 p, vec4 r) {
+    float above = max(r.y - p.y, 0.0);
+    vec2 d = p.xz - r.xz;
+    float reach = r.w * (1.0 + 0.25 * above);
+    float blob = 1.0 - smoothstep(0.0625 * reach * reach, reach * reach, dot(d, d));
+    return blob * (1.0 - above * 0.25) * step(p.y, r.y + 0.15);
+}
+// The blobs over the point: the metre square it stands in names the (at most two) runners
+// whose blobs reach it, so a pixel works out two blobs however many runners there are.
+float Blobs(vec3 p, vec3 n) {
+    ivec2 cell = ivec2(floor((p.xz - uBlobGrid.xy) * uBlobGrid.z));
+    cell = clamp(cell, ivec2(0), ivec2(int(uBlobGrid.w) - 1));
+    uvec2 ids = texelFetch(uBlobCells, cell, 0).xy;
+    float first = Blob(p, uRunners[int(max(ids.x, 1u)) - 1]) * float(min(ids.x, 1u));
+    float second = Blob(p, uRunners[int(max(ids.y, 1u)) - 1]) * float(min(ids.y, 1u));
+    return max(max(first, second), 0.0) * step(0.5, n.y) * uRunnerCount.y;
 }
 void main() {
     vec3 n = normalize(vNormal);
     vec3 toEye = uEye.xyz - vWorld;
     if (dot(n, toEye) < 0.0) n = -n;
-    vec3 base = Patterned(vColor.rgb, int(vLook.y + 0.5), vWorld, n);
+    vec3 base = Patterned(vColor.rgb, vWorld, n);
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
     if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
-    float blob = 1.0 - 0.55 * Blobs(vWorld, n, length(toEye));
+    float blob = 1.0 - 0.55 * Blobs(vWorld, n);
     vec3 lit = base * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse) * blob;
     vec3 color = mix(lit, base, vLook.x);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -230,6 +237,11 @@ constexpr int kRoughSegments = 6;
 constexpr GLsizei kShadowMapSize = 1024;
 constexpr float kShadowReach = 24.f;
 constexpr float kShadowAhead = 12.f;
+// The grid the map's centre moves on, metres: 64 texels, so a runner crosses it about every
+// half second and the still level's depth is drawn again then.
+constexpr float kShadowSnap = 3.f;
+static_assert(kShadowSnap * kShadowMapSize / (2.f * kShadowReach) == 64.f,
+              "the map moves by whole texels");
 // The sun's eye for the map stands this far back towards it, and sees this deep.
 constexpr float kSunBack = 60.f;
 constexpr float kSunDepth = 120.f;
@@ -237,6 +249,8 @@ constexpr float kSunDepth = 120.f;
 constexpr float kBlobDistance = 30.f;
 // The shadow map's texture unit (unit 0 stays the interface's).
 constexpr GLint kShadowUnit = 1;
+// The blob grid's texture unit.
+constexpr GLint kBlobUnit = 2;
 
 glm::mat4 Place(const glm::vec3& center, const glm::vec3& size) {
     return glm::scale(glm::translate(glm::mat4(1.f), center), size);
@@ -247,23 +261,25 @@ glm::vec3 Rgb(const glm::vec4& c) {
 }
 
 // From the world into the sun's shadow map's clip space: a square kShadowReach either side of
-// a point ahead of the eye, seen along the light, moved only in whole texels so the shadows'
-// edges do not crawl as the camera moves.
+// a point ahead of the eye, seen along the light. The point moves on a grid of kShadowSnap
+// metres along the sun's axes (a whole number of texels), so the shadows' edges do not crawl
+// as the camera moves and the still level's depth stays valid until the grid is crossed.
 glm::mat4 SunView(const ViewSetup& view, const glm::vec3& toLight) {
     const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
     glm::vec3 ahead(forward.x, 0.f, forward.z);
     const float flat = glm::length(ahead);
     ahead = flat > 1e-4f ? ahead / flat : glm::vec3(0.f);
-    const glm::vec3 centre = view.eye + ahead * kShadowAhead;
     const glm::vec3 up =
         std::abs(toLight.y) > 0.99f ? glm::vec3(0.f, 0.f, 1.f) : glm::vec3(0.f, 1.f, 0.f);
+    // The sun's axes, as its eye below sees them.
+    const glm::mat3 axes(glm::lookAt(toLight, glm::vec3(0.f), up));
+    glm::vec3 inSun = axes * (view.eye + ahead * kShadowAhead);
+    if (!std::isfinite(inSun.x + inSun.y + inSun.z)) inSun = glm::vec3(0.f);
+    inSun = glm::round(inSun / kShadowSnap) * kShadowSnap;
+    const glm::vec3 centre = glm::transpose(axes) * inSun;
     const glm::mat4 sunEye = glm::lookAt(centre + toLight * kSunBack, centre, up);
-    glm::mat4 projection =
+    const glm::mat4 projection =
         glm::ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 0.f, kSunDepth);
-    const glm::vec4 origin = projection * sunEye * glm::vec4(0.f, 0.f, 0.f, 1.f);
-    const float half = static_cast<float>(kShadowMapSize) * 0.5f;
-    projection[3][0] += (std::round(origin.x * half) - origin.x * half) / half;
-    projection[3][1] += (std::round(origin.y * half) - origin.y * half) / half;
     return projection * sunEye;
 }
 
@@ -290,16 +306,32 @@ Lighting LightingOf(const SceneLighting* source) {
 bool WorldPass::Build(platform::GraphicsApi api) {
     std::string error;
     const std::string vertex = std::string(kFrameBlockGlsl) + kVertexShader;
-    const std::string fragment = std::string(kFrameBlockGlsl) + kFragmentShader;
-    if (!program.Build(api, vertex, fragment, error)) {
-        Log::Error("Renderer: " + error);
-        return false;
+    for (int material = 0; material < kMaterialCount; ++material) {
+        const std::string fragment = "#define MATERIAL " + std::to_string(material) + "\n" +
+                                     kFrameBlockGlsl + kFragmentShader;
+        render_detail::GlProgram& program = programs[material];
+        if (!program.Build(api, vertex, fragment, error)) {
+            Log::Error("Renderer: " + error);
+            return false;
+        }
+        programIds[material] = program.Id();
+        UseFrameBlock(program.Id());
+        glUseProgram(program.Id());
+        glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
+        glUniform1i(program.Uniform("uBlobCells"), kBlobUnit);
     }
-    UseFrameBlock(program.Id());
-    glUseProgram(program.Id());
-    glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
     glUseProgram(0);
     if (!BuildShadows(api) || !BuildSky(api)) return false;
+    glGenTextures(1, &blobCells);
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8UI, kBlobGridCells, kBlobGridCells, 0, GL_RG_INTEGER,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glActiveTexture(GL_TEXTURE0);
     glGenBuffers(1, &frameBlock);
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(FrameBlock), nullptr, GL_DYNAMIC_DRAW);
@@ -322,17 +354,14 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     return true;
 }
 
-bool WorldPass::BuildShadows(platform::GraphicsApi api) {
-    std::string error;
-    if (!shadowProgram.Build(api, std::string(kFrameBlockGlsl) + kShadowVertexShader,
-                             std::string(kFrameBlockGlsl) + kShadowFragmentShader, error)) {
-        Log::Error("Renderer: shadow map: " + error);
-        return false;
-    }
-    UseFrameBlock(shadowProgram.Id());
-    glGenTextures(1, &shadowMap);
+namespace {
+
+// A depth texture the size of the shadow map with its framebuffer; false when the driver
+// cannot draw into it.
+bool MakeShadowTarget(GLuint& texture, GLuint& framebuffer) {
+    glGenTextures(1, &texture);
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-    glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
     // Linear filtering of compared depths: each tap is already a 2x2 blend of lit and shadowed.
@@ -345,14 +374,30 @@ bool WorldPass::BuildShadows(platform::GraphicsApi api) {
     glActiveTexture(GL_TEXTURE0);
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &shadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap, 0);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, texture, 0);
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
-    shadowsOn = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return complete;
+}
+
+}  // namespace
+
+bool WorldPass::BuildShadows(platform::GraphicsApi api) {
+    std::string error;
+    if (!shadowProgram.Build(api, std::string(kFrameBlockGlsl) + kShadowVertexShader,
+                             std::string(kFrameBlockGlsl) + kShadowFragmentShader, error)) {
+        Log::Error("Renderer: shadow map: " + error);
+        return false;
+    }
+    UseFrameBlock(shadowProgram.Id());
+    const bool live = MakeShadowTarget(shadowMap, shadowFramebuffer);
+    const bool still = MakeShadowTarget(stillShadowMap, stillShadowFramebuffer);
+    shadowsOn = live && still;
     // Without a usable map the world is drawn all in the sun, as before shadows.
     if (!shadowsOn) Log::Warning("Renderer: no shadow map (its framebuffer is incomplete)");
     return true;
@@ -374,6 +419,9 @@ WorldPass::~WorldPass() {
     if (skyVertexArray) glDeleteVertexArrays(1, &skyVertexArray);
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
     if (shadowMap) glDeleteTextures(1, &shadowMap);
+    if (stillShadowFramebuffer) glDeleteFramebuffers(1, &stillShadowFramebuffer);
+    if (stillShadowMap) glDeleteTextures(1, &stillShadowMap);
+    if (blobCells) glDeleteTextures(1, &blobCells);
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
     if (frameBlock) glDeleteBuffers(1, &frameBlock);
 }
@@ -517,7 +565,7 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
 }
 
 void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting,
-                                 float pixelsPerMetre, bool world) {
+                                 float pixelsPerMetre, bool world, const glm::mat4& shadowMatrix) {
     FrameBlock block;
     block.viewProjection = view.projection * view.view;
     block.eye = glm::vec4(view.eye, 1.f);
@@ -527,7 +575,7 @@ void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting
     block.fogColor = glm::vec4(lighting.sky, 1.f);
     block.fog = {lighting.fogStart, lighting.fogEnd, pixelsPerMetre, 0.f};
     block.inverseViewProjection = glm::inverse(block.viewProjection);
-    block.shadowMatrix = SunView(view, lighting.toLight);
+    block.shadowMatrix = shadowMatrix;
     block.skyTop = glm::vec4(lighting.skyTop, 1.f);
     // A preview's figures stand on no ground: no shadow falls on them and no blob under them.
     const bool shadows = shadowsOn && world;
@@ -535,11 +583,45 @@ void WorldPass::UploadFrameBlock(const ViewSetup& view, const Lighting& lighting
     block.shadow = {1.f / static_cast<float>(kShadowMapSize), shadows ? 1.f : 0.f, kShadowReach,
                     0.f};
     std::copy(runners, runners + blobs, block.runners);
-    block.runnerCount = glm::vec4(static_cast<float>(blobs), 0.f, 0.f, 0.f);
+    block.runnerCount = glm::vec4(static_cast<float>(blobs), blobs > 0 ? 1.f : 0.f, 0.f, 0.f);
+    block.blobGrid = glm::vec4(blobGridCorner.x, blobGridCorner.y, 1.f / kBlobCellMetres,
+                               static_cast<float>(kBlobGridCells));
     glBindBuffer(GL_UNIFORM_BUFFER, frameBlock);
     glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(FrameBlock), &block);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
     glBindBufferBase(GL_UNIFORM_BUFFER, kFrameBlockBinding, frameBlock);
+}
+
+void WorldPass::UploadBlobCells() {
+    // Nearest first, so where more than two blobs meet the nearest two show.
+    std::sort(runners, runners + runnerCount, [this](const glm::vec4& a, const glm::vec4& b) {
+        return glm::length(glm::vec3(a) - eye) < glm::length(glm::vec3(b) - eye);
+    });
+    blobGridCorner = glm::floor(glm::vec2(eye.x, eye.z) / kBlobCellMetres) * kBlobCellMetres -
+                     glm::vec2(kBlobGridCells / 2) * kBlobCellMetres;
+    blobCellIds.fill(0);
+    for (int i = 0; i < runnerCount; ++i) {
+        const glm::vec4& r = runners[i];
+        // A blob reaches twice its radius at most (4 m up, where it has faded out).
+        const float reach = 2.f * r.w;
+        const glm::ivec2 low(
+            glm::floor((glm::vec2(r.x, r.z) - reach - blobGridCorner) / kBlobCellMetres));
+        const glm::ivec2 high(
+            glm::floor((glm::vec2(r.x, r.z) + reach - blobGridCorner) / kBlobCellMetres));
+        for (int z = std::max(low.y, 0); z <= std::min(high.y, kBlobGridCells - 1); ++z) {
+            for (int x = std::max(low.x, 0); x <= std::min(high.x, kBlobGridCells - 1); ++x) {
+                std::uint8_t* slots =
+                    &blobCellIds[static_cast<std::size_t>(z * kBlobGridCells + x) * 2];
+                std::uint8_t* free = slots[0] == 0 ? slots : slots[1] == 0 ? slots + 1 : nullptr;
+                if (free) *free = static_cast<std::uint8_t>(i + 1);
+            }
+        }
+    }
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBlobGridCells, kBlobGridCells, GL_RG_INTEGER,
+                    GL_UNSIGNED_BYTE, blobCellIds.data());
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void WorldPass::UploadInstances() {
@@ -578,32 +660,80 @@ void PointInstances(GLuint buffer, std::size_t first) {
 
 }  // namespace
 
-void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first,
-                         RenderStats& stats) {
+void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
+                         bool shaded) {
+    const GLuint* inUse = nullptr;
     for (std::size_t i = 0; i < items.size();) {
         const GpuMesh* mesh = items[i].mesh;
+        const Material material = items[i].material;
         std::size_t end = i + 1;
-        while (end < items.size() && items[end].mesh == mesh) ++end;
-        mesh->Bind();
+        while (end < items.size() && items[end].mesh == mesh &&
+               (!shaded || items[end].material == material))
+            ++end;
+        if (shaded) {
+            const GLuint& id = programIds[static_cast<int>(material)];
+            if (inUse != &id) glUseProgram(id);
+            inUse = &id;
+        }
+        // The shadow map's texels are 4.7 cm: round things cast it from their coarser mesh.
+        const GpuMesh* drawn = !shaded && mesh->Coarser() ? mesh->Coarser() : mesh;
+        drawn->Bind();
         ++stats.meshSwitches;
         PointInstances(instanceBuffer, first + i);
-        mesh->DrawInstanced(static_cast<GLsizei>(end - i));
+        drawn->DrawInstanced(static_cast<GLsizei>(end - i));
         ++stats.drawCalls;
-        stats.triangles += mesh->Triangles() * static_cast<int>(end - i);
+        stats.triangles += drawn->Triangles() * static_cast<int>(end - i);
         i = end;
     }
 }
 
-void WorldPass::DrawShadowMap(RenderStats& stats) {
+void WorldPass::DrawStill(RenderStats& stats) {
+    for (int material = 0; material < kMaterialCount; ++material) {
+        if (!still.Has(static_cast<Material>(material))) continue;
+        glUseProgram(programIds[material]);
+        still.Draw(static_cast<Material>(material));
+        ++stats.drawCalls;
+    }
+    stats.triangles += still.Triangles();
+}
+
+WorldPass::TexelRect WorldPass::MoverTexels(const glm::mat4& shadowMatrix) const {
+    TexelRect rect;
+    const float texelsPerMetre = static_cast<float>(kShadowMapSize) / (2.f * kShadowReach);
+    for (const DrawItem& item : opaque) {
+        const glm::vec4 at = shadowMatrix * item.model[3];
+        const float scale =
+            std::max({glm::length(glm::vec3(item.model[0])), glm::length(glm::vec3(item.model[1])),
+                      glm::length(glm::vec3(item.model[2]))});
+        const float reach = item.mesh->Radius() * scale * texelsPerMetre + 2.f;
+        const glm::vec2 centre = (glm::vec2(at) * 0.5f + 0.5f) * static_cast<float>(kShadowMapSize);
+        if (!std::isfinite(centre.x + centre.y + reach))
+            return {0, 0, kShadowMapSize, kShadowMapSize};
+        rect.Add(static_cast<int>(std::floor(centre.x - reach)),
+                 static_cast<int>(std::floor(centre.y - reach)),
+                 static_cast<int>(std::ceil(centre.x + reach)),
+                 static_cast<int>(std::ceil(centre.y + reach)));
+    }
+    rect.Clamp(kShadowMapSize);
+    return rect;
+}
+
+void WorldPass::DrawStillShadow(RenderStats& stats) {
+    glBindFramebuffer(GL_FRAMEBUFFER, stillShadowFramebuffer);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (still.Draw()) ++stats.drawCalls;
+    stats.triangles += still.Triangles();
+    ++stillShadowDraws;
+}
+
+void WorldPass::DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats) {
     // The caller's target (the window, or another pass's offscreen picture) comes back after.
     GLint target = 0;
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(shadowProgram.Id());
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -611,9 +741,29 @@ void WorldPass::DrawShadowMap(RenderStats& stats) {
     glDisable(GL_BLEND);
     const int drawsBefore = stats.drawCalls;
     const int trianglesBefore = stats.triangles;
-    if (still.Draw()) ++stats.drawCalls;
-    stats.triangles += still.Triangles();
-    DrawRuns(opaque, 0, stats);
+    const bool current = stillShadowValid && stillShadowMatrix == shadowMatrix &&
+                         stillShadowBatchBuilds == still.Builds();
+    // The map the shader reads is the still depth with last frame's moving things over it:
+    // only where those stood is the still depth copied back (all of it when it was drawn
+    // again), then this frame's are drawn.
+    TexelRect restore = lastMoverTexels;
+    if (!current) {
+        DrawStillShadow(stats);
+        stillShadowValid = true;
+        stillShadowMatrix = shadowMatrix;
+        stillShadowBatchBuilds = still.Builds();
+        restore = {0, 0, kShadowMapSize, kShadowMapSize};
+    }
+    if (!restore.Empty()) {
+        // A copy of depths of one format and size (a block copy in the software drivers).
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, stillShadowFramebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFramebuffer);
+        glBlitFramebuffer(restore.x0, restore.y0, restore.x1, restore.y1, restore.x0, restore.y0,
+                          restore.x1, restore.y1, GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    lastMoverTexels = MoverTexels(shadowMatrix);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    DrawRuns(opaque, 0, stats, /*shaded=*/false);
     stats.shadowDraws = stats.drawCalls - drawsBefore;
     stats.shadowTriangles = stats.triangles - trianglesBefore;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -631,24 +781,28 @@ void WorldPass::DrawSky(RenderStats& stats) {
     ++stats.triangles;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    glUseProgram(program.Id());
 }
 
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                       RenderStats& stats, bool withStill) {
-    // Solid things grouped by mesh, so each mesh is one instanced draw; see-through ones far
-    // to near (a run of one mesh among them is still one draw: copies are drawn in order).
-    std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    // Solid things grouped by material and mesh, so each is one instanced draw; see-through
+    // ones far to near (a run of one mesh among them is still one draw: copies are drawn in
+    // order).
+    std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+    });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
-    UploadFrameBlock(view, lighting, pixelsPerMetre, withStill);
+    if (withStill) UploadBlobCells();
+    const glm::mat4 shadowMatrix = SunView(view, lighting.toLight);
+    UploadFrameBlock(view, lighting, pixelsPerMetre, withStill, shadowMatrix);
     UploadInstances();
-    if (shadowsOn && withStill) DrawShadowMap(stats);
+    if (shadowsOn && withStill) DrawShadowMap(shadowMatrix, stats);
 
-    glUseProgram(program.Id());
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
+    glActiveTexture(GL_TEXTURE0 + kBlobUnit);
+    glBindTexture(GL_TEXTURE_2D, blobCells);
     glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -656,12 +810,12 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     if (withStill) {
-        if (still.Draw()) ++stats.drawCalls;
-        stats.triangles += still.Triangles();
+        DrawStill(stats);
         stats.batched = still.Members();
         stats.batchBuilds = still.Builds();
+        stats.stillShadowDraws = stillShadowDraws;
     }
-    DrawRuns(opaque, 0, stats);
+    DrawRuns(opaque, 0, stats, /*shaded=*/true);
     if (withStill) DrawSky(stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);
@@ -673,13 +827,12 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
         frameParticles.clear();
-        glUseProgram(program.Id());
     }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawRuns(transparent, opaque.size(), stats);
+        DrawRuns(transparent, opaque.size(), stats, /*shaded=*/true);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

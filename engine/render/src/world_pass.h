@@ -3,6 +3,8 @@
 // from colliders, the static batch of still level pieces, and the frame's lists of moving
 // things, drawn instanced one mesh at a time.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/object.h"
@@ -83,16 +86,52 @@ struct WorldPass {
                RenderStats& stats, bool withStill = true);
 
     bool ready = false;
-    render_detail::GlProgram program;
-    // The sun's depth from above, drawn each frame around where the camera looks.
+    // The lit mesh program, one per material.
+    render_detail::GlProgram programs[kMaterialCount];
+    GLuint programIds[kMaterialCount]{};
+    // The sun's depth from above around where the camera looks. The still level's depth is
+    // drawn into its own map only when the sun, the map's square (snapped to a coarse grid)
+    // or the static batch changes; each frame copies it into the map the shader reads and
+    // draws the moving things on top.
     render_detail::GlProgram shadowProgram;
     GLuint shadowMap = 0, shadowFramebuffer = 0;
+    GLuint stillShadowMap = 0, stillShadowFramebuffer = 0;
     bool shadowsOn = false;
+    bool stillShadowValid = false;
+    glm::mat4 stillShadowMatrix{1.f};
+    std::int64_t stillShadowBatchBuilds = -1;
+    std::int64_t stillShadowDraws = 0;
+    /// A rectangle of the shadow map's texels, [x0, x1) by [y0, y1).
+    struct TexelRect {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+        void Add(int ax0, int ay0, int ax1, int ay1) {
+            if (Empty()) {
+                *this = {ax0, ay0, ax1, ay1};
+                return;
+            }
+            x0 = std::min(x0, ax0), y0 = std::min(y0, ay0);
+            x1 = std::max(x1, ax1), y1 = std::max(y1, ay1);
+        }
+        void Clamp(int size) {
+            x0 = std::clamp(x0, 0, size), y0 = std::clamp(y0, 0, size);
+            x1 = std::clamp(x1, 0, size), y1 = std::clamp(y1, 0, size);
+        }
+    };
+    // Where last frame's moving things were drawn into the map.
+    TexelRect lastMoverTexels;
     // The sky's gradient, drawn behind everything (a triangle over the whole view).
     render_detail::GlProgram skyProgram;
     GLuint skyVertexArray = 0;
     glm::vec4 runners[kMaxRunnerBlobs]{};
     int runnerCount = 0;
+    // Which runners' blobs reach each metre square around the eye (two a square, numbered
+    // from 1; 0 for none), so a pixel looks up its two instead of working out every blob.
+    static constexpr int kBlobGridCells = 64;
+    static constexpr float kBlobCellMetres = 1.f;
+    GLuint blobCells = 0;
+    glm::vec2 blobGridCorner{0.f};
+    std::array<std::uint8_t, kBlobGridCells * kBlobGridCells * 2> blobCellIds{};
     // The frame's uniforms (camera, light, fog), shared by the mesh and point programs.
     GLuint frameBlock = 0;
     GLuint instanceBuffer = 0;
@@ -131,15 +170,26 @@ private:
     bool BuildSky(platform::GraphicsApi api);
     /// The frame's uniforms; `world` false for a preview's picture (no shadows, no blobs).
     void UploadFrameBlock(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
-                          bool world);
-    /// Draws the static batch and the solid things into the shadow map from the sun.
-    void DrawShadowMap(RenderStats& stats);
+                          bool world, const glm::mat4& shadowMatrix);
+    /// Makes the sun's shadow map for `shadowMatrix`: the still level's depth (drawn again
+    /// only when it is out of date) and the solid moving things over it.
+    void DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats);
+    /// The texels this frame's solid moving things can cover in the map.
+    TexelRect MoverTexels(const glm::mat4& shadowMatrix) const;
+    /// Draws the static batch's depth into the still map.
+    void DrawStillShadow(RenderStats& stats);
     void DrawSky(RenderStats& stats);
+    /// Fills the blob grid from this frame's runners.
+    void UploadBlobCells();
     /// Fills the instance buffer with the lists, opaque first.
     void UploadInstances();
     /// Draws `items` (their instances starting at `first`), one instanced draw per run of
-    /// the same mesh.
-    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats);
+    /// the same mesh, and when `shaded` of the same material, through its program (else
+    /// with the program in use: the shadow map's).
+    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
+                  bool shaded);
+    /// Draws the static batch, one draw per material it holds.
+    void DrawStill(RenderStats& stats);
 };
 
 }  // namespace engine::render::detail

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -253,6 +254,67 @@ TEST_P(WorldRender, TheSunCastsShadowsAndEveryRunnerStandsOnABlob) {
     EXPECT_LT(Brightness(at({-2, 0, 13.65f})) + 30, Brightness(at({-2, 0, 12})))
         << at({-2, 0, 13.65f}) << " " << at({-2, 0, 12});
     EXPECT_GT(renderer->Stats().shadowDraws, 0);
+}
+
+// The still level's shadow is drawn once and kept; what moves casts its shadow where it is
+// now, and leaves none where it was.
+TEST_P(WorldRender, TheStillShadowIsKeptWhileAMovingShadowFollowsItsCaster) {
+    AddSun(*engine, {1, -1, 0});  // shadows fall 1 m along +x per metre of height
+    AddMesh(*engine, "Ground", MeshShape::Box, {0, -0.5f, 10}, {0.8f, 0.8f, 0.8f, 1}, {40, 1, 40});
+    AddMesh(*engine, "Roof", MeshShape::Box, {-3, 3, 10}, {0.8f, 0.8f, 0.8f, 1}, {2, 0.2f, 2});
+    MeshRenderer& crate = AddMesh(*engine, "Crate", MeshShape::Box, {-3, 2, 14},
+                                  {0.8f, 0.8f, 0.8f, 1}, {1.5f, 0.2f, 1.5f});
+    const ViewSetup view = LookingAt({0, 10, 4}, {0, 0, 11});
+    // The crate rocks a little each frame, so it never joins the still level.
+    auto frame = [&](float crateX) {
+        crate.GetTransform().SetPosition({crateX, 2, 14});
+        return Draw(view);
+    };
+    for (int i = 0; i < StaticBatchSettleFrames(); ++i) frame(i % 2 ? -3.f : -3.01f);
+    const std::int64_t drawnBefore = renderer->Stats().stillShadowDraws;
+    platform::Picture before = frame(-3);
+    for (int i = 0; i < 5; ++i) before = frame(-3.f + 0.01f * static_cast<float>(i % 2));
+    EXPECT_EQ(renderer->Stats().stillShadowDraws, drawnBefore) << "the same view keeps it";
+
+    const platform::Picture after = frame(3);
+    auto at = [&](const platform::Picture& picture, glm::vec3 point) {
+        const glm::ivec2 pixel = PixelOf(view, point);
+        return Brightness(ColorAt(picture, pixel.x, pixel.y));
+    };
+    const glm::vec3 oldShadow{-1, 0, 14}, newShadow{5, 0, 14}, roofShadow{0, 0, 10};
+    EXPECT_LT(at(before, oldShadow) + 60, at(after, oldShadow)) << "lit again once it left";
+    EXPECT_LT(at(after, newShadow) + 60, at(before, newShadow)) << "shaded where it went";
+    EXPECT_LT(at(after, roofShadow) + 60, at(after, {0, 0, 7.2f})) << "the roof's is kept";
+    EXPECT_EQ(renderer->Stats().stillShadowDraws, drawnBefore);
+
+    Draw(LookingAt({12, 10, 4}, {12, 0, 11}));
+    EXPECT_EQ(renderer->Stats().stillShadowDraws, drawnBefore + 1) << "drawn again for a new view";
+}
+
+// Every runner gets its blob, however many stand in view, and only on the ground under it.
+TEST_P(WorldRender, EachOfManyRunnersStandsOnItsOwnBlob) {
+    AddSun(*engine, {0, -1, 0});  // straight down: the runners' own shadows lie under them
+    AddMesh(*engine, "Ground", MeshShape::Box, {0, -0.5f, 10}, {0.8f, 0.8f, 0.8f, 1}, {40, 1, 40});
+    const std::vector<glm::vec3> feet = {{-6, 0, 12},   {-3, 0, 9}, {0, 0, 13},
+                                         {0.5f, 0, 13}, {3, 0, 10}, {5, 0, 12}};
+    for (const glm::vec3& at : feet) {
+        GameObject& runner = engine->CreateObject("Runner");
+        runner.GetTransform().SetPosition(at);
+        runner.AddComponent<FigureRenderer>();
+    }
+    const ViewSetup view = LookingAt({0, 12, 2}, {0, 0, 11});
+    const platform::Picture frame = Draw(view);
+    auto at = [&](glm::vec3 point) {
+        const glm::ivec2 pixel = PixelOf(view, point);
+        return Brightness(ColorAt(frame, pixel.x, pixel.y));
+    };
+    const int open = at({-4.5f, 0, 15});
+    for (const glm::vec3& foot : feet) {
+        // Just in front of the feet, clear of the figure, but inside its blob.
+        const glm::vec3 front = foot + glm::vec3(0, 0, -0.3f);
+        EXPECT_LT(at(front) + 30, open) << "runner at " << foot.x << ", " << foot.z;
+        EXPECT_GT(at(foot + glm::vec3(0, 0, -1.5f)) + 10, open) << "clear beyond its blob";
+    }
 }
 
 TEST_P(WorldRender, EveryMaterialButPlainPatternsItsSurface) {

@@ -61,6 +61,9 @@ struct RenderStats {
     /// Times the static batch was built since the renderer started (once per change of its
     /// set of members).
     std::int64_t batchBuilds = 0;
+    /// Times the still level's shadow depth was drawn since the renderer started (when the
+    /// sun, the map's snapped square or the static batch changed).
+    std::int64_t stillShadowDraws = 0;
 };
 
 namespace detail {

@@ -2,7 +2,8 @@
 # The browser test as CI runs it: installs Debian's chromium when it is missing, proves the
 # driver on the fixture page, builds the web site (scripts/web.sh --build-only, which installs
 # emscripten and keeps the compiled libraries in build-web/deps/) and runs the touch run
-# through the game in headless Chromium. Skips, saying so, only where chromium or emscripten
+# through the game in headless Chromium, then checks the web build's sound, HTTP and stored
+# settings where they run (tests/web/services/run_checks.sh). Skips, saying so, only where chromium or emscripten
 # cannot be installed. The run's screenshots and console stay in build-web/browser-test/.
 # Usage: tests/web/run.sh   (from anywhere)
 set -euo pipefail
@@ -52,3 +53,6 @@ started=$SECONDS
 say "the web build took $((SECONDS - started)) s ($cached)"
 
 python3 "$root/tests/web/browser_test.py" --site "$root/build-web/site" --out "$root/build-web/browser-test"
+
+say "the web build's sound, HTTP and stored settings in the browser (tests/web/services/run_checks.sh)"
+"$root/tests/web/services/run_checks.sh"

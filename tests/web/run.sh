@@ -3,8 +3,8 @@
 # driver on the fixture page, builds the web site (scripts/web.sh --build-only, which installs
 # emscripten and keeps the compiled libraries in build-web/deps/) and runs the touch run
 # through the game in headless Chromium, then checks the web build's sound, HTTP and stored
-# settings where they run (tests/web/services/run_checks.sh). Skips, saying so, only where chromium or emscripten
-# cannot be installed. The run's screenshots and console stay in build-web/browser-test/.
+# settings where they run (tests/web/services/run_checks.sh). Skips, saying so, only where
+# chromium or emscripten cannot be installed. The run's screenshots and console stay in build-web/browser-test/.
 # Usage: tests/web/run.sh   (from anywhere)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"

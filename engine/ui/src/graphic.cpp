@@ -148,10 +148,13 @@ FillOutline RadialFan(const Rect& rect, float amount, int origin, bool clockwise
         const glm::vec2 offset = corner - centre;
         const float degrees = glm::degrees(std::atan2(offset.y, offset.x));
         const float along = std::fmod((degrees - start) * turn + 720.f, 360.f);
-        if (along > 0.f && along < sweep) passed[count++] = {along, corner};
+        if (!(along > 0.f && along < sweep)) continue;
+        // At most four: each goes in at its place (std::sort here draws a false array-bounds
+        // warning from g++ 12 when optimising).
+        std::size_t at = count++;
+        for (; at > 0 && passed[at - 1].first > along; --at) passed[at] = passed[at - 1];
+        passed[at] = {along, corner};
     }
-    std::sort(passed.begin(), passed.begin() + static_cast<std::ptrdiff_t>(count),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < count; ++i) fan.Add(passed[i].second);
     fan.Add(EdgePoint(rect, start + sweep * turn));
     return fan;

@@ -341,8 +341,8 @@ void BotNameTagPZ::KeepClearOfInterface(const engine::Camera& camera) {
     const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
     if (ahead && !label->text.empty()) {
         const ScreenBox tag = BoxOnScreen(label->GetRectTransform(), &camera);
-        for (const engine::ui::Graphic* graphic :
-             GetEngine().FindObjectsOfType<engine::ui::Graphic>()) {
+        GetEngine().FindObjectsOfType(graphics_);
+        for (const engine::ui::Graphic* graphic : graphics_) {
             if (graphic == label || !IsDrawnOnTheScreen(*graphic)) continue;
             if (BoxOnScreen(graphic->GetRectTransform(), nullptr).Overlaps(tag)) {
                 covered = true;

@@ -1,8 +1,8 @@
 // Once warmed up, a frame of World 01 allocates nothing: ten seconds (600 frames) with the
 // eight racing bots crossing the course's links, the ranking and the name tags on the screen,
-// and the player running into the deadly pit, dying, taking the revive and running on.
-// The warm-up has already had every bot join and one death with its revive, so each kind of
-// work of the counted frames has been done once before.
+// and the player revived, running into the deadly pit, dying and offered the revive again.
+// The warm-up has already had every bot join (the eighth at about 35.6 s), a death with its
+// revive and a second death, so each kind of work of the counted frames has been done before.
 
 #include <sstream>
 #include <string>
@@ -21,15 +21,16 @@ namespace parkour::app {
 namespace {
 
 // The first run: W held from the start of play, over the first pit and the hurdle, past the
-// first checkpoint into the deadly second pit, and revived at the checkpoint. The second,
-// counted, run from the checkpoint falls into the same pit (about 35.8 s), takes the revive
-// offer (open from about 36.8 s) and runs again.
+// first checkpoint into the deadly second pit, and revived at the checkpoint. The second run
+// from the checkpoint falls into the same pit (about 35.8 s); counting starts as the player
+// lies dead, takes the revive offer (open from about 36.8 s), runs from the checkpoint again
+// and dies in the pit a third time (about 43.3 s).
 constexpr const char* kScript =
     "8.5 key-down W\n12.0 key Space\n12.92 key Space\n17 click NextButton\n20 key-up W\n"
     "21.5 click ReviveButton\n31 key-down W\n36 key-up W\n37.5 click ReviveButton\n"
     "38.5 key-down W\n";
-constexpr double kCountFrom = 35.0;
-constexpr double kSeconds = 45.0;
+constexpr double kCountFrom = 36.0;
+constexpr double kSeconds = 46.0;
 
 struct CountedRun {
     std::string output;
@@ -75,18 +76,15 @@ std::vector<nlohmann::json> CountedTrace(const std::string& output) {
     return lines;
 }
 
-// Disabled until the bots' link jumps allocate nothing: their routine, tween and callbacks
-// (holding object references, too large for std::function's own room) still allocate at each
-// crossing, about 2.6 allocations a frame. Run it with --gtest_also_run_disabled_tests.
-TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
+TEST(FrameAllocations, AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
     const CountedRun run = RunCounted();
     EXPECT_EQ(run.frames, 600);
 
     // The counted frames had all of it: eight bots on the course, some of them crossing a
-    // link, the player running, dead in the pit and alive again.
+    // link, the player dead in the pit, alive again, running and dead again.
     const std::vector<nlohmann::json> trace = CountedTrace(run.output);
     ASSERT_FALSE(trace.empty()) << run.output;
-    bool crossing = false, dead = false, revived = false;
+    bool crossing = false, dead = false, revived = false, diedAgain = false;
     float farthest = 0.f;
     for (const nlohmann::json& line : trace) {
         ASSERT_EQ(line["scene"], "World 01") << line.dump();
@@ -94,6 +92,7 @@ TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAlloca
         for (const auto& bot : line["bots"]) crossing |= bot["link"].get<bool>();
         const bool alive = line["alive"].get<bool>();
         dead |= !alive;
+        diedAgain |= revived && !alive;
         revived |= dead && alive;
         if (revived && !line["player"].is_null())
             farthest = std::max(farthest, line["player"][2].get<float>());
@@ -101,6 +100,7 @@ TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAlloca
     EXPECT_TRUE(crossing);
     EXPECT_TRUE(dead);
     EXPECT_TRUE(revived);
+    EXPECT_TRUE(diedAgain);
     EXPECT_GT(farthest, 45.f) << "running on from the checkpoint after the revive";
 
     EXPECT_EQ(run.count.ours, 0) << (test::CountsMalloc() ? "malloc and operator new"

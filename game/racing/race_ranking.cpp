@@ -258,6 +258,9 @@ void RankUI::Draw() {
     if (!label) return;
     std::string& lines = lines_;
     lines.clear();
+    // Room for a long list of long names, so a racer joining never makes the text grow.
+    constexpr std::size_t kTextRoom = 512;
+    lines.reserve(kTextRoom);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const bool shown = static_cast<int>(i) < maxLines || entries_[i].isPlayer;
         if (!shown) continue;
@@ -268,7 +271,10 @@ void RankUI::Draw() {
         lines += entries_[i].name;
         if (entries_[i].progress.finished) lines += kFinishedMark;
     }
-    if (label->text != lines) label->text = lines;
+    if (label->text != lines) {
+        label->text.reserve(kTextRoom);
+        label->text = lines;
+    }
 }
 
 namespace {
@@ -341,8 +347,10 @@ void BotNameTagPZ::KeepClearOfInterface(const engine::Camera& camera) {
     const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
     if (ahead && !label->text.empty()) {
         const ScreenBox tag = BoxOnScreen(label->GetRectTransform(), &camera);
-        GetEngine().FindObjectsOfType(graphics_);
-        for (const engine::ui::Graphic* graphic : graphics_) {
+        // One list for every tag, kept between frames, so looking allocates nothing.
+        thread_local std::vector<engine::ui::Graphic*> graphics;
+        GetEngine().FindObjectsOfType(graphics);
+        for (const engine::ui::Graphic* graphic : graphics) {
             if (graphic == label || !IsDrawnOnTheScreen(*graphic)) continue;
             if (BoxOnScreen(graphic->GetRectTransform(), nullptr).Overlaps(tag)) {
                 covered = true;

@@ -174,7 +174,6 @@ private:
     engine::Ref<ParkourBot> bot_;
     bool looked_ = false;
     bool covered_ = false;
-    std::vector<engine::ui::Graphic*> graphics_;  // kept between frames: filled each frame
     glm::vec3 authoredScale_{1.f};
 };
 

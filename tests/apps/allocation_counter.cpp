@@ -33,6 +33,7 @@ struct Site {
     std::array<void*, kDepth> frames{};
     int depth = 0;
     long long count = 0;
+    bool theirs = false;
 };
 
 // Plain statics only: they are used from inside the allocator.
@@ -64,7 +65,7 @@ bool MadeByAnotherLibrary(const Site& site) {
 }
 
 bool SamePlace(const Site& a, const Site& b) {
-    if (a.depth != b.depth) return false;
+    if (a.depth != b.depth || a.theirs != b.theirs) return false;
     for (int i = 0; i < kSiteFrames && i < a.depth; ++i)
         if (a.frames[i] != b.frames[i]) return false;
     return true;
@@ -87,12 +88,9 @@ void Count() {
     inHook = true;
     Site site;
     site.depth = backtrace(site.frames.data(), kDepth);
-    if (MadeByAnotherLibrary(site)) {
-        ++theirs;
-    } else {
-        ++ours;
-        Keep(site);
-    }
+    site.theirs = MadeByAnotherLibrary(site);
+    ++(site.theirs ? theirs : ours);
+    Keep(site);
     inHook = false;
 }
 
@@ -151,10 +149,12 @@ AllocationCount CountedAllocations() {
     return {ours, theirs};
 }
 
-std::string FirstAllocationSites() {
+std::string AllocationSites(bool madeByAnotherLibrary) {
     const bool was = countingHere;
     countingHere = false;
-    std::vector<Site> shown(sites.begin(), sites.begin() + sitesKept);
+    std::vector<Site> shown;
+    for (int i = 0; i < sitesKept; ++i)
+        if (sites[i].theirs == madeByAnotherLibrary) shown.push_back(sites[i]);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const Site& a, const Site& b) { return a.count > b.count; });
     if (shown.size() > kSitesShown) shown.resize(kSitesShown);

@@ -241,6 +241,11 @@ void RankUI::UpdateRank() {
     if (route_.Empty()) {
         route_ = BuildRoute();
         if (route_.Empty()) return;
+        // Both lists are made room for a full race at once, so a racer joining later never
+        // makes one grow.
+        constexpr std::size_t kRacersRoom = 64;
+        entries_.reserve(kRacersRoom);
+        spare_.reserve(kRacersRoom);
     }
     // Worked out into the spare list, which becomes the shown one: both keep their room.
     RankRacers(route_, spare_);

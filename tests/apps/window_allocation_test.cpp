@@ -10,10 +10,9 @@
 namespace parkour::app::alloc_test {
 namespace {
 
-// Disabled, as the simulator's variant is, until our code allocates nothing here either: the
-// interface's text cache still makes a key and a texture for each text it has not drawn
-// before (the ranking, the countdown), about 120 allocations in the 600 frames, besides the
-// simulator's few. Run it with --gtest_also_run_disabled_tests.
+// Disabled, as the simulator's variant is, until its last allocations are gone: 10 in the 600
+// frames here (from 138), the simulator's few and a font opened at a size not drawn before.
+// Run it with --gtest_also_run_disabled_tests.
 TEST(WindowFrameAllocations, DISABLED_AWarmFrameInTheWindowAllocatesNothingInOurCode) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

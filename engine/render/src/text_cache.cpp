@@ -31,13 +31,14 @@ int WrappedAlign(TextCache::Align align) {
 }
 
 // The width of the widest word, pixels: wrapping narrower would break words in two.
-int WidestWord(TTF_Font* font, std::string_view text) {
+template <class Word>
+int WidestWord(TTF_Font* font, std::string_view text, Word& word) {
     int widest = 0;
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = std::min(text.find_first_of(" \n\t", start), text.size());
         if (end > start) {
-            const std::string word(text.substr(start, end - start));
+            word.assign(text.substr(start, end - start));
             int width = 0, height = 0;
             if (TTF_SizeUTF8(font, word.c_str(), &width, &height) == 0)
                 widest = std::max(widest, width);
@@ -75,6 +76,7 @@ TextCache::TextCache() {
 
 TextCache::~TextCache() {
     entries_.clear();
+    spareTextures_.clear();
     for (auto& [size, font] : fonts_) {
         if (font) TTF_CloseFont(font);
     }
@@ -103,15 +105,16 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
         found->second.lastUsed = frame_ + 1;
         return found->second.texture.get();
     }
-    const std::string drawn(shown);
-    Entry& entry = entries_[Key(drawn, pixelSize, wrapPixels, align)];
+    const auto made = entries_.try_emplace(Key(Text(shown), pixelSize, wrapPixels, align)).first;
+    const Text& drawn = std::get<0>(made->first);
+    Entry& entry = made->second;
     entry.lastUsed = frame_ + 1;
 
     ++renders_;
     TTF_Font* font = Font(pixelSize);
     if (!font) return nullptr;
     TTF_SetFontWrappedAlign(font, WrappedAlign(align));
-    if (wrapPixels > 0) wrapPixels = std::max(wrapPixels, WidestWord(font, drawn) + 1);
+    if (wrapPixels > 0) wrapPixels = std::max(wrapPixels, WidestWord(font, drawn, word_) + 1);
     SDL_Surface* rendered = TTF_RenderUTF8_Blended_Wrapped(
         font, drawn.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrapPixels));
     if (!rendered) return nullptr;  // nothing printable (only spaces or line breaks)
@@ -122,7 +125,12 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     if (rgba->w <= maxSize && rgba->h <= maxSize) {
-        entry.texture = std::make_unique<GlTexture>();
+        if (spareTextures_.empty()) {
+            entry.texture = std::make_unique<GlTexture>();
+        } else {
+            entry.texture = std::move(spareTextures_.back());
+            spareTextures_.pop_back();
+        }
         entry.texture->Upload(static_cast<const std::uint8_t*>(rgba->pixels), {rgba->w, rgba->h},
                               rgba->pitch / 4);
     }
@@ -133,9 +141,17 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
 void TextCache::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;
-    std::erase_if(entries_, [this](const auto& item) {
-        return frame_ + 1 - item.second.lastUsed > kKeepFrames;
-    });
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ + 1 - it->second.lastUsed <= kKeepFrames) {
+            ++it;
+            continue;
+        }
+        // A few are kept for new texts; the rest go with their entry.
+        constexpr std::size_t kSpareTextures = 16;
+        if (it->second.texture && spareTextures_.size() < kSpareTextures)
+            spareTextures_.push_back(std::move(it->second.texture));
+        it = entries_.erase(it);
+    }
 }
 
 }  // namespace engine::render_detail

@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
+#include "engine/block_pool.h"
 #include "texture.h"
 
 typedef struct _TTF_Font TTF_Font;
@@ -50,7 +52,10 @@ private:
         std::unique_ptr<GlTexture> texture;  // null: nothing to draw
         std::int64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, int, int, Align>;
+    // Keys, map nodes and the textures of dropped entries are kept for new texts, so a text
+    // changing every few frames (the ranking, a countdown) allocates nothing of ours.
+    using Text = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
+    using Key = std::tuple<Text, int, int, Align>;
     // Looked up by a view of the text, so drawing a known string makes no copy of it.
     using KeyView = std::tuple<std::string_view, int, int, Align>;
     struct KeyLess {
@@ -64,7 +69,9 @@ private:
             return View(a) < View(b);
         }
     };
-    std::map<Key, Entry, KeyLess> entries_;
+    std::map<Key, Entry, KeyLess, PoolAllocator<std::pair<const Key, Entry>>> entries_;
+    std::vector<std::unique_ptr<GlTexture>> spareTextures_;
+    Text word_;  // the word being measured
     std::map<int, TTF_Font*> fonts_;
     std::string fontFile_;
     bool started_ = false;

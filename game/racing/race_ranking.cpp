@@ -185,13 +185,11 @@ void SortBestFirst(std::vector<RankEntry>& entries) {
     }
 }
 
-// Room for a racer's name in every line: the sort moves names (and their room) between
-// lines, so each line has enough for any name.
-constexpr std::size_t kNameRoom = 48;
-
-// The next line of `entries`, added only when the list is longer than ever before.
+// The next line of `entries`, added only when the list is longer than ever before. A name
+// fits in the line's own room (the racers' names are short), so a new line allocates nothing;
+// a longer one makes its line grow once.
 RankEntry& NextEntry(std::vector<RankEntry>& entries, std::size_t& used) {
-    if (used == entries.size()) entries.emplace_back().name.reserve(kNameRoom);
+    if (used == entries.size()) entries.emplace_back();
     return entries[used++];
 }
 

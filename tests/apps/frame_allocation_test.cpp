@@ -9,11 +9,11 @@
 namespace parkour::app::alloc_test {
 namespace {
 
-// Disabled until the last few allocations are gone (8 in the 600 frames, from 27,523): the
-// player's capsule made again in the physics world at the revive (its body, and inside the
-// physics library its shape, object and broadphase proxy), the first pickup of an item
-// writing its settings keys, the ranking's lines growing for the racer who joined last, and
-// the odd new chunk of the block pool. Run it with --gtest_also_run_disabled_tests.
+// Disabled until the last allocations are gone (1 of ours in the 600 frames, from 27,523, and
+// 3 inside the physics library): the first pickup of an item adds its key to the stored
+// settings, and the revive puts the player's capsule back into the physics world, where the
+// library makes its shape, object and broadphase proxy anew. Run it with
+// --gtest_also_run_disabled_tests.
 TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
     const CountedRun run = RunCounted(false);
     ASSERT_EQ(run.exitCode, 0) << run.output;

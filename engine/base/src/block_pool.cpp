@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kSteps = kLargestPooled / kStep;
 // Blocks are cut from chunks of about this size, so a pool that runs dry (more objects of a
 // size alive at once than ever before) goes to the heap once for several blocks.
-constexpr std::size_t kChunkBytes = 4096;
+constexpr std::size_t kChunkBytes = 16384;
 
 struct Free {
     Free* next;

@@ -10,9 +10,9 @@
 namespace parkour::app::alloc_test {
 namespace {
 
-// Disabled, as the simulator's variant is, until its last allocations are gone: the
-// simulator's one and a font opened at a size not drawn before. Run it with
-// --gtest_also_run_disabled_tests.
+// Disabled, as the simulator's variant is, until its last allocation is gone (1 of ours in
+// the 600 frames, from 138: the first pickup of an item adding its key to the stored
+// settings). Run it with --gtest_also_run_disabled_tests.
 TEST(WindowFrameAllocations, DISABLED_AWarmFrameInTheWindowAllocatesNothingInOurCode) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);

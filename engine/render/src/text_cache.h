@@ -72,7 +72,8 @@ private:
     std::map<Key, Entry, KeyLess, PoolAllocator<std::pair<const Key, Entry>>> entries_;
     std::vector<std::unique_ptr<GlTexture>> spareTextures_;
     Text word_;  // the word being measured
-    std::map<int, TTF_Font*> fonts_;
+    std::map<int, TTF_Font*, std::less<int>, PoolAllocator<std::pair<const int, TTF_Font*>>>
+        fonts_;  // by pixel size, opened at a size's first use
     std::string fontFile_;
     bool started_ = false;
     bool reported_ = false;

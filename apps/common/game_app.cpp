@@ -145,6 +145,17 @@ std::string Describe(const engine::GameObject& object) {
     return text;
 }
 
+thread_local int scriptedInputDepth = 0;
+
+// Marks the script's own work for `InScriptedInput`.
+class ScriptedInputScope {
+public:
+    ScriptedInputScope() { ++scriptedInputDepth; }
+    ~ScriptedInputScope() { --scriptedInputDepth; }
+    ScriptedInputScope(const ScriptedInputScope&) = delete;
+    ScriptedInputScope& operator=(const ScriptedInputScope&) = delete;
+};
+
 std::string Prefix(const InputEvent& event) {
     return "input line " + std::to_string(event.line) + ": ";
 }
@@ -174,6 +185,7 @@ void ClickButton(engine::Engine& engine, const InputEvent& event) {
     const engine::ListenerId listener = button->onClick.Add([clicked] { *clicked = true; });
     const engine::Ref<engine::ui::Button> target(button);
     events->QueueTap(point, [what, target, clicked, listener](const engine::ui::TapResult& result) {
+        const ScriptedInputScope scripted;
         if (engine::ui::Button* pressed = target.Get()) pressed->onClick.Remove(listener);
         const std::string hit = result.hit ? "hit " + Describe(*result.hit) : "hit nothing";
         if (*clicked) {
@@ -192,6 +204,7 @@ void TapAt(engine::Engine& engine, const InputEvent& event) {
     const glm::vec2 point = event.value * engine::ScreenSize(engine) / engine::Screen::kDefaultSize;
     const std::string what = Prefix(event) + "tap at " + Point(event.value);
     events->QueueTap(point, [what](const engine::ui::TapResult& result) {
+        const ScriptedInputScope scripted;
         std::string text = what + (result.hit ? " hit " + Describe(*result.hit) : " hit nothing");
         if (result.clicked) text += " and clicked " + Describe(*result.clicked);
         engine::Log::Message(text);
@@ -234,6 +247,14 @@ void ApplyInput(engine::Engine& engine, const InputEvent& event, ScriptedControl
             break;
     }
 }
+
+}  // namespace
+
+bool InScriptedInput() {
+    return scriptedInputDepth > 0;
+}
+
+namespace {
 
 bool ReadFile(const std::string& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);

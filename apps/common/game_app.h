@@ -95,6 +95,11 @@ struct FrameHooks {
     std::function<void(engine::Engine&)> afterFrame;
 };
 
+/// True on the thread running an input script's own work inside a frame: reporting what a
+/// scripted click or tap hit. That is the script's finger, not the game, and an allocation
+/// count of the game's frames leaves it out.
+bool InScriptedInput();
+
 /// Runs the game from "StartScene", printing the log, scene changes, trace lines and the
 /// summary to `out`. Returns the process exit code (0 on success).
 int RunHeadless(const Options& options, std::ostream& out, AppKind kind = AppKind::Simulator,

@@ -115,7 +115,7 @@ engine::Routine AudioItem::Smooth(float target, float speed, std::function<void(
     }
 }
 
-void AudioItem::OnCompleted(std::function<void()> callback) {
+void AudioItem::OnCompleted(engine::Function<void()> callback) {
     finished = std::move(callback);
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/component.h"
+#include "engine/function.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -17,7 +18,7 @@ public:
     /// The audio source on the same object; found or added on first use when empty.
     engine::Ref<engine::audio::AudioSource> source;
     /// Runs when a one-shot sound started by `PlaySoundOnce` ends.
-    std::function<void()> finished;
+    engine::Function<void()> finished;
     /// The running volume fade, if any.
     engine::RoutineHandle ieSmooth;
 
@@ -45,7 +46,7 @@ public:
     /// arrives, a negative speed fades the other way).
     void UnpauseSmoothy(float speed = 10.f);
     /// Sets `finished`.
-    void OnCompleted(std::function<void()> callback);
+    void OnCompleted(engine::Function<void()> callback);
     /// Stops the source, forgets `finished` and deactivates the object.
     void Recyle();
     /// Routes the source into `group` (null: straight to the output).

@@ -243,8 +243,7 @@ std::shared_ptr<AudioMixerGroup> AudioManager::FindGroup(AudioMixerGroupType mix
     std::string_view subPath = AudioMixerGroupTypeName(mixerType);
     if (mixerType == AudioMixerGroupType::SFX) subPath = "Sfx";
     if (mainMixer) {
-        const auto groups = mainMixer->FindMatchingGroups(subPath);
-        if (!groups.empty()) return groups.front();
+        if (auto group = mainMixer->FindFirstMatchingGroup(subPath)) return group;
     }
     engine::Log::Error("AudioManager: Mixer group '" + std::string(subPath) +
                        "' not found in AudioMixer!");

@@ -15,6 +15,7 @@
 #include "audio/audio_item.h"
 #include "audio/game_audio_config.h"
 #include "engine/audio.h"
+#include "engine/block_pool.h"
 #include "engine/object.h"
 #include "engine/template_ref.h"
 #include "engine/transform.h"
@@ -83,7 +84,10 @@ public:
     /// The item playing the background music, made on first use.
     engine::Ref<AudioItem> bgAudioItem;
     /// Spare items, oldest first: handed back by `RecycleAudioItem`, which ended one-shots call.
-    std::deque<engine::Ref<AudioItem>> UnuseAudioItems;
+    /// A queue moves through its blocks as items come and go; they come from the block pool,
+    /// so lending and handing back allocates nothing.
+    std::deque<engine::Ref<AudioItem>, engine::PoolAllocator<engine::Ref<AudioItem>>>
+        UnuseAudioItems;
     /// One rate limiter per clip for `PlayDelaySFX`, keyed by the clip's hash code.
     std::unordered_map<std::size_t, SoundPlayer> soundPlayers;
 

@@ -141,7 +141,7 @@ void AgentController::CompleteOffMeshLink() {
 }
 
 void AgentController::Jump(const glm::vec3& destination, engine::GameObject* /*link*/,
-                           std::function<void()> finish) {
+                           engine::Function<void()> finish) {
     StartRoutine(JumpRoutine(destination, jumpForce, std::move(finish)));
 }
 
@@ -179,7 +179,7 @@ void AgentController::ChangeAcceleration() {
 }
 
 engine::Routine AgentController::JumpRoutine(glm::vec3 destination, float force,
-                                             std::function<void()> finish) {
+                                             engine::Function<void()> finish) {
     isJumping_ = true;
     jumpDestination_ = destination;
     if (OnStartJump) OnStartJump(force);

@@ -24,7 +24,7 @@ public:
     /// Crosses a link: the link's end, the link's object (may be null) and the completion to
     /// call when the crossing is over.
     using OffMeshLinkAction = std::function<void(
-        const glm::vec3& destination, engine::GameObject* link, std::function<void()> finish)>;
+        const glm::vec3& destination, engine::GameObject* link, engine::Function<void()> finish)>;
 
     /// Acceleration set at creation and restored whenever the agent moves, m/s².
     float baseAcceleration = 0.f;
@@ -92,7 +92,8 @@ public:
     void CompleteOffMeshLink();
     /// Turns toward `destination`, then moves there in `baseJumpTime` + 0.5 s; `finish` runs
     /// at landing, before the link is completed. `link` is not used.
-    void Jump(const glm::vec3& destination, engine::GameObject* link, std::function<void()> finish);
+    void Jump(const glm::vec3& destination, engine::GameObject* link,
+              engine::Function<void()> finish);
     /// Kills a running jump move without its completion (a turn under way goes on).
     void StopJump();
     /// The rotation facing the agent's next path corner, else the current rotation.
@@ -110,7 +111,8 @@ protected:
     bool isActivated() const { return isActivated_; }
 
 private:
-    engine::Routine JumpRoutine(glm::vec3 destination, float force, std::function<void()> finish);
+    engine::Routine JumpRoutine(glm::vec3 destination, float force,
+                                engine::Function<void()> finish);
     engine::Routine TurnRoutine();
 
     float speed_ = 0.f;

@@ -25,6 +25,10 @@ public:
     /// Run when the screen reports it has closed; nothing sets it in this game.
     std::function<void()> CloseCallback;
 
+    /// True for a screen that hides rather than goes when it is done: `OpenScreen` keeps it
+    /// and opens it again, so a screen shown again and again (the revive offer) is made once.
+    virtual bool KeptWhenHidden() const { return false; }
+
     /// The name of the screen's scene object.
     const std::string& GuiName() const { return Name(); }
     /// The canvas on the screen's object, once set up (empty for popups).

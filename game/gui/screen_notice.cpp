@@ -1,6 +1,7 @@
 #include "gui/screen_notice.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/game_object.h"
 #include "engine/ui.h"
@@ -23,7 +24,9 @@ bool ScreenNoticePZ::IsShowing() const {
 }
 
 bool ScreenNoticePZ::AnyShowing(const engine::Engine& engine) {
-    const auto notices = engine.FindObjectsOfType<ScreenNoticePZ>();
+    // Asked every frame by the tutorial: the list is kept so asking allocates nothing.
+    thread_local std::vector<ScreenNoticePZ*> notices;
+    engine.FindObjectsOfType(notices);
     return std::any_of(notices.begin(), notices.end(),
                        [](const ScreenNoticePZ* notice) { return notice->IsShowing(); });
 }

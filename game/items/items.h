@@ -66,8 +66,19 @@ public:
     bool Consume(int quantity = 1);
     /// Forgets the stored count.
     void ResetData();
-    /// The stored key of the count: `ID` followed by "_QTY".
-    std::string QuantityKey() const { return ID + "_QTY"; }
+    /// The stored key of the count: `ID` followed by "_QTY". Made once per ID, so counting
+    /// an item picked up allocates nothing.
+    const std::string& QuantityKey() const {
+        if (quantityKeyFor_ != ID || quantityKey_.empty()) {
+            quantityKeyFor_ = ID;
+            quantityKey_ = ID + "_QTY";
+        }
+        return quantityKey_;
+    }
+
+private:
+    mutable std::string quantityKey_;
+    mutable std::string quantityKeyFor_;
 };
 
 /// Moves, turns and scales one child, its graphic, at once or with tweens; the owner's own

@@ -100,12 +100,15 @@ void TogglerGroupPZ::Run(bool open, TogglerPZ::Finish finish) {
         std::size_t total = 0;
         TogglerPZ::Finish finish;
     };
-    auto count = std::make_shared<Count>(Count{0, toggles.size(), std::move(finish)});
+    // From the block pool, as the copy of the list below: a door opening allocates nothing.
+    auto count = std::allocate_shared<Count>(engine::PoolAllocator<Count>{},
+                                             Count{0, toggles.size(), std::move(finish)});
     auto countOne = [count] {
         if (++count->done == count->total && count->finish) count->finish();
     };
     // A copy, so a member's callback that edits the list does not disturb this walk.
-    const std::vector<engine::Ref<TogglerPZ>> members = toggles;
+    const std::vector<engine::Ref<TogglerPZ>, engine::PoolAllocator<engine::Ref<TogglerPZ>>>
+        members(toggles.begin(), toggles.end());
     for (const engine::Ref<TogglerPZ>& toggler : members) {
         if (!toggler) {
             countOne();

@@ -19,7 +19,7 @@ namespace parkour {
 /// Base of every toggler. A toggler remembers nothing; its state is what the scene shows.
 class TogglerPZ : public engine::Component {
 public:
-    using Finish = std::function<void()>;
+    using Finish = engine::Function<void()>;
 
     virtual void SetState(bool isOpen) = 0;
     virtual void Open(Finish finish = {}) = 0;

@@ -33,7 +33,18 @@ public:
     void SetIsInteracted(bool interacted);
     /// Forgets the stored flag.
     void ResetData();
-    std::string InteractedKey() const { return ID + "_INTERACTED"; }
+    /// Made once per ID, so saving a pickup allocates nothing for its key.
+    const std::string& InteractedKey() const {
+        if (interactedKeyFor_ != ID || interactedKey_.empty()) {
+            interactedKeyFor_ = ID;
+            interactedKey_ = ID + "_INTERACTED";
+        }
+        return interactedKey_;
+    }
+
+private:
+    mutable std::string interactedKey_;
+    mutable std::string interactedKeyFor_;
 };
 
 class ListInteractDataPZ : public WLExtension::ListBaseData<InteractDataPZ> {};

@@ -269,10 +269,20 @@ void PlayerPZ::SpawnSkinChangeEffect() {
 }
 
 void PlayerPZ::SpawnDeathEffect() {
+    // Playing the kept burst again (its particle systems restart when it is switched back on)
+    // makes dying allocate nothing after the first time.
+    if (engine::GameObject* kept = deathEffect_.Get()) {
+        kept->GetTransform().SetPosition(GetTransform().Position());
+        kept->SetActive(false);
+        kept->SetActive(true);
+        return;
+    }
     auto* resources = GetEngine().Get<engine::Resources>();
     if (!resources) return;
     const auto effect = resources->LoadTemplate("vfx/DeathFX");
-    if (effect) resources->Instantiate(*effect, GetTransform().Position(), glm::quat(1, 0, 0, 0));
+    if (effect)
+        deathEffect_ =
+            resources->Instantiate(*effect, GetTransform().Position(), glm::quat(1, 0, 0, 0));
 }
 
 void PlayerPZ::ToggleView(bool isTps) {

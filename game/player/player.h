@@ -212,6 +212,7 @@ private:
     void ApplyStoredSkin();
     void SpawnSkinChangeEffect();
     /// The burst where the player fell ("vfx/DeathFX"); skipped when that template is missing.
+    /// The first death makes it; later deaths move it there and play it again.
     void SpawnDeathEffect();
 
     // The character's look (animator and graphic). Every call is skipped while the graphic,
@@ -227,6 +228,7 @@ private:
     void GraphicToggleView(bool isTps);
 
     static inline engine::Ref<PlayerPZ> instance_;
+    engine::Ref<engine::GameObject> deathEffect_;
     bool isCrouching_ = false;
     bool highJumpOn_ = false;
     bool doubleJumpOn_ = false;

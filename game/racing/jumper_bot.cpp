@@ -26,14 +26,14 @@ void JumperBotPZ::Start() {
         engine::Ref<JumperBotPZ> self(this);
         agentController->OverrideOffMeshLink([self](const glm::vec3& destination,
                                                     engine::GameObject* link,
-                                                    std::function<void()> finish) {
+                                                    engine::Function<void()> finish) {
             if (JumperBotPZ* bot = self.Get()) bot->DoOffMeshLink(destination, link, finish);
         });
     }
 }
 
 void JumperBotPZ::DoOffMeshLink(const glm::vec3& destination, engine::GameObject* link,
-                                std::function<void()> finish) {
+                                engine::Function<void()> finish) {
     if (isDoingOffMeshLink_) return;
     isDoingOffMeshLink_ = true;
     AgentController* agentController = controller.Get();
@@ -60,7 +60,7 @@ void JumperBotPZ::DoOffMeshLink(const glm::vec3& destination, engine::GameObject
 }
 
 void JumperBotPZ::TwoMoves(const glm::vec3& first, float firstSeconds, const glm::vec3& destination,
-                           float secondSeconds, std::function<void()> finish) {
+                           float secondSeconds, engine::Function<void()> finish) {
     namespace tw = engine::tween;
     engine::Transform& transform = GetTransform();
     engine::Ref<JumperBotPZ> self(this);

@@ -42,7 +42,7 @@ public:
 
     /// Crosses a link by its object's tag: ladder, climb, or the controller's jump.
     void DoOffMeshLink(const glm::vec3& destination, engine::GameObject* link,
-                       std::function<void()> finish);
+                       engine::Function<void()> finish);
     int GetNearestAreaIndex() const { return CurrentAreaIndex.Start; }
 
     bool CheckGround(engine::RaycastHit& hit, float fallSpeed) override;
@@ -56,7 +56,7 @@ public:
 
 private:
     void TwoMoves(const glm::vec3& first, float firstSeconds, const glm::vec3& destination,
-                  float secondSeconds, std::function<void()> finish);
+                  float secondSeconds, engine::Function<void()> finish);
 
     std::vector<engine::Collider*> overlaps_;
     engine::tween::Sequence crossing_;

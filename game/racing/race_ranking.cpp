@@ -185,13 +185,11 @@ void SortBestFirst(std::vector<RankEntry>& entries) {
     }
 }
 
-// Room for a racer's name in every line: the sort moves names (and their room) between
-// lines, so each line has enough for any name.
-constexpr std::size_t kNameRoom = 48;
-
-// The next line of `entries`, added only when the list is longer than ever before.
+// The next line of `entries`, added only when the list is longer than ever before. A name
+// fits in the line's own room (the racers' names are short), so a new line allocates nothing;
+// a longer one makes its line grow once.
 RankEntry& NextEntry(std::vector<RankEntry>& entries, std::size_t& used) {
-    if (used == entries.size()) entries.emplace_back().name.reserve(kNameRoom);
+    if (used == entries.size()) entries.emplace_back();
     return entries[used++];
 }
 
@@ -241,6 +239,11 @@ void RankUI::UpdateRank() {
     if (route_.Empty()) {
         route_ = BuildRoute();
         if (route_.Empty()) return;
+        // Both lists are made room for a full race at once, so a racer joining later never
+        // makes one grow.
+        constexpr std::size_t kRacersRoom = 64;
+        entries_.reserve(kRacersRoom);
+        spare_.reserve(kRacersRoom);
     }
     // Worked out into the spare list, which becomes the shown one: both keep their room.
     RankRacers(route_, spare_);
@@ -258,6 +261,9 @@ void RankUI::Draw() {
     if (!label) return;
     std::string& lines = lines_;
     lines.clear();
+    // Room for a long list of long names, so a racer joining never makes the text grow.
+    constexpr std::size_t kTextRoom = 512;
+    lines.reserve(kTextRoom);
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const bool shown = static_cast<int>(i) < maxLines || entries_[i].isPlayer;
         if (!shown) continue;
@@ -268,7 +274,10 @@ void RankUI::Draw() {
         lines += entries_[i].name;
         if (entries_[i].progress.finished) lines += kFinishedMark;
     }
-    if (label->text != lines) label->text = lines;
+    if (label->text != lines) {
+        label->text.reserve(kTextRoom);
+        label->text = lines;
+    }
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "screens/run_screens.h"
 
+#include <vector>
+
 #include "engine/game_object.h"
 #include "screens/checkpoint_gui.h"
 
@@ -9,9 +11,15 @@ namespace {
 
 template <class Screen, class Keep>
 void CloseAllBut(engine::Engine& engine, const Keep* keep) {
-    for (Screen* screen : engine.FindObjectsOfType<Screen>()) {
+    // Kept between calls, so a screen opening allocates nothing; taken out while it is
+    // walked, as a closing screen may open another.
+    thread_local std::vector<Screen*> kept;
+    std::vector<Screen*> screens = std::move(kept);
+    engine.FindObjectsOfType(screens);
+    for (Screen* screen : screens) {
         if (screen != keep) CloseRunPopup(*screen);
     }
+    kept = std::move(screens);
 }
 
 }  // namespace

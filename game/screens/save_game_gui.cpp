@@ -16,10 +16,13 @@ void SaveGameGUIPZ::Open() {
     CloseRunPopupsBut(GetEngine(), this);
     if (opened_) return;  // a second Open only shows the offer: one countdown, one decision
     opened_ = true;
-    if (engine::ui::Button* button = acceptButton.Get())
-        button->onClick.Add(*this, [this] { OnClickReviveButton(); });
-    if (engine::ui::Button* button = noThanksButton.Get())
-        button->onClick.Add(*this, [this] { OnClickNoThanksButton(); });
+    if (!wired_) {
+        wired_ = true;
+        if (engine::ui::Button* button = acceptButton.Get())
+            button->onClick.Add(*this, [this] { OnClickReviveButton(); });
+        if (engine::ui::Button* button = noThanksButton.Get())
+            button->onClick.Add(*this, [this] { OnClickNoThanksButton(); });
+    }
 
     engine::ui::Image* image = progressImage.Get();
     if (image) image->SetFillAmount(0.f);
@@ -48,6 +51,13 @@ void SaveGameGUIPZ::OnClickNoThanksButton() {
     Deny();
 }
 
+void SaveGameGUIPZ::HideForNextTime() {
+    progressTween.Kill();
+    opened_ = false;
+    decided_ = false;
+    GetGameObject().SetActive(false);
+}
+
 void SaveGameGUIPZ::Deny() {
     // The countdown's end calls this too; after a revive or a first refusal it changes nothing.
     if (!TakeDecision()) return;
@@ -59,7 +69,7 @@ void SaveGameGUIPZ::Deny() {
 void ReviveGUIPZ::Accept() {
     engine::Log::Message("ads");
     if (PlayerPZ* player = GetEngine().FindObjectOfType<PlayerPZ>()) player->Revive();
-    GetEngine().Destroy(&GetGameObject());
+    HideForNextTime();
 }
 
 }  // namespace parkour

@@ -45,6 +45,8 @@ public:
 
 protected:
     SaveGameGUIPZ() = default;
+    /// Hides the offer and makes it ready to be opened again for a new countdown.
+    void HideForNextTime();
 
 private:
     /// True once the offer was accepted or declined (by a button or the countdown).
@@ -52,6 +54,7 @@ private:
 
     bool opened_ = false;
     bool decided_ = false;
+    bool wired_ = false;
 };
 
 /// The revive offer, created from "gui/ReviveGUIPZ" a second after the player died: reviving
@@ -59,8 +62,10 @@ private:
 class ReviveGUIPZ : public SaveGameGUIPZ {
 public:
     std::string AdsPlacement() const override { return "Revive_Ad"; }
-    /// Revives the player, when there is one, and destroys the offer.
+    /// Revives the player, when there is one, and hides the offer until the next death.
     void Accept() override;
+    /// Shown at every death: kept rather than made again each time.
+    bool KeptWhenHidden() const override { return true; }
 };
 
 /// A skip offer; accepting it does nothing.

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "game_app.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define PARKOUR_TEST_SANITIZED 1
 #elif defined(__has_feature)
@@ -33,6 +35,7 @@ struct Site {
     std::array<void*, kDepth> frames{};
     int depth = 0;
     long long count = 0;
+    bool theirs = false;
 };
 
 // Plain statics only: they are used from inside the allocator.
@@ -40,8 +43,12 @@ thread_local bool countingHere = false;
 thread_local bool inHook = false;
 long long ours = 0;
 long long theirs = 0;
-std::array<Site, kSitesKept> sites;
-int sitesKept = 0;
+// Ours and a library's kept apart, so the driver's many places never crowd ours out.
+struct Sites {
+    std::array<Site, kSitesKept> kept;
+    int count = 0;
+};
+std::array<Sites, 2> sites;  // [0] ours, [1] a library's
 const char* executable = nullptr;
 
 // The C and C++ run-times, which allocate on behalf of whoever called them.
@@ -64,35 +71,34 @@ bool MadeByAnotherLibrary(const Site& site) {
 }
 
 bool SamePlace(const Site& a, const Site& b) {
-    if (a.depth != b.depth) return false;
+    if (a.depth != b.depth || a.theirs != b.theirs) return false;
     for (int i = 0; i < kSiteFrames && i < a.depth; ++i)
         if (a.frames[i] != b.frames[i]) return false;
     return true;
 }
 
 void Keep(const Site& site) {
-    for (int i = 0; i < sitesKept; ++i) {
-        if (SamePlace(sites[i], site)) {
-            ++sites[i].count;
+    Sites& list = sites[site.theirs ? 1 : 0];
+    for (int i = 0; i < list.count; ++i) {
+        if (SamePlace(list.kept[i], site)) {
+            ++list.kept[i].count;
             return;
         }
     }
-    if (sitesKept == kSitesKept) return;
-    sites[sitesKept] = site;
-    sites[sitesKept++].count = 1;
+    if (list.count == kSitesKept) return;
+    list.kept[list.count] = site;
+    list.kept[list.count++].count = 1;
 }
 
 void Count() {
-    if (!countingHere || inHook) return;
+    // The input script's report of a scripted click is the test's finger, not the game.
+    if (!countingHere || inHook || parkour::app::InScriptedInput()) return;
     inHook = true;
     Site site;
     site.depth = backtrace(site.frames.data(), kDepth);
-    if (MadeByAnotherLibrary(site)) {
-        ++theirs;
-    } else {
-        ++ours;
-        Keep(site);
-    }
+    site.theirs = MadeByAnotherLibrary(site);
+    ++(site.theirs ? theirs : ours);
+    Keep(site);
     inHook = false;
 }
 
@@ -140,7 +146,7 @@ void StartCountingAllocations() {
 
 void ResetCountedAllocations() {
     ours = theirs = 0;
-    sitesKept = 0;
+    for (Sites& list : sites) list.count = 0;
 }
 
 void StopCountingAllocations() {
@@ -151,10 +157,11 @@ AllocationCount CountedAllocations() {
     return {ours, theirs};
 }
 
-std::string FirstAllocationSites() {
+std::string AllocationSites(bool madeByAnotherLibrary) {
     const bool was = countingHere;
     countingHere = false;
-    std::vector<Site> shown(sites.begin(), sites.begin() + sitesKept);
+    const Sites& list = sites[madeByAnotherLibrary ? 1 : 0];
+    std::vector<Site> shown(list.kept.begin(), list.kept.begin() + list.count);
     std::stable_sort(shown.begin(), shown.end(),
                      [](const Site& a, const Site& b) { return a.count > b.count; });
     if (shown.size() > kSitesShown) shown.resize(kSitesShown);

@@ -24,9 +24,9 @@ void StartCountingAllocations();
 void StopCountingAllocations();
 void ResetCountedAllocations();
 AllocationCount CountedAllocations();
-/// The call stacks of the places that made most of our allocations counted, each with its
-/// count, one frame a line.
-std::string FirstAllocationSites();
+/// The call stacks of the places that made most of the allocations counted, ours or (with
+/// `madeByAnotherLibrary`) a library's, each with its count, one frame a line.
+std::string AllocationSites(bool madeByAnotherLibrary = false);
 /// True when `malloc` is counted too; false in the sanitizer build (only `operator new`).
 bool CountsMalloc();
 

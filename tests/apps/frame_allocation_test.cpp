@@ -1,114 +1,26 @@
 // Once warmed up, a frame of World 01 allocates nothing: ten seconds (600 frames) with the
 // eight racing bots crossing the course's links, the ranking and the name tags on the screen,
-// and the player running into the deadly pit, dying, taking the revive and running on.
-// The warm-up has already had every bot join and one death with its revive, so each kind of
-// work of the counted frames has been done once before.
+// and the player revived, running into the deadly pit, dying and offered the revive again.
+// The warm-up has already had every bot join (the eighth at about 35.6 s), a death with its
+// revive and a second death, so each kind of work of the counted frames has been done before.
 
-#include <sstream>
-#include <string>
-#include <vector>
+#include "counted_run.h"
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include "allocation_counter.h"
-#include "case_folder.h"
-#include "engine/engine.h"
-#include "game_app.h"
-#include "process_statics.h"
-
-namespace parkour::app {
+namespace parkour::app::alloc_test {
 namespace {
 
-// The first run: W held from the start of play, over the first pit and the hurdle, past the
-// first checkpoint into the deadly second pit, and revived at the checkpoint. The second,
-// counted, run from the checkpoint falls into the same pit (about 35.8 s), takes the revive
-// offer (open from about 36.8 s) and runs again.
-constexpr const char* kScript =
-    "8.5 key-down W\n12.0 key Space\n12.92 key Space\n17 click NextButton\n20 key-up W\n"
-    "21.5 click ReviveButton\n31 key-down W\n36 key-up W\n37.5 click ReviveButton\n"
-    "38.5 key-down W\n";
-constexpr double kCountFrom = 35.0;
-constexpr double kSeconds = 45.0;
-
-struct CountedRun {
-    std::string output;
-    test::AllocationCount count;
-    std::string sites;
-    int frames = 0;
-};
-
-// Runs the simulator, counting the allocations of the frames from `kCountFrom` to the end.
-CountedRun RunCounted() {
-    ResetProcessStatics();
-    std::string error;
-    auto options = ParseOptions({"--seconds", std::to_string(kSeconds), "--trace", "30", "--input",
-                                 test::CaseFile("alloc.input", kScript)},
-                                error);
-    EXPECT_TRUE(options) << error;
-    CountedRun run;
-    if (!options) return run;
-    FrameHooks hooks;
-    hooks.beforeFrame = [&](engine::Engine& engine) {
-        if (engine.GetTime().unscaledTime + 1e-9 < kCountFrom) return;
-        ++run.frames;
-        test::StartCountingAllocations();
-    };
-    hooks.afterFrame = [](engine::Engine&) { test::StopCountingAllocations(); };
-    test::ResetCountedAllocations();
-    std::ostringstream out;
-    EXPECT_EQ(RunHeadless(*options, out, AppKind::Simulator, hooks), 0);
-    run.output = out.str();
-    run.count = test::CountedAllocations();
-    run.sites = test::FirstAllocationSites();
-    return run;
-}
-
-std::vector<nlohmann::json> CountedTrace(const std::string& output) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] != '{') continue;
-        nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
-        if (!json.is_discarded() && json["t"].get<double>() > kCountFrom) lines.push_back(json);
-    }
-    return lines;
-}
-
-// Disabled until the bots' link jumps allocate nothing: their routine, tween and callbacks
-// (holding object references, too large for std::function's own room) still allocate at each
-// crossing, about 2.6 allocations a frame. Run it with --gtest_also_run_disabled_tests.
+// Disabled until the last allocations are gone (1 of ours in the 600 frames, from 27,523, and
+// 3 inside the physics library): the first pickup of an item adds its key to the stored
+// settings, and the revive puts the player's capsule back into the physics world, where the
+// library makes its shape, object and broadphase proxy anew. Run it with
+// --gtest_also_run_disabled_tests.
 TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
-    const CountedRun run = RunCounted();
-    EXPECT_EQ(run.frames, 600);
-
-    // The counted frames had all of it: eight bots on the course, some of them crossing a
-    // link, the player running, dead in the pit and alive again.
-    const std::vector<nlohmann::json> trace = CountedTrace(run.output);
-    ASSERT_FALSE(trace.empty()) << run.output;
-    bool crossing = false, dead = false, revived = false;
-    float farthest = 0.f;
-    for (const nlohmann::json& line : trace) {
-        ASSERT_EQ(line["scene"], "World 01") << line.dump();
-        EXPECT_EQ(line["bots"].size(), 8u) << line.dump();
-        for (const auto& bot : line["bots"]) crossing |= bot["link"].get<bool>();
-        const bool alive = line["alive"].get<bool>();
-        dead |= !alive;
-        revived |= dead && alive;
-        if (revived && !line["player"].is_null())
-            farthest = std::max(farthest, line["player"][2].get<float>());
-    }
-    EXPECT_TRUE(crossing);
-    EXPECT_TRUE(dead);
-    EXPECT_TRUE(revived);
-    EXPECT_GT(farthest, 45.f) << "running on from the checkpoint after the revive";
-
-    EXPECT_EQ(run.count.ours, 0) << (test::CountsMalloc() ? "malloc and operator new"
-                                                          : "operator new (the sanitizer build)")
-                                 << " counted in " << run.frames << " frames; the first:\n"
-                                 << run.sites;
-    EXPECT_EQ(run.count.theirs, 0) << "no library allocates headless either";
+    const CountedRun run = RunCounted(false);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ExpectTheWholeScene(run);
+    EXPECT_EQ(run.count.ours, 0) << Counted(run) << "; the first:\n" << run.ourSites;
+    EXPECT_EQ(run.count.theirs, 0) << "no library allocates headless either:\n" << run.theirSites;
 }
 
 }  // namespace
-}  // namespace parkour::app
+}  // namespace parkour::app::alloc_test

@@ -95,6 +95,15 @@ std::vector<std::shared_ptr<AudioMixerGroup>> AudioMixer::FindMatchingGroups(
     return found;
 }
 
+std::shared_ptr<AudioMixerGroup> AudioMixer::FindFirstMatchingGroup(
+    std::string_view subPath) const {
+    Build();
+    for (const auto& group : groups_) {
+        if (group->Path().find(subPath) != std::string::npos) return group;
+    }
+    return nullptr;
+}
+
 bool AudioMixer::SetFloat(std::string_view name, float dB) {
     Build();
     if (std::isnan(dB)) return false;

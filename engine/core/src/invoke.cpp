@@ -10,11 +10,17 @@ namespace engine {
 void InvokeScheduler::Schedule(Component& owner, std::string_view method, float delaySeconds) {
     // Clamping (NaN included) keeps the due order strict and every new call after the pass.
     const double due = time_.time + std::max(0.f, delaySeconds);
-    auto call = pending_
-                    .emplace(Due{due, nextOrder_++},
-                             Call{Ref<Component>(&owner), &owner, std::string(method)})
-                    .first;
+    auto call =
+        pending_
+            .emplace(Due{due, nextOrder_++}, Call{Ref<Component>(&owner), &owner, Interned(method)})
+            .first;
     byOwner_[&owner].emplace(call->first, call);
+}
+
+std::string_view InvokeScheduler::Interned(std::string_view method) {
+    auto name = names_.find(method);
+    if (name == names_.end()) name = names_.emplace(method).first;
+    return *name;
 }
 
 void InvokeScheduler::Unindex(Pending::iterator call) {

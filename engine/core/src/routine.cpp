@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <mutex>
 #include <new>
 #include <utility>
 
@@ -26,13 +25,18 @@ struct RoutineEntry {
     bool conditionWhile = false;
     std::uint64_t waitingFor = 0;
     bool stopsWithAwaited = false;  // it started the routine it awaits
-    std::vector<std::uint64_t> waiters;
+    std::vector<std::uint64_t, PoolAllocator<std::uint64_t>> waiters;
     std::int64_t earliestFrame = 0;  // first frame on which the wait may end
     bool scanned = false;            // its id is in the scheduler's frame/condition list
     bool running = false;
     bool stopped = false;
 
     bool OwnerGone() const { return ownerKey != nullptr && !owner; }
+
+    static void* operator new(std::size_t size) { return block_pool::Take(size); }
+    static void operator delete(void* entry, std::size_t size) noexcept {
+        block_pool::Give(entry, size);
+    }
 };
 
 namespace {
@@ -257,7 +261,7 @@ void RoutineScheduler::StopAll(const Component* owner) {
     if (bucket == byOwner_.end()) return;
     // Taken out of the index first, so each stop leaves the owner's other entries alone.
     // Routines of an earlier, destroyed component at the same address are stopped too.
-    const std::vector<std::uint64_t> ids = std::move(bucket->second);
+    const Ids ids = std::move(bucket->second);
     byOwner_.erase(bucket);
     for (const std::uint64_t id : ids) Stop({id});
 }
@@ -295,68 +299,13 @@ void RoutineScheduler::CollectDueTimers(Timers& timers, double now) {
     }
 }
 
-namespace {
-
-// Freed coroutine frames by size, in steps of `kFrameStep` bytes up to `kPooledSteps` steps;
-// larger frames go to the heap each time. Freed frames stay for the next routine of their
-// size and are released at exit.
-class FramePool {
-public:
-    static constexpr std::size_t kFrameStep = 64;
-    static constexpr std::size_t kPooledSteps = 64;
-
-    static FramePool& Get() {
-        static FramePool pool;
-        return pool;
-    }
-    ~FramePool() {
-        std::lock_guard lock(mutex_);
-        for (Free*& head : free_) {
-            while (head) ::operator delete(std::exchange(head, head->next));
-        }
-        closed_ = true;
-    }
-    void* Take(std::size_t size) {
-        const std::size_t step = Step(size);
-        if (step == 0) return ::operator new(size);
-        {
-            std::lock_guard lock(mutex_);
-            if (Free*& head = free_[step - 1]) return std::exchange(head, head->next);
-        }
-        return ::operator new(step* kFrameStep);
-    }
-    void Give(void* frame, std::size_t size) {
-        const std::size_t step = Step(size);
-        std::lock_guard lock(mutex_);
-        if (step == 0 || closed_) {
-            ::operator delete(frame);
-            return;
-        }
-        free_[step - 1] = new (frame) Free{free_[step - 1]};
-    }
-
-private:
-    struct Free {
-        Free* next;
-    };
-    // 0 for frames too large to pool.
-    static std::size_t Step(std::size_t size) {
-        const std::size_t step = (std::max<std::size_t>(size, 1) + kFrameStep - 1) / kFrameStep;
-        return step <= kPooledSteps ? step : 0;
-    }
-    std::mutex mutex_;
-    std::array<Free*, kPooledSteps> free_{};
-    bool closed_ = false;
-};
-
-}  // namespace
-
+// Frames come from the block pool: a freed frame waits for the next routine of its size.
 void* Routine::promise_type::operator new(std::size_t size) {
-    return FramePool::Get().Take(size);
+    return block_pool::Take(size);
 }
 
 void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-    FramePool::Get().Give(frame, size);
+    block_pool::Give(frame, size);
 }
 
 void RoutineScheduler::MergeNewScanned() {

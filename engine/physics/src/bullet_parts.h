@@ -14,6 +14,7 @@
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
+#include "engine/block_pool.h"
 #include "engine/physics.h"
 
 namespace engine::physics_detail {
@@ -63,6 +64,13 @@ struct SeenPose {
 
 /// Everything a collider in the world owns on the Bullet side.
 struct ColliderBody {
+    // From the block pool: a collider switched off and on again (the player's at each revive)
+    // reuses its block.
+    static void* operator new(std::size_t size) { return block_pool::Take(size); }
+    static void operator delete(void* body, std::size_t size) noexcept {
+        block_pool::Give(body, size);
+    }
+
     ShapeHolder shape;
     /// A `btPairCachingGhostObject` for triggers, a plain object otherwise.
     std::unique_ptr<btCollisionObject> object;
@@ -81,6 +89,7 @@ struct ColliderBody {
     bool ghost = false;
     bool warnedBadPose = false;
 };
+static_assert(alignof(ColliderBody) <= block_pool::kStep, "pooled blocks are 16-byte aligned");
 
 /// A pair of colliders one of which is a trigger, whose bounding boxes overlap.
 struct TriggerPair {
@@ -136,7 +145,11 @@ struct WorldParts {
     btGhostPairCallback ghostPairs;
     TriggerPairsOnly pairFilter;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
-    std::unordered_map<std::uint64_t, TriggerPair> pairs;
+    // Nodes from the block pool: pairs begin and end as runners pass triggers, every frame.
+    std::unordered_map<std::uint64_t, TriggerPair, std::hash<std::uint64_t>,
+                       std::equal_to<std::uint64_t>,
+                       PoolAllocator<std::pair<const std::uint64_t, TriggerPair>>>
+        pairs;
     std::vector<TriggerEvent> events;
 };
 

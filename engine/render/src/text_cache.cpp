@@ -58,7 +58,7 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
         found->second.lastUsed = frame_ + 1;
         return found->second.texture.get();
     }
-    Entry& entry = entries_[Key(std::string(shown), pixelSize, wrapPixels, align)];
+    Entry& entry = entries_.try_emplace(Key(Text(shown), pixelSize, wrapPixels, align)).first->second;
     entry.lastUsed = frame_ + 1;
 
     ++renders_;
@@ -72,7 +72,12 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
         rgba_[i * 4] = rgba_[i * 4 + 1] = rgba_[i * 4 + 2] = 255;
         rgba_[i * 4 + 3] = picture_.coverage[i];
     }
-    entry.texture = std::make_unique<GlTexture>();
+    if (spareTextures_.empty()) {
+        entry.texture = std::make_unique<GlTexture>();
+    } else {
+        entry.texture = std::move(spareTextures_.back());
+        spareTextures_.pop_back();
+    }
     entry.texture->Upload(rgba_.data(), picture_.size);
     return entry.texture.get();
 }
@@ -80,9 +85,17 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
 void TextCache::EndFrame() {
     ++frame_;
     if (frame_ % 30 != 0) return;
-    std::erase_if(entries_, [this](const auto& item) {
-        return frame_ + 1 - item.second.lastUsed > kKeepFrames;
-    });
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ + 1 - it->second.lastUsed <= kKeepFrames) {
+            ++it;
+            continue;
+        }
+        // A few textures wait for the next new texts rather than being freed and made again.
+        constexpr std::size_t kSpareTextures = 16;
+        if (it->second.texture && spareTextures_.size() < kSpareTextures)
+            spareTextures_.push_back(std::move(it->second.texture));
+        it = entries_.erase(it);
+    }
 }
 
 }  // namespace engine::render_detail

@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/block_pool.h"
 #include "font.h"
 #include "texture.h"
 
@@ -56,7 +57,10 @@ private:
         std::unique_ptr<GlTexture> texture;  // null: nothing to draw
         std::int64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, int, int, Align>;
+    // Keys, map nodes and the textures of dropped entries are kept for new texts, so a text
+    // changing every few frames (the ranking, a countdown) allocates nothing of ours.
+    using Text = std::basic_string<char, std::char_traits<char>, PoolAllocator<char>>;
+    using Key = std::tuple<Text, int, int, Align>;
     // Looked up by a view of the text, so drawing a known string makes no copy of it.
     using KeyView = std::tuple<std::string_view, int, int, Align>;
     struct KeyLess {
@@ -70,7 +74,8 @@ private:
             return View(a) < View(b);
         }
     };
-    std::map<Key, Entry, KeyLess> entries_;
+    std::map<Key, Entry, KeyLess, PoolAllocator<std::pair<const Key, Entry>>> entries_;
+    std::vector<std::unique_ptr<GlTexture>> spareTextures_;
     Font font_;
     TextPicture picture_;  // kept between textures, so making one reuses its storage
     std::vector<std::uint8_t> rgba_;

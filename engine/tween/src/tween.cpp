@@ -325,9 +325,9 @@ void WarnNested() {
     Log::Warning("A tween inside a sequence is controlled through its sequence");
 }
 
-detail::Callback Wrap(std::function<void()> fn) {
+detail::Callback Wrap(Function<void()> fn) {
     if (!fn) return nullptr;
-    return std::make_shared<const std::function<void()>>(std::move(fn));
+    return detail::MakeState<Function<void()>>(std::move(fn));
 }
 
 }  // namespace
@@ -364,17 +364,17 @@ Tween Tween::SetRelative(bool relative) {
     return *this;
 }
 
-Tween Tween::OnComplete(std::function<void()> fn) {
+Tween Tween::OnComplete(Function<void()> fn) {
     if (Settable()) state_->onComplete = Wrap(std::move(fn));
     return *this;
 }
 
-Tween Tween::OnUpdate(std::function<void()> fn) {
+Tween Tween::OnUpdate(Function<void()> fn) {
     if (Settable()) state_->onUpdate = Wrap(std::move(fn));
     return *this;
 }
 
-Tween Tween::OnStepComplete(std::function<void()> fn) {
+Tween Tween::OnStepComplete(Function<void()> fn) {
     if (Settable()) state_->onStepComplete = Wrap(std::move(fn));
     return *this;
 }
@@ -479,9 +479,9 @@ Sequence Sequence::AppendInterval(float seconds) {
     return *this;
 }
 
-Sequence Sequence::AppendCallback(std::function<void()> fn) {
+Sequence Sequence::AppendCallback(Function<void()> fn) {
     if (!state_) return *this;
-    auto call = std::make_shared<detail::CallbackState>(std::move(fn));
+    auto call = detail::MakeState<detail::CallbackState>(std::move(fn));
     AsSequence(state_)->Add(state_, call, state_->duration);
     return *this;
 }
@@ -506,17 +506,17 @@ Sequence Sequence::SetUnscaled(bool unscaled) {
     return *this;
 }
 
-Sequence Sequence::OnComplete(std::function<void()> fn) {
+Sequence Sequence::OnComplete(Function<void()> fn) {
     Tween::OnComplete(std::move(fn));
     return *this;
 }
 
-Sequence Sequence::OnUpdate(std::function<void()> fn) {
+Sequence Sequence::OnUpdate(Function<void()> fn) {
     Tween::OnUpdate(std::move(fn));
     return *this;
 }
 
-Sequence Sequence::OnStepComplete(std::function<void()> fn) {
+Sequence Sequence::OnStepComplete(Function<void()> fn) {
     Tween::OnStepComplete(std::move(fn));
     return *this;
 }
@@ -553,14 +553,15 @@ void TweenManager::Advance() {
         state->Goto(state->time + delta);
     }
 
-    std::vector<std::shared_ptr<detail::TweenState>> ended;
+    ended_.clear();
     std::erase_if(tweens_, [&](const std::shared_ptr<detail::TweenState>& state) {
         if (state->nested) return true;  // its sequence drives it
         if (state->alive) return false;
-        ended.push_back(state);
+        ended_.push_back(state);
         return true;
     });
-    for (auto& state : ended) state->Release();
+    for (auto& state : ended_) state->Release();
+    ended_.clear();
 }
 
 int TweenManager::KillAll(const Object& target, bool complete) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/block_pool.h"
+#include "engine/function.h"
 #include "engine/object.h"
 #include "engine/tween.h"
 
@@ -19,7 +21,14 @@ inline constexpr double kTimeEpsilon = 1e-5;
 /// Most cycle ends reported in one step; a huge step past a tiny cycle skips the rest.
 inline constexpr std::int64_t kMaxCyclesPerStep = 1000;
 
-using Callback = std::shared_ptr<const std::function<void()>>;
+using Callback = std::shared_ptr<const Function<void()>>;
+
+/// Tween states and their callbacks come from the block pool, so a tween made every
+/// crossing or every press allocates nothing once one of its kind has run.
+template <class T, class... A>
+std::shared_ptr<T> MakeState(A&&... args) {
+    return std::allocate_shared<T>(PoolAllocator<T>{}, std::forward<A>(args)...);
+}
 
 /// Where a tween stands within its cycles.
 struct Cursor {
@@ -127,7 +136,7 @@ private:
     bool RunForward(const Cursor& to);
     void BeginCycle(std::int64_t cycle);
 
-    std::vector<Item> items_;  // by start time, insertion order among equals
+    std::vector<Item, PoolAllocator<Item>> items_;  // by start time, insertion order among equals
     double lastStart_ = 0;
     std::int64_t cycle_ = 0;
     double local_ = 0;
@@ -136,8 +145,8 @@ private:
 /// A call made when a sequence reaches it.
 class CallbackState : public TweenState {
 public:
-    explicit CallbackState(std::function<void()> fn)
-        : fn_(fn ? std::make_shared<const std::function<void()>>(std::move(fn)) : nullptr) {}
+    explicit CallbackState(Function<void()> fn)
+        : fn_(fn ? MakeState<Function<void()>>(std::move(fn)) : nullptr) {}
     void Release() override;
 
 protected:

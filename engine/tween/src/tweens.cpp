@@ -168,10 +168,10 @@ private:
 
 class ValueTween : public TweenState {
 public:
-    ValueTween(float from, float to, std::function<void(float)> onValue)
+    ValueTween(float from, float to, Function<void(float)> onValue)
         : from_(from),
           to_(to),
-          onValue_(onValue ? std::make_shared<std::function<void(float)>>(std::move(onValue))
+          onValue_(onValue ? detail::MakeState<Function<void(float)>>(std::move(onValue))
                            : nullptr) {}
 
     void Release() override {
@@ -191,7 +191,7 @@ private:
     float from_;
     float to_;
     float end_ = 0;
-    std::shared_ptr<std::function<void(float)>> onValue_;
+    std::shared_ptr<Function<void(float)>> onValue_;
 };
 
 class FillTween : public TweenState {
@@ -254,24 +254,24 @@ Tween Start(std::shared_ptr<T> state, Object* target, float duration) {
 }  // namespace
 
 Tween Move(Transform& target, const glm::vec3& to, float duration) {
-    return Start(std::make_shared<MoveTween>(to, false), &target, duration);
+    return Start(detail::MakeState<MoveTween>(to, false), &target, duration);
 }
 
 Tween LocalMove(Transform& target, const glm::vec3& to, float duration) {
-    return Start(std::make_shared<MoveTween>(to, true), &target, duration);
+    return Start(detail::MakeState<MoveTween>(to, true), &target, duration);
 }
 
 Tween Rotate(Transform& target, const glm::vec3& eulerDegrees, float duration, RotateMode mode) {
-    return Start(std::make_shared<RotateTween>(eulerDegrees, false, mode), &target, duration);
+    return Start(detail::MakeState<RotateTween>(eulerDegrees, false, mode), &target, duration);
 }
 
 Tween LocalRotate(Transform& target, const glm::vec3& eulerDegrees, float duration,
                   RotateMode mode) {
-    return Start(std::make_shared<RotateTween>(eulerDegrees, true, mode), &target, duration);
+    return Start(detail::MakeState<RotateTween>(eulerDegrees, true, mode), &target, duration);
 }
 
 Tween Scale(Transform& target, const glm::vec3& to, float duration) {
-    return Start(std::make_shared<ScaleTween>(to), &target, duration);
+    return Start(detail::MakeState<ScaleTween>(to), &target, duration);
 }
 
 Tween Scale(Transform& target, float to, float duration) {
@@ -279,29 +279,28 @@ Tween Scale(Transform& target, float to, float duration) {
 }
 
 Tween Jump(Transform& target, const glm::vec3& end, float jumpPower, int numJumps, float duration) {
-    return Start(std::make_shared<JumpTween>(end, jumpPower, std::max(1, numJumps)), &target,
+    return Start(detail::MakeState<JumpTween>(end, jumpPower, std::max(1, numJumps)), &target,
                  duration);
 }
 
-Tween Value(float from, float to, float duration, std::function<void(float)> onValue,
-            Object* target) {
-    return Start(std::make_shared<ValueTween>(from, to, std::move(onValue)), target, duration);
+Tween Value(float from, float to, float duration, Function<void(float)> onValue, Object* target) {
+    return Start(detail::MakeState<ValueTween>(from, to, std::move(onValue)), target, duration);
 }
 
 Tween Fill(ui::Image& image, float to, float duration) {
-    return Start(std::make_shared<FillTween>(to), &image, duration);
+    return Start(detail::MakeState<FillTween>(to), &image, duration);
 }
 
-Tween DelayedCall(float delay, std::function<void()> fn, bool unscaled, Object* target) {
+Tween DelayedCall(float delay, Function<void()> fn, bool unscaled, Object* target) {
     // The wait is the tween's one cycle, so `fn` runs at its end, before any completion.
-    auto state = std::make_shared<detail::CallbackState>(std::move(fn));
+    auto state = detail::MakeState<detail::CallbackState>(std::move(fn));
     state->ease = Ease::Linear;
     state->unscaled = unscaled;
     return Start(std::move(state), target, delay);
 }
 
 Sequence NewSequence(Object* target) {
-    Tween tween = Start(std::make_shared<detail::SequenceState>(), target, 0.f);
+    Tween tween = Start(detail::MakeState<detail::SequenceState>(), target, 0.f);
     return Sequence(tween.State());
 }
 

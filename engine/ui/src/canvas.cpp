@@ -180,6 +180,12 @@ const GameObject* Up(const GameObject* object, int steps) {
 
 std::vector<int> HierarchyKey(const GameObject& object) {
     std::vector<int> key;
+    HierarchyKeyInto(object, key);
+    return key;
+}
+
+void HierarchyKeyInto(const GameObject& object, std::vector<int>& key) {
+    key.clear();
     const GameObject* root = &object;
     for (const GameObject* o = &object; o; o = o->Parent()) {
         key.push_back(o->GetTransform().SiblingIndex());
@@ -187,7 +193,6 @@ std::vector<int> HierarchyKey(const GameObject& object) {
     }
     key.push_back(SceneIndexOf(*root));
     std::reverse(key.begin(), key.end());
-    return key;
 }
 
 int CompareHierarchy(const GameObject& a, const GameObject& b) {

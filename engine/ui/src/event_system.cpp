@@ -59,15 +59,22 @@ int ComponentIndex(const Component& component) {
 }
 
 // The drawing order of `object`'s element on its root canvas (`canvas` may be null: then
-// below every canvas).
-DrawOrder OrderOf(const GameObject& object, const Canvas* canvas) {
-    DrawOrder order;
+// below every canvas), into `order` (its key keeps its room).
+void SetOrder(DrawOrder& order, const GameObject& object, const Canvas* canvas) {
+    order.rank = -1;
+    order.sortOrder = 0;
+    order.component = 0;
     if (canvas) {
         const Canvas* root = canvas->RootCanvas();
         order.rank = detail::ModeRank(root->EffectiveRenderMode());
         order.sortOrder = root->sortOrder;
     }
-    order.key = detail::HierarchyKey(object);
+    detail::HierarchyKeyInto(object, order.key);
+}
+
+DrawOrder OrderOf(const GameObject& object, const Canvas* canvas) {
+    DrawOrder order;
+    SetOrder(order, object, canvas);
     return order;
 }
 
@@ -85,19 +92,20 @@ bool Contains(const std::vector<Ref<GameObject>>& objects, const GameObject* obj
 
 }  // namespace
 
+struct EventSystem::Hit {
+    RaycastResult result;
+    DrawOrder order;
+};
+
 EventSystem::EventSystem(Engine& engine) : engine_(engine) {}
 
 EventSystem::~EventSystem() = default;
 
 // ---- Hit-testing -----------------------------------------------------------------------
 
-std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
+void EventSystem::FindHits(glm::vec2 screenPoint) {
     BringLayoutUpToDate();
-    struct Hit {
-        RaycastResult result;
-        DrawOrder order;
-    };
-    std::vector<Hit> hits;
+    hitCount_ = 0;
     for (Graphic* graphic : detail::AllGraphics()) {
         if (!IsCandidate(*graphic, engine_)) continue;
         const Canvas* canvas = graphic->GetCanvas();
@@ -107,21 +115,34 @@ std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
             continue;
         GameObject& object = graphic->GetGameObject();
         if (!GroupsBlockRaycasts(object)) continue;
-        DrawOrder order = OrderOf(object, canvas);
-        order.component = ComponentIndex(*graphic);
-        hits.push_back({{graphic, &object}, std::move(order)});
+        if (hitCount_ == hits_.size()) hits_.emplace_back();
+        Hit& hit = hits_[hitCount_++];
+        hit.result = {graphic, &object};
+        SetOrder(hit.order, object, canvas);
+        hit.order.component = ComponentIndex(*graphic);
     }
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const Hit& a, const Hit& b) { return b.order < a.order; });
+    // Top-most first; among equals in the order found (a sort of indices, which unlike a
+    // stable sort needs no buffer of its own).
+    hitOrder_.resize(hitCount_);
+    for (std::size_t i = 0; i < hitCount_; ++i) hitOrder_[i] = i;
+    std::sort(hitOrder_.begin(), hitOrder_.end(), [&](std::size_t a, std::size_t b) {
+        if (hits_[b].order < hits_[a].order) return true;
+        if (hits_[a].order < hits_[b].order) return false;
+        return a < b;
+    });
+}
+
+std::vector<RaycastResult> EventSystem::RaycastAll(glm::vec2 screenPoint) {
+    FindHits(screenPoint);
     std::vector<RaycastResult> results;
-    results.reserve(hits.size());
-    for (const Hit& hit : hits) results.push_back(hit.result);
+    results.reserve(hitCount_);
+    for (const std::size_t i : hitOrder_) results.push_back(hits_[i].result);
     return results;
 }
 
 GameObject* EventSystem::Raycast(glm::vec2 screenPoint) {
-    const std::vector<RaycastResult> hits = RaycastAll(screenPoint);
-    return hits.empty() ? nullptr : hits.front().gameObject;
+    FindHits(screenPoint);
+    return hitOrder_.empty() ? nullptr : hits_[hitOrder_.front()].result.gameObject;
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -212,7 +233,7 @@ PointerEventData EventSystem::EventData(const Pointer& pointer) const {
 
 void EventSystem::Press(int pointerId, glm::vec2 screenPoint, TapResult* result) {
     if (const auto held = Find(pointerId)) Release(pointerId, held->position, false, nullptr);
-    auto pointer = std::make_shared<Pointer>();
+    auto pointer = NewPointer();
     pointer->id = pointerId;
     pointer->position = pointer->pressPosition = screenPoint;
     pointers_.push_back(pointer);
@@ -292,13 +313,28 @@ void EventSystem::Release(int pointerId, glm::vec2 screenPoint, bool mayClick, T
     pointer->press.Reset();
     Hover(*pointer, nullptr);
     std::erase(pointers_, pointer);
+    sparePointers_.push_back(pointer);
+}
+
+std::shared_ptr<EventSystem::Pointer> EventSystem::NewPointer() {
+    if (sparePointers_.empty()) return std::make_shared<Pointer>();
+    std::shared_ptr<Pointer> pointer = std::move(sparePointers_.back());
+    sparePointers_.pop_back();
+    std::vector<Ref<GameObject>> hovered = std::move(pointer->hovered);
+    hovered.clear();
+    *pointer = Pointer{};
+    pointer->hovered = std::move(hovered);
+    return pointer;
 }
 
 void EventSystem::Hover(Pointer& pointer, GameObject* target) {
-    std::vector<Ref<GameObject>> chain;
+    // The kept lists are taken for the call, as a receiver may hover another pointer.
+    std::vector<Ref<GameObject>> chain = std::move(chain_);
+    chain.clear();
     for (GameObject* object = target; object; object = object->Parent()) chain.emplace_back(object);
     std::vector<Ref<GameObject>> previous = std::move(pointer.hovered);
-    pointer.hovered = chain;
+    pointer.hovered = std::move(previous_);
+    pointer.hovered.assign(chain.begin(), chain.end());
     const PointerEventData data = EventData(pointer);
     for (const Ref<GameObject>& left : previous) {
         GameObject* object = left.Get();
@@ -312,6 +348,9 @@ void EventSystem::Hover(Pointer& pointer, GameObject* target) {
         detail::Execute<PointerEnterReceiver>(
             object, [&](PointerEnterReceiver& receiver) { receiver.OnPointerEnter(data); });
     }
+    previous.clear();
+    previous_ = std::move(previous);
+    chain_ = std::move(chain);
 }
 
 // ---- The frame -------------------------------------------------------------------------
@@ -323,6 +362,10 @@ void EventSystem::Run(FramePhase, float) {
     for (QueuedTap& tap : taps) {
         const TapResult result = Tap(tap.position, tap.pointerId);
         if (tap.done) tap.done(result);
+    }
+    if (queuedTaps_.empty()) {
+        taps.clear();
+        queuedTaps_ = std::move(taps);  // its room, for the next taps
     }
     RefreshTints();
 }

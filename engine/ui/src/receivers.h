@@ -3,6 +3,7 @@
 /// that implement a receiver interface, active and enabled. Kept in one place so that a
 /// receiver registry of the core can take its place.
 
+#include <array>
 #include <vector>
 
 #include "engine/component.h"
@@ -34,19 +35,32 @@ GameObject* FindReceiverObject(GameObject* start) {
 template <class R, class Call>
 bool Execute(GameObject* object, Call&& call) {
     if (!object) return false;
-    std::vector<Ref<Component>> targets;
+    // The receivers are gathered first (a call may add or remove components); an object's few
+    // fit in a room of their own, so a press allocates nothing.
+    constexpr std::size_t kRoom = 8;
+    std::array<Ref<Component>, kRoom> first;
+    std::vector<Ref<Component>> more;
+    std::size_t count = 0;
     for (const auto& component : object->Components()) {
-        if (dynamic_cast<R*>(component.get())) targets.emplace_back(component.get());
+        if (!dynamic_cast<R*>(component.get())) continue;
+        if (count < kRoom) {
+            first[count] = Ref<Component>(component.get());
+        } else {
+            more.emplace_back(component.get());
+        }
+        ++count;
     }
     bool any = false;
-    for (const Ref<Component>& target : targets) {
+    const auto callOn = [&](const Ref<Component>& target) {
         Component* component = target.Get();
-        if (!component || !component->IsActiveAndEnabled()) continue;
+        if (!component || !component->IsActiveAndEnabled()) return;
         if (R* receiver = dynamic_cast<R*>(component)) {
             call(*receiver);
             any = true;
         }
-    }
+    };
+    for (std::size_t i = 0; i < count && i < kRoom; ++i) callOn(first[i]);
+    for (const Ref<Component>& target : more) callOn(target);
     return any;
 }
 

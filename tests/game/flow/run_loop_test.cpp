@@ -100,6 +100,32 @@ TEST_F(RunLoopTest, AReviveBeforeAnyCheckpointReturnsToTheOrigin) {
     EXPECT_EQ(player->GetTransform().Position(), glm::vec3(0.f));
 }
 
+// The offer is hidden when taken and shown again at the next death: the same screen, with a
+// fresh countdown, buttons that act once, and a countdown that still restarts when let run.
+TEST_F(RunLoopTest, TheNextDeathShowsTheSameOfferAgainWithAFreshCountdown) {
+    ReviveGUIPZ* first = DieAndWaitForTheOffer();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(first->acceptButton->Click());
+    EXPECT_EQ(Engine().FindObjectOfType<ReviveGUIPZ>(), nullptr) << "hidden once taken";
+    RunSeconds(2.0);
+
+    ReviveGUIPZ* again = DieAndWaitForTheOffer();
+    ASSERT_EQ(again, first);
+    EXPECT_GT(again->progressImage->FillAmount(), 0.f);
+    EXPECT_LT(again->progressImage->FillAmount(), 0.5f) << "a countdown begun anew";
+    int revives = 0;
+    const engine::ListenerId counting = player->OnRevive.Add([&revives] { ++revives; });
+    ASSERT_TRUE(again->acceptButton->Click());
+    EXPECT_EQ(revives, 1) << "the button was wired once";
+    player->OnRevive.Remove(counting);
+    EXPECT_TRUE(player->IsAlive());
+
+    ReviveGUIPZ* third = DieAndWaitForTheOffer();
+    ASSERT_EQ(third, first);
+    RunSeconds(third->timeWait + 0.1);
+    EXPECT_EQ(restarts, 1);
+}
+
 TEST_F(RunLoopTest, LettingTheCountdownRunOutRestartsTheGameOnce) {
     ReviveGUIPZ* offer = DieAndWaitForTheOffer();
     ASSERT_NE(offer, nullptr);

@@ -143,6 +143,9 @@ public:
     /// Every group whose path contains `subPath`, in authored order (the first is the best).
     std::vector<std::shared_ptr<AudioMixerGroup>> FindMatchingGroups(
         std::string_view subPath) const;
+    /// The first group whose path contains `subPath`, or null; it makes no list, so every
+    /// sound played may ask.
+    std::shared_ptr<AudioMixerGroup> FindFirstMatchingGroup(std::string_view subPath) const;
     /// Sets the exposed volume `name`, decibels (clamped to kMinVolumeDb..kMaxVolumeDb); false
     /// when no such parameter exists or `dB` is NaN (then nothing changes).
     bool SetFloat(std::string_view name, float dB);

@@ -8,8 +8,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "engine/block_pool.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -46,16 +48,32 @@ private:
     struct Call {
         Ref<Component> owner;
         const Component* key;
-        std::string method;
+        std::string_view method;  // into `names_`
     };
-    using Pending = std::map<Due, Call>;
+    // Nodes come from the block pool, so scheduling a call allocates nothing once warmed up.
+    using Pending = std::map<Due, Call, std::less<Due>, PoolAllocator<std::pair<const Due, Call>>>;
+    using OwnerCalls = std::map<Due, Pending::iterator, std::less<Due>,
+                                PoolAllocator<std::pair<const Due, Pending::iterator>>>;
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const {
+            return std::hash<std::string_view>{}(name);
+        }
+    };
 
     void Unindex(Pending::iterator call);
+    /// The kept copy of `method`, made on its first use.
+    std::string_view Interned(std::string_view method);
 
     const Time& time_;
     Pending pending_;
     // Each owner's calls by due order, so the pass unindexes a call it makes in log time.
-    std::unordered_map<const Component*, std::map<Due, Pending::iterator>> byOwner_;
+    std::unordered_map<const Component*, OwnerCalls, std::hash<const Component*>,
+                       std::equal_to<const Component*>,
+                       PoolAllocator<std::pair<const Component* const, OwnerCalls>>>
+        byOwner_;
+    // Every method name ever scheduled: a game calls a handful, and a call holds a view of one.
+    std::unordered_set<std::string, NameHash, std::equal_to<>> names_;
     std::uint64_t nextOrder_ = 0;
 };
 

@@ -44,6 +44,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/block_pool.h"
 #include "engine/object.h"
 
 namespace engine {
@@ -214,7 +215,11 @@ private:
         std::uint64_t id;
         auto operator<=>(const TimerKey&) const = default;
     };
-    using Timers = std::set<TimerKey>;
+    using Timers = std::set<TimerKey, std::less<TimerKey>, PoolAllocator<TimerKey>>;
+    using Ids = std::vector<std::uint64_t, PoolAllocator<std::uint64_t>>;
+    template <class K, class V>
+    using PooledMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>,
+                                         PoolAllocator<std::pair<const K, V>>>;
 
     RoutineEntry* Find(std::uint64_t id) const;
     RoutineEntry& Adopt(Routine routine, const Ref<Component>& owner, const Component* ownerKey);
@@ -232,8 +237,10 @@ private:
     bool IsScannedWaitOver(RoutineEntry& entry);
 
     const Time& time_;
-    std::unordered_map<std::uint64_t, std::unique_ptr<RoutineEntry>> byId_;
-    std::unordered_map<const Component*, std::vector<std::uint64_t>> byOwner_;
+    // Entries, map nodes and timers come from the block pool, so starting and ending routines
+    // allocates nothing once the game has warmed up.
+    PooledMap<std::uint64_t, std::unique_ptr<RoutineEntry>> byId_;
+    PooledMap<const Component*, Ids> byOwner_;
     Timers scaledTimers_;
     Timers realTimers_;
     // Frame and condition waits, in start order; ids of ended routines are dropped lazily.

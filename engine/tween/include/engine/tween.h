@@ -19,6 +19,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/engine.h"
+#include "engine/function.h"
 
 namespace engine {
 class Object;
@@ -93,11 +94,11 @@ public:
     /// Takes the end value as an offset from the start value read when the tween starts.
     Tween SetRelative(bool relative = true);
     /// Called once after the last cycle; never when killed without completing.
-    Tween OnComplete(std::function<void()> fn);
+    Tween OnComplete(Function<void()> fn);
     /// Called after every step that set the tween's value.
-    Tween OnUpdate(std::function<void()> fn);
+    Tween OnUpdate(Function<void()> fn);
     /// Called at the end of every cycle, the last one included (before `OnComplete`).
-    Tween OnStepComplete(std::function<void()> fn);
+    Tween OnStepComplete(Function<void()> fn);
 
     /// True until the tween completes or is killed.
     bool IsActive() const;
@@ -150,7 +151,7 @@ public:
     /// Adds a pause of `seconds` at the end. [Limits: >= 0]
     Sequence AppendInterval(float seconds);
     /// Adds a call at the end of the timeline.
-    Sequence AppendCallback(std::function<void()> fn);
+    Sequence AppendCallback(Function<void()> fn);
 
     /// Easing of the whole timeline (`Linear` unless set).
     Sequence SetEase(Ease ease);
@@ -161,11 +162,11 @@ public:
     /// Runs on real time instead of scaled time.
     Sequence SetUnscaled(bool unscaled = true);
     /// Called once after the last cycle; never when killed without completing.
-    Sequence OnComplete(std::function<void()> fn);
+    Sequence OnComplete(Function<void()> fn);
     /// Called after every step of the sequence.
-    Sequence OnUpdate(std::function<void()> fn);
+    Sequence OnUpdate(Function<void()> fn);
     /// Called at the end of every cycle, the last one included.
-    Sequence OnStepComplete(std::function<void()> fn);
+    Sequence OnStepComplete(Function<void()> fn);
 };
 
 /// Owns the running tweens of one engine and advances them in the Tweens phase. Whoever
@@ -198,6 +199,7 @@ private:
 
     Engine& engine_;
     std::vector<std::shared_ptr<detail::TweenState>> tweens_;
+    std::vector<std::shared_ptr<detail::TweenState>> ended_;  // kept for each pass
 };
 
 // Factories. Each starts a tween on the tween manager of its target's engine (the running
@@ -226,13 +228,13 @@ Tween Scale(Transform& target, float to, float duration);
 Tween Jump(Transform& target, const glm::vec3& end, float jumpPower, int numJumps, float duration);
 /// Runs a float from `from` to `to`, passing each value to `onValue`; `target` (optional) ties
 /// the tween's life to an object.
-Tween Value(float from, float to, float duration, std::function<void(float)> onValue,
+Tween Value(float from, float to, float duration, Function<void(float)> onValue,
             Object* target = nullptr);
 /// Runs the image's fill amount to `to`.
 Tween Fill(ui::Image& image, float to, float duration);
 /// Calls `fn` once after `delay` seconds (scaled, or real when `unscaled`); `target`
 /// (optional) ties the call to an object so it is dropped when the object dies.
-Tween DelayedCall(float delay, std::function<void()> fn, bool unscaled = false,
+Tween DelayedCall(float delay, Function<void()> fn, bool unscaled = false,
                   Object* target = nullptr);
 /// Starts an empty sequence; without a target it takes the target of the first tween added.
 Sequence NewSequence(Object* target = nullptr);

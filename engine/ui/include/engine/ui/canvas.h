@@ -121,6 +121,8 @@ namespace detail {
 /// persistent scene after them), then the sibling index of each object from its root down.
 /// Lexicographic order of two keys is their drawing order.
 std::vector<int> HierarchyKey(const GameObject& object);
+/// The same into `key`, which allocates only when it must grow.
+void HierarchyKeyInto(const GameObject& object, std::vector<int>& key);
 /// The order of two objects' hierarchy keys without making them: below 0 when `a` comes
 /// first, 0 for the same object, above 0 when `b` does.
 int CompareHierarchy(const GameObject& a, const GameObject& b);

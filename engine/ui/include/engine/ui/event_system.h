@@ -121,11 +121,23 @@ private:
     void Hover(Pointer& pointer, GameObject* target);
     PointerEventData EventData(const Pointer& pointer) const;
     void RefreshTints();
+    /// The hits under `screenPoint`, top-most first, into `hits_` (kept between calls).
+    void FindHits(glm::vec2 screenPoint);
+    std::shared_ptr<Pointer> NewPointer();
 
     Engine& engine_;
     // Shared, so a pointer being handled survives a receiver that lifts it meanwhile.
     std::vector<std::shared_ptr<Pointer>> pointers_;
     std::vector<QueuedTap> queuedTaps_;
+    // Kept between presses, so a tap allocates nothing once the interface has been used:
+    // lifted pointers, the hit-testing lists and the hovered chains.
+    std::vector<std::shared_ptr<Pointer>> sparePointers_;
+    struct Hit;
+    std::vector<Hit> hits_;
+    std::size_t hitCount_ = 0;
+    std::vector<std::size_t> hitOrder_;
+    std::vector<Ref<GameObject>> chain_;
+    std::vector<Ref<GameObject>> previous_;
 };
 
 }  // namespace engine::ui

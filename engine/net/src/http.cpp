@@ -229,19 +229,6 @@ HttpResponse HttpClient::Get(const std::string& url, std::size_t readAtMost) {
     return response;
 }
 
-std::shared_ptr<HttpRequest> HttpClient::GetTextAsync(const std::string& url) {
-    return Start(url, false, SIZE_MAX);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetTextAsync(const std::string& url,
-                                                      std::size_t readAtMost) {
-    return Start(url, false, readAtMost);
-}
-
-std::shared_ptr<HttpRequest> HttpClient::GetPictureAsync(const std::string& url) {
-    return Start(url, true, SIZE_MAX);
-}
-
 std::shared_ptr<HttpRequest> HttpClient::Start(const std::string& url, bool picture,
                                                std::size_t readAtMost) {
     auto request = std::make_shared<HttpRequest>(url);

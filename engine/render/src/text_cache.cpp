@@ -58,7 +58,8 @@ const GlTexture* TextCache::Get(std::string_view text, int pixelSize, int wrapPi
         found->second.lastUsed = frame_ + 1;
         return found->second.texture.get();
     }
-    Entry& entry = entries_.try_emplace(Key(Text(shown), pixelSize, wrapPixels, align)).first->second;
+    Entry& entry =
+        entries_.try_emplace(Key(Text(shown), pixelSize, wrapPixels, align)).first->second;
     entry.lastUsed = frame_ + 1;
 
     ++renders_;

@@ -86,7 +86,7 @@ compile "${base[@]}" "$engine/json/src/json_reader.cpp" \
     "$engine"/settings/src/{settings_store,file_settings,browser_storage}.cpp \
     "$here/settings_check.cpp"
 settings_objects=("${objects[@]}")
-compile "${base[@]}" "$engine"/net/src/{http_web,http_address,picture_decoder}.cpp \
+compile "${base[@]}" "$engine"/net/src/{http_web,http_requests,http_address,picture_decoder}.cpp \
     "$here/http_check.cpp"
 http_objects=("${objects[@]}")
 compile "${base[@]}" \

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "http_delivery.h"
 #include "picture_decoder.h"
 
 namespace engine::net {
@@ -152,14 +153,7 @@ HttpResponse Transfer(const std::string& url, const HttpOptions& options, std::s
     return response;
 }
 
-// What a worker found, handed to the request by Pump on the main thread.
-struct Outcome {
-    int status = 0;
-    std::string text;
-    std::string error;
-    Picture picture;
-    bool succeeded = false;
-};
+using detail::Outcome;
 
 Outcome Download(const std::string& url, bool picture, std::size_t readAtMost,
                  const HttpOptions& options, const std::atomic<bool>& cancelled) {
@@ -182,11 +176,7 @@ Outcome Download(const std::string& url, bool picture, std::size_t readAtMost,
 }  // namespace
 
 struct HttpClient::State {
-    struct Finished {
-        std::uint64_t sequence = 0;
-        std::shared_ptr<HttpRequest> request;
-        Outcome outcome;
-    };
+    using Finished = detail::Finished;
 
     // Guards everything below except `cancelled`; `pending` is changed under it only.
     std::mutex mutex;
@@ -285,18 +275,7 @@ void HttpClient::Pump() {
     for (auto& thread : exited) thread.join();
     if (timedOut) Log::Warning("HTTP: a request outlived its timeout; it is delivered later");
 
-    // Completion order depends on the network; issue order keeps the log the same every run.
-    std::sort(ready.begin(), ready.end(),
-              [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (auto& [sequence, request, outcome] : ready) {
-        request->status_ = outcome.status;
-        request->text_ = std::move(outcome.text);
-        request->error_ = std::move(outcome.error);
-        request->picture_ = std::make_shared<const Picture>(std::move(outcome.picture));
-        request->succeeded_ = outcome.succeeded;
-        request->done_ = true;
-        // A failure is not logged here: whoever asked logs it once, with what it meant to them.
-    }
+    detail::DeliverInIssueOrder(ready);
 }
 
 std::string PageAddress(std::string_view /*path*/) {

@@ -17,6 +17,7 @@
 
 #include "engine/http.h"
 #include "engine/log.h"
+#include "http_delivery.h"
 #include "picture_decoder.h"
 
 namespace engine::net {
@@ -95,14 +96,7 @@ std::string SchemeOf(std::string_view url) {
     return colon == std::string_view::npos ? std::string() : std::string(url.substr(0, colon));
 }
 
-// What a request found, handed to it by Pump.
-struct Outcome {
-    int status = 0;
-    std::string text;
-    std::string error;
-    Picture picture;
-    bool succeeded = false;
-};
+using detail::Outcome;
 
 }  // namespace
 
@@ -117,11 +111,7 @@ struct HttpClient::State {
         emscripten_fetch_t* fetch = nullptr;
         double startedMs = 0;
     };
-    struct Finished {
-        std::uint64_t sequence = 0;
-        std::shared_ptr<HttpRequest> request;
-        Outcome outcome;
-    };
+    using Finished = detail::Finished;
 
     HttpOptions options;
     std::uint64_t nextSequence = 0;
@@ -339,17 +329,7 @@ void HttpClient::Pump() {
     state.CheckConnectTimeouts();
     std::vector<State::Finished> ready;
     ready.swap(state.finished);
-    // Completion order depends on the network; issue order keeps the log the same every run.
-    std::sort(ready.begin(), ready.end(),
-              [](const auto& a, const auto& b) { return a.sequence < b.sequence; });
-    for (auto& [sequence, request, outcome] : ready) {
-        request->status_ = outcome.status;
-        request->text_ = std::move(outcome.text);
-        request->error_ = std::move(outcome.error);
-        request->picture_ = std::make_shared<const Picture>(std::move(outcome.picture));
-        request->succeeded_ = outcome.succeeded;
-        request->done_ = true;
-    }
+    detail::DeliverInIssueOrder(ready);
 }
 
 std::size_t HttpClient::PendingCount() const {

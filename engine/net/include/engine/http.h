@@ -47,6 +47,9 @@ struct ReleasePixels {
         if (release) release(data);
     }
 };
+struct Finished;
+/// Hands finished transfers to their requests (both builds' clients; see http_delivery.h).
+void DeliverInIssueOrder(std::vector<Finished>& finished);
 }  // namespace detail
 
 /// Bytes in one block that is only ever moved: a decoded picture keeps the block the decoder
@@ -110,6 +113,7 @@ public:
 
 private:
     friend class HttpClient;
+    friend void detail::DeliverInIssueOrder(std::vector<detail::Finished>& finished);
 
     std::string url_;
     std::string text_;

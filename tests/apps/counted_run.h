@@ -20,15 +20,18 @@ namespace parkour::app::alloc_test {
 
 // The first run: W held from the start of play, over the first pit and the hurdle, past the
 // first checkpoint into the deadly second pit, and revived at the checkpoint. The second run
-// from the checkpoint falls into the same pit (about 35.8 s); counting starts as the player
-// lies dead, takes the revive offer (open from about 36.8 s), runs from the checkpoint again
-// and dies in the pit a third time (about 43.3 s).
+// from the checkpoint falls into the same pit (about 35.6 s), the player is revived again and
+// dies there a third time (about 43.1 s). Counting starts as the player lies dead after that:
+// the player takes the revive offer (open from about 44.1 s), runs from the checkpoint with W
+// still held and dies in the pit a fourth time (about 49.4 s). The eighth bot joins at about
+// 37 s; the time it joins moves with anything that draws from the game's random numbers, so
+// the counting starts well after it.
 inline constexpr const char* kScript =
     "8.5 key-down W\n12.0 key Space\n12.92 key Space\n17 click NextButton\n20 key-up W\n"
     "21.5 click ReviveButton\n31 key-down W\n36 key-up W\n37.5 click ReviveButton\n"
-    "38.5 key-down W\n";
-inline constexpr double kCountFrom = 36.0;
-inline constexpr double kSeconds = 46.0;
+    "38.5 key-down W\n44.8 click ReviveButton\n";
+inline constexpr double kCountFrom = 43.5;
+inline constexpr double kSeconds = 53.5;
 inline constexpr int kCountedFrames = 600;
 
 struct CountedRun {

@@ -1,20 +1,15 @@
 // Once warmed up, a frame of World 01 allocates nothing: ten seconds (600 frames) with the
 // eight racing bots crossing the course's links, the ranking and the name tags on the screen,
 // and the player revived, running into the deadly pit, dying and offered the revive again.
-// The warm-up has already had every bot join (the eighth at about 35.6 s), a death with its
-// revive and a second death, so each kind of work of the counted frames has been done before.
+// The warm-up has already had every bot join (the eighth at about 37 s) and three deaths, two
+// of them revived, so each kind of work of the counted frames has been done before.
 
 #include "counted_run.h"
 
 namespace parkour::app::alloc_test {
 namespace {
 
-// Disabled until the last allocations are gone (1 of ours in the 600 frames, from 27,523, and
-// 3 inside the physics library): the first pickup of an item adds its key to the stored
-// settings, and the revive puts the player's capsule back into the physics world, where the
-// library makes its shape, object and broadphase proxy anew. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(FrameAllocations, DISABLED_AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
+TEST(FrameAllocations, AWarmFrameOfWorld01WithRacingBotsAndADeathAllocatesNothing) {
     const CountedRun run = RunCounted(false);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     ExpectTheWholeScene(run);

@@ -10,10 +10,7 @@
 namespace parkour::app::alloc_test {
 namespace {
 
-// Disabled, as the simulator's variant is, until its last allocation is gone (1 of ours in
-// the 600 frames, from 138: the first pickup of an item adding its key to the stored
-// settings). Run it with --gtest_also_run_disabled_tests.
-TEST(WindowFrameAllocations, DISABLED_AWarmFrameInTheWindowAllocatesNothingInOurCode) {
+TEST(WindowFrameAllocations, AWarmFrameInTheWindowAllocatesNothingInOurCode) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     const CountedRun run = RunCounted(true);

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 #include "bullet_parts.h"
+#include "engine/block_pool.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/transform.h"
@@ -25,6 +27,31 @@ bool TakeMovedPose(const Transform& transform, SeenPose& seen) {
 bool IsLayer(int layer) {
     return layer >= 0 && layer < kLayerCount;
 }
+
+// The collision library's memory comes from the engine's block pool: the broadphase frees and
+// makes a tree node whenever a collider starts or stops moving (a door, the player revived),
+// and a pooled node is reused instead of going back to the heap. Each block starts with its
+// size, which the library's free does not pass.
+constexpr std::size_t kSizeHeader = 16;
+static_assert(kSizeHeader >= sizeof(std::size_t) && kSizeHeader % block_pool::kStep == 0);
+
+void* TakeForBullet(std::size_t size) {
+    auto* block = static_cast<std::byte*>(block_pool::Take(size + kSizeHeader));
+    *reinterpret_cast<std::size_t*>(block) = size;
+    return block + kSizeHeader;
+}
+
+void GiveFromBullet(void* memory) {
+    if (!memory) return;
+    std::byte* block = static_cast<std::byte*>(memory) - kSizeHeader;
+    block_pool::Give(block, *reinterpret_cast<std::size_t*>(block) + kSizeHeader);
+}
+
+// Before main, so nothing the library made with its own allocator is ever given back to ours.
+[[maybe_unused]] const bool kBulletUsesThePool = [] {
+    btAlignedAllocSetCustom(TakeForBullet, GiveFromBullet);
+    return true;
+}();
 
 }  // namespace
 
@@ -53,6 +80,11 @@ PhysicsWorld::~PhysicsWorld() {
         RemoveFromBulletWorld(*collider);
         collider->body_.reset();
         collider->world_ = nullptr;
+    }
+    for (Collider* collider : parked_) {
+        parts_->world.removeCollisionObject(collider->parked_->object.get());
+        collider->parked_.reset();
+        collider->parkedIn_ = nullptr;
     }
     for (Rigidbody* body : bodies_) body->world_ = nullptr;
 }
@@ -138,6 +170,8 @@ LayerMask PhysicsWorld::CollisionMask(int layer) const {
 
 bool PhysicsWorld::Register(Collider& collider) {
     if (collider.world_) return true;
+    if (collider.parkedIn_ == this && Unpark(collider)) return true;
+    if (collider.parkedIn_) collider.parkedIn_->DropParked(collider);
     auto body = std::make_unique<ColliderBody>();
     const glm::vec3 scale = collider.GetTransform().LossyScale();
     if (!collider.MakeShape(body->shape, scale)) return false;
@@ -185,6 +219,90 @@ void PhysicsWorld::Unregister(Collider& collider, bool report) {
     collider.body_.reset();
     collider.world_ = nullptr;
     if (report) DeliverTriggerEvents();
+}
+
+// Takes the collider out of the lists as Unregister does; in Bullet its object stays, with no
+// layer of its own and none it meets, so no pair, query or sweep finds it.
+void PhysicsWorld::Park(Collider& collider) {
+    if (collider.world_ != this) return;
+    DropPairsOf(collider, true);
+    ColliderBody& body = *collider.body_;
+    btCollisionObject& object = *body.object;
+    if (btBroadphaseProxy* proxy = object.getBroadphaseHandle()) {
+        proxy->m_collisionFilterGroup = 0;
+        proxy->m_collisionFilterMask = 0;
+        btOverlappingPairCache& pairs = *parts_->broadphase.getOverlappingPairCache();
+        pairs.cleanProxyFromPairs(proxy, &parts_->dispatcher);
+        pairs.removeOverlappingPairsContainingProxy(proxy, &parts_->dispatcher);
+    }
+    if (body.ghost) {
+        Collider* last = triggers_.back();
+        triggers_[body.triggerIndex] = last;
+        triggers_.pop_back();
+        if (last != &collider) last->body_->triggerIndex = body.triggerIndex;
+    }
+    Collider* last = colliders_.back();
+    colliders_[body.index] = last;
+    colliders_.pop_back();
+    if (last != &collider) last->body_->index = body.index;
+    body.index = parked_.size();
+    parked_.push_back(&collider);
+    collider.parked_ = std::move(collider.body_);
+    collider.parkedIn_ = this;
+    collider.parkedShapeStale_ = false;
+    collider.world_ = nullptr;
+    DeliverTriggerEvents();
+}
+
+void PhysicsWorld::DropParked(Collider& collider) {
+    if (collider.parkedIn_ != this) return;
+    ColliderBody& body = *collider.parked_;
+    parts_->world.removeCollisionObject(body.object.get());
+    DropParkedEntry(collider, body.index);
+    collider.parked_.reset();
+}
+
+bool PhysicsWorld::Unpark(Collider& collider) {
+    if (collider.parkedIn_ != this) return false;
+    if (collider.parkedShapeStale_ || collider.parked_->ghost != collider.IsTrigger()) {
+        DropParked(collider);
+        return false;
+    }
+    std::unique_ptr<ColliderBody> body = std::move(collider.parked_);
+    DropParkedEntry(collider, body->index);
+    body->id = nextColliderId_++;
+    body->index = colliders_.size();
+    body->layer = collider.GetGameObject().Layer();
+    collider.body_ = std::move(body);
+    collider.world_ = this;
+    colliders_.push_back(&collider);
+    ColliderBody& placed = *collider.body_;
+    if (placed.ghost) {
+        placed.triggerIndex = triggers_.size();
+        triggers_.push_back(&collider);
+    }
+    TakeMovedPose(collider.GetTransform(), placed.seen);
+    ApplyPose(collider);
+    // Its layer back, and its box put in the broadphase's tree again, so the next step finds
+    // the pairs it is in even where it comes back at the place it left.
+    btCollisionObject& object = *placed.object;
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    proxy->m_collisionFilterGroup = static_cast<int>(LayerBit(placed.layer));
+    proxy->m_collisionFilterMask = static_cast<int>(layerMasks_[placed.layer]);
+    btVector3 min, max;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), min, max);
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold,
+                           gContactBreakingThreshold);
+    parts_->broadphase.setAabbForceUpdate(proxy, min - margin, max + margin, &parts_->dispatcher);
+    return true;
+}
+
+void PhysicsWorld::DropParkedEntry(Collider& collider, std::size_t index) {
+    Collider* last = parked_.back();
+    parked_[index] = last;
+    parked_.pop_back();
+    if (last != &collider) last->parked_->index = index;
+    collider.parkedIn_ = nullptr;
 }
 
 void PhysicsWorld::AddBody(Rigidbody& body) {
@@ -305,6 +423,7 @@ Collider::~Collider() {
     // Normally gone already (the disable hook); a collider destroyed without one leaves
     // quietly: its receivers are being destroyed too.
     if (world_) world_->Unregister(*this, false);
+    if (parkedIn_) parkedIn_->DropParked(*this);
 }
 
 void Collider::OnEnable() {
@@ -314,7 +433,7 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     wantsWorld_ = false;
-    if (world_) world_->Unregister(*this, true);
+    if (world_) world_->Park(*this);
 }
 
 void Collider::SetIsTrigger(bool trigger) {
@@ -328,6 +447,7 @@ void Collider::SetIsTrigger(bool trigger) {
 }
 
 void Collider::ShapeChanged() {
+    if (parkedIn_) parkedShapeStale_ = true;
     if (world_) {
         world_->RebuildShape(*this);
     } else if (wantsWorld_) {

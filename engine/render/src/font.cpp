@@ -269,6 +269,10 @@ bool Font::Draw(std::string_view text, int pixelSize, int wrapPixels, TextAlign 
     out.coverage.clear();
     if (!loaded_ || pixelSize < 1) return false;
     const float scale = Scale(pixelSize);
+    // Room for any glyph at this size at once, so a wide letter met for the first time later
+    // does not grow the bitmap in the middle of play.
+    const auto glyphRoom = static_cast<std::size_t>(2 * pixelSize) * (2 * pixelSize);
+    if (glyphBitmap_.capacity() < glyphRoom) glyphBitmap_.reserve(glyphRoom);
     Shape(text, pixelSize);
     // Wrapping narrower than a word would break the word in two.
     if (wrapPixels > 0) wrapPixels = std::max(wrapPixels, WidestWord() + 1);

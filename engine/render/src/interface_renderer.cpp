@@ -62,8 +62,14 @@ constexpr int kOverlayPixels = 18;
 constexpr float kOverlayMargin = 8.f;
 
 // Text in the 3D world changes its size on screen as the camera moves: it is drawn at the
-// next of these steps (four a doubling) above its size, so it is not made anew each frame.
-constexpr float kWorldTextStep = 1.1892071f;
+// next of these steps (two a doubling) above its size, between a smallest and a largest
+// size, so a runner's name tag coming closer is made at a few sizes in all rather than anew
+// each frame. Beyond those it is shown scaled: below the smallest it is too small to read,
+// and above the largest (a runner right at the camera) a slight softness costs less than a
+// texture the height of the screen.
+constexpr float kWorldTextStep = 1.4142135f;
+constexpr float kWorldTextSmallest = 16.f;
+constexpr float kWorldTextLargest = 90.f;
 // Text on the screen under a scale that is not its canvas's (a pressed button swelling, a
 // popup zooming in) is drawn at that scale in eighths, so the few frames of the animation
 // make a few textures, not one each.
@@ -255,7 +261,8 @@ FontScale FontScaleFor(float fontSize, float unitPixels, const CanvasView& view)
         const float extra = std::round(unitPixels / view.scale * kScaleSteps) / kScaleSteps;
         wanted = fontSize * view.scale * std::max(extra, 1.f / kScaleSteps);
     } else {
-        const float shown = std::max(fontSize * unitPixels, 1.f);
+        const float shown =
+            std::clamp(fontSize * unitPixels, kWorldTextSmallest, kWorldTextLargest);
         wanted =
             std::pow(kWorldTextStep, std::ceil(std::log(shown) / std::log(kWorldTextStep) - 1e-3f));
     }

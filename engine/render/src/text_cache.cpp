@@ -91,8 +91,9 @@ void TextCache::EndFrame() {
             ++it;
             continue;
         }
-        // A few textures wait for the next new texts rather than being freed and made again.
-        constexpr std::size_t kSpareTextures = 16;
+        // Textures wait for the next new texts rather than being freed and made again: the
+        // ranking, the clock and the name tags at their few sizes come and go all the time.
+        constexpr std::size_t kSpareTextures = 64;
         if (it->second.texture && spareTextures_.size() < kSpareTextures)
             spareTextures_.push_back(std::move(it->second.texture));
         it = entries_.erase(it);

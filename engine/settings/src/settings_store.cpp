@@ -96,12 +96,31 @@ void SettingsStore::SetString(std::string_view key, std::string_view value) {
         Log::Warning("Setting " + Quoted(key) + " not stored: the string is not valid UTF-8");
         return;
     }
-    values_.insert_or_assign(std::string(key), std::string(value));
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        values_.emplace(std::string(key), std::string(value));
+    } else if (auto* text = std::get_if<std::string>(&found->second)) {
+        text->assign(value);  // keeps the string's room: setting a value again allocates nothing
+    } else {
+        found->second = std::string(value);
+    }
+}
+
+// Overwrites a key that is there in place: a game that sets the same key again during play
+// (a used item, a score) makes no new key string or map entry each time.
+template <typename Number>
+void SettingsStore::StoreNumber(std::string_view key, Number value) {
+    const auto found = values_.find(key);
+    if (found == values_.end()) {
+        values_.emplace(std::string(key), value);
+    } else {
+        found->second = value;
+    }
 }
 
 void SettingsStore::SetInt(std::string_view key, int value) {
     if (!CheckKey(key)) return;
-    values_.insert_or_assign(std::string(key), value);
+    StoreNumber(key, value);
 }
 
 void SettingsStore::SetFloat(std::string_view key, float value) {
@@ -110,7 +129,7 @@ void SettingsStore::SetFloat(std::string_view key, float value) {
         Log::Warning("Setting " + Quoted(key) + " not stored: the float is not a finite number");
         return;
     }
-    values_.insert_or_assign(std::string(key), value);
+    StoreNumber(key, value);
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {

@@ -194,6 +194,68 @@ TEST_F(TriggersTest, TriggerFlagCanChangeInTheWorld) {
     EXPECT_EQ(Take(), (Journal{"block exit ball", "ball exit block"}));
 }
 
+// A collider switched off keeps its object for when it is switched on again: what changed
+// while it was off (its size, its trigger flag, its layer, its place) counts when it is back.
+TEST_F(TriggersTest, AColliderSwitchedOffComesBackAsItIsNow) {
+    constexpr int kApart = 3;
+    world.SetLayerCollision(0, kApart, false);
+    struct Case {
+        const char* change;
+        std::function<void(BoxCollider& box)> whileOff;
+        Journal expected;
+    };
+    const Journal meets{"volume enter box", "box enter volume"};
+    const Case cases[] = {
+        {"grown into the volume",
+         [](BoxCollider& box) {
+             box.SetSize({4, 1, 1});
+         },
+         meets},
+        {"moved into the volume",
+         [](BoxCollider& box) {
+             box.GetTransform().SetPosition({0, 0, 0});
+         },
+         meets},
+        {"on a layer the volume's does not meet",
+         [](BoxCollider& box) {
+             box.GetTransform().SetPosition({0, 0, 0});
+             box.GetGameObject().SetLayer(kApart);
+         },
+         {}},
+        {"made a trigger itself",
+         [](BoxCollider& box) {
+             box.GetTransform().SetPosition({0, 0, 0});
+             box.SetIsTrigger(true);
+         },
+         meets},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        SphereCollider& volume = AddSphere("volume", {0, 0, 0}, 1.f, 0, true);
+        BoxCollider& box = AddBox("box", {2.5f, 0, 0}, {1, 1, 1});
+        Listen(volume);
+        Listen(box);
+        Step();
+        EXPECT_TRUE(journal->empty()) << "apart at first";
+        box.SetEnabled(false);
+        Step();
+        c.whileOff(box);
+        Step();
+        EXPECT_TRUE(journal->empty()) << "nothing meets a collider that is off";
+        EXPECT_FALSE(world.CheckSphere({0, 0, 0}, 0.9f, kAllLayers, TriggerQuery::Ignore));
+        box.SetEnabled(true);
+        Step();
+        EXPECT_EQ(Take(), c.expected);
+        EXPECT_EQ(world.ColliderCount(), 2);
+        engine.Destroy(&volume.GetGameObject());
+        engine.Destroy(&box.GetGameObject());
+        engine.RunFrame();
+        journal->clear();
+    }
+    // Left switched off when the engine goes: the world and the collider part cleanly.
+    AddBox("left off", {0, 0, 0}, {1, 1, 1}).SetEnabled(false);
+}
+
 TEST_F(TriggersTest, CharacterControllersMovedIntoAVolumeAreReported) {
     BoxCollider& volume = AddBox("volume", {0, 1, 5}, {2, 2, 2}, 0, true);
     Listen(volume);

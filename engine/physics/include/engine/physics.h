@@ -183,6 +183,17 @@ private:
     bool Register(Collider& collider);
     /// Removes the collider; with `report`, exits of its overlapping pairs are delivered.
     void Unregister(Collider& collider, bool report);
+    /// Takes a collider that is switched off out of the world (its exits delivered) but keeps
+    /// its Bullet object, silenced, for when it is switched on again: a collider switched off
+    /// and on (the player's at each death and revive) then makes nothing anew.
+    void Park(Collider& collider);
+    /// Puts a parked collider back; false (and the parked object dropped) when its fields
+    /// changed while it was off in a way that needs a new object.
+    bool Unpark(Collider& collider);
+    /// Frees a parked collider's object.
+    void DropParked(Collider& collider);
+    /// Takes the parked collider at `index` off the parked list.
+    void DropParkedEntry(Collider& collider, std::size_t index);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     /// Rebuilds a collider's shape after one of its fields changed.
@@ -221,6 +232,8 @@ private:
     std::unique_ptr<physics_detail::WorldParts> parts_;
     std::vector<Collider*> colliders_;
     std::vector<Collider*> triggers_;
+    /// Colliders switched off whose objects wait, silenced, in the Bullet world.
+    std::vector<Collider*> parked_;
     std::vector<Rigidbody*> bodies_;
     LayerMask layerMasks_[kLayerCount];
     bool queriesHitTriggers_ = true;
@@ -268,6 +281,11 @@ private:
 
     PhysicsWorld* world_ = nullptr;
     std::unique_ptr<physics_detail::ColliderBody> body_;
+    /// While switched off: the world keeping its object, and the object.
+    PhysicsWorld* parkedIn_ = nullptr;
+    std::unique_ptr<physics_detail::ColliderBody> parked_;
+    /// A field that shapes the collider changed while it was parked.
+    bool parkedShapeStale_ = false;
     bool isTrigger_ = false;
     /// Between the enable and disable hooks: in the world whenever its fields make a shape.
     bool wantsWorld_ = false;

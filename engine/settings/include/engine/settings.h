@@ -67,6 +67,8 @@ protected:
 
 private:
     bool CheckKey(std::string_view key) const;
+    template <typename Number>
+    void StoreNumber(std::string_view key, Number value);
 
     ValueMap values_;
 };

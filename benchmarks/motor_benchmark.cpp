@@ -7,9 +7,7 @@
 // of each, interleaved frame by frame, their ratio, and how often each passes through a 5 cm
 // wall when run into it (straight and into a corner) at 9 to 120 m/s.
 //
-// This binary replaces the global operator new, and Bullet's allocator, to count allocations;
-// see `Allocations`.
-#include <atomic>
+// This binary replaces the global operator new to count allocations; see `Allocations`.
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,7 +17,6 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
@@ -41,23 +38,6 @@
 #include "register_types.h"
 
 namespace {
-std::atomic<long long> bulletCalls{0};
-
-void* BulletAlloc(std::size_t size) {
-    bulletCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void BulletFree(void* p) {
-    std::free(p);
-}
-// Before any Bullet object exists: Bullet's own allocations are counted too.
-[[maybe_unused]] const bool bulletCounted = [] {
-    btAlignedAllocSetCustom(BulletAlloc, BulletFree);
-    return true;
-}();
-}  // namespace
-
-namespace {
 
 using parkour::SCharacterControllerConfig;
 using parkour::SimpleCharacterController;
@@ -66,10 +46,11 @@ constexpr float kFrame = 1.f / 60.f;
 constexpr float kRunSpeed = 6.f;
 constexpr int kPlayerLayer = 6;
 
-/// Allocations so far: the game's (operator new) and Bullet's.
+/// Allocations so far: the heap's (operator new, which the block pool Bullet draws on uses
+/// too) and Bullet's requests, pooled or not.
 struct Allocations {
     long long heap = benchmarks::HeapAllocationCount();
-    long long bullet = bulletCalls.load(std::memory_order_relaxed);
+    long long bullet = engine::BulletAllocationCount();
 };
 
 /// The test course from the game's content with `count` characters on its floor, each with a

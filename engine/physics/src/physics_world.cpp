@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -35,7 +36,10 @@ bool IsLayer(int layer) {
 constexpr std::size_t kSizeHeader = 16;
 static_assert(kSizeHeader >= sizeof(std::size_t) && kSizeHeader % block_pool::kStep == 0);
 
+std::atomic<std::int64_t> bulletAllocations{0};
+
 void* TakeForBullet(std::size_t size) {
+    bulletAllocations.fetch_add(1, std::memory_order_relaxed);
     auto* block = static_cast<std::byte*>(block_pool::Take(size + kSizeHeader));
     *reinterpret_cast<std::size_t*>(block) = size;
     return block + kSizeHeader;
@@ -54,6 +58,10 @@ void GiveFromBullet(void* memory) {
 }();
 
 }  // namespace
+
+std::int64_t BulletAllocationCount() {
+    return bulletAllocations.load(std::memory_order_relaxed);
+}
 
 bool Bounds::Intersects(const Bounds& other) const {
     return min.x <= other.max.x && max.x >= other.min.x && min.y <= other.max.y &&

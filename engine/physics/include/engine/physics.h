@@ -65,6 +65,10 @@ enum class TriggerQuery : std::uint8_t {
 };
 
 /// An axis-aligned box in world space.
+/// Allocations the collision library has asked for so far, on every thread (for benchmarks:
+/// they are served from the engine's block pool, so only a pool that runs dry reaches the heap).
+std::int64_t BulletAllocationCount();
+
 struct Bounds {
     glm::vec3 min{0.f};
     glm::vec3 max{0.f};

@@ -8,10 +8,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "allocation_counting.h"
 #include "boosters/booster_button.h"
 #include "boosters/booster_manager.h"
 #include "boosters/boosters.h"
-#include "counting_allocator.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
@@ -93,9 +93,9 @@ void BM_BoosterFrameAllocations(benchmark::State& state) {
     for (auto _ : state) {
         BoosterScene scene;
         for (int i = 0; i < 60; ++i) scene.Frame();
-        const long long before = benchmarks::HeapAllocationCount();
+        const long long before = parkour::test::OperatorNewCount();
         for (int i = 0; i < kFrames; ++i) scene.Frame();
-        perFrame = static_cast<double>(benchmarks::HeapAllocationCount() - before) / kFrames;
+        perFrame = static_cast<double>(parkour::test::OperatorNewCount() - before) / kFrames;
     }
     state.counters["heap_allocations_per_frame"] = perFrame;
 }

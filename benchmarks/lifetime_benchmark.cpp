@@ -10,14 +10,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "counting_allocator.h"
+#include "allocation_counting.h"
 #include "engine/engine.h"
 #include "engine/event.h"
 
 namespace {
 
 long long AllocationCount() {
-    return benchmarks::HeapAllocationCount();
+    return parkour::test::OperatorNewCount();
 }
 
 class Plain : public engine::Component {};

@@ -23,7 +23,7 @@
 #include <glm/geometric.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
-#include "counting_allocator.h"
+#include "allocation_counting.h"
 
 #include "engine/content_scene_source.h"
 #include "engine/engine.h"
@@ -49,7 +49,7 @@ constexpr int kPlayerLayer = 6;
 /// Allocations so far: the heap's (operator new, which the block pool Bullet draws on uses
 /// too) and Bullet's requests, pooled or not.
 struct Allocations {
-    long long heap = benchmarks::HeapAllocationCount();
+    long long heap = parkour::test::OperatorNewCount();
     long long bullet = engine::BulletAllocationCount();
 };
 

@@ -27,8 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "counting_allocator.h"
-#include "counting_malloc.h"
+#include "allocation_counting.h"
 #include "engine/game_object.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -94,8 +93,8 @@ void BM_World01Frame(benchmark::State& state) {
     engine::platform::Window& window = *session->GetWindow();
     const engine::render::RenderStats before =
         session->GetEngine().Get<engine::render::Renderer>()->Stats();
-    const long long newsBefore = benchmarks::HeapAllocationCount();
-    const long long mallocsBefore = benchmarks::ThreadMallocCount();
+    const long long newsBefore = parkour::test::OperatorNewCount();
+    const long long mallocsBefore = parkour::test::ThreadMallocCount();
     const double cpuBefore = ClockSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double allCpuBefore = ClockSeconds(CLOCK_PROCESS_CPUTIME_ID);
     for (auto _ : state) {
@@ -108,9 +107,9 @@ void BM_World01Frame(benchmark::State& state) {
     state.counters["all_cpu_ms"] =
         (ClockSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpuBefore) * 1000.0 / frames;
     state.counters["news"] =
-        static_cast<double>(benchmarks::HeapAllocationCount() - newsBefore) / frames;
+        static_cast<double>(parkour::test::OperatorNewCount() - newsBefore) / frames;
     state.counters["mallocs"] =
-        static_cast<double>(benchmarks::ThreadMallocCount() - mallocsBefore) / frames;
+        static_cast<double>(parkour::test::ThreadMallocCount() - mallocsBefore) / frames;
     engine::Engine& engine = session->GetEngine();
     const auto& drawn = engine.Get<engine::render::Renderer>()->Stats();
     state.counters["objects"] = drawn.objects;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "allocation_counter.h"
+#include "allocation_counting.h"
 #include "case_folder.h"
 #include "engine/engine.h"
 #include "game_app.h"
@@ -64,6 +64,8 @@ inline CountedRun RunCounted(bool windowed) {
     };
     hooks.afterFrame = [](engine::Engine&) { test::StopCountingAllocations(); };
     test::ResetCountedAllocations();
+    // The input script's report of a scripted click is the test's finger, not the game.
+    test::IgnoreAllocationsWhile(&InScriptedInput);
     std::ostringstream out;
     run.exitCode = windowed ? RunWindowed(*options, out, hooks)
                             : RunHeadless(*options, out, AppKind::Simulator, hooks);

@@ -1,4 +1,4 @@
-#include "allocation_counter.h"
+#include "allocation_counting.h"
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -6,13 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sstream>
 #include <vector>
-
-#include "game_app.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define PARKOUR_TEST_SANITIZED 1
@@ -50,6 +49,10 @@ struct Sites {
 };
 std::array<Sites, 2> sites;  // [0] ours, [1] a library's
 const char* executable = nullptr;
+bool (*ignoring)() = nullptr;
+std::atomic<long long> operatorNews{0};
+// Initial-exec storage in the executable: reading it never allocates.
+thread_local long long threadMallocs = 0;
 
 // The C and C++ run-times, which allocate on behalf of whoever called them.
 bool IsRuntime(const char* file) {
@@ -91,8 +94,7 @@ void Keep(const Site& site) {
 }
 
 void Count() {
-    // The input script's report of a scripted click is the test's finger, not the game.
-    if (!countingHere || inHook || parkour::app::InScriptedInput()) return;
+    if (!countingHere || inHook || (ignoring && ignoring())) return;
     inHook = true;
     Site site;
     site.depth = backtrace(site.frames.data(), kDepth);
@@ -103,6 +105,7 @@ void Count() {
 }
 
 void* Allocate(std::size_t size) {
+    operatorNews.fetch_add(1, std::memory_order_relaxed);
     Count();
     inHook = true;  // the malloc under it is the same allocation
     void* p = std::malloc(size ? size : 1);
@@ -111,6 +114,7 @@ void* Allocate(std::size_t size) {
 }
 
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
+    operatorNews.fetch_add(1, std::memory_order_relaxed);
     Count();
     inHook = true;
     const auto align = static_cast<std::size_t>(alignment);
@@ -178,6 +182,26 @@ std::string AllocationSites(bool madeByAnotherLibrary) {
     return out.str();
 }
 
+void IgnoreAllocationsWhile(bool (*ignore)()) {
+    ignoring = ignore;
+}
+
+long long OperatorNewCount() {
+    return operatorNews.load(std::memory_order_relaxed);
+}
+
+long long ThreadMallocCount() {
+    return threadMallocs;
+}
+
+namespace {
+// Counts a C heap allocation (outside the sanitizer build).
+[[maybe_unused]] void CountMalloc() {
+    ++threadMallocs;
+    Count();
+}
+}  // namespace
+
 bool CountsMalloc() {
 #ifdef PARKOUR_TEST_SANITIZED
     return false;
@@ -243,24 +267,40 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 
 #ifndef PARKOUR_TEST_SANITIZED
 // Outside the sanitizer build malloc itself is counted, for the C code (the physics, the
-// navigation library's allocator, SDL) and the C++ run-time alike.
+// navigation library's allocator, SDL, the graphics driver) and the C++ run-time alike.
 extern "C" {
 void* __libc_malloc(std::size_t size);
 void* __libc_calloc(std::size_t count, std::size_t size);
 void* __libc_realloc(void* p, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
 void __libc_free(void* p);
 
 void* malloc(std::size_t size) {
-    parkour::test::Count();
+    parkour::test::CountMalloc();
     return __libc_malloc(size);
 }
 void* calloc(std::size_t count, std::size_t size) {
-    parkour::test::Count();
+    parkour::test::CountMalloc();
     return __libc_calloc(count, size);
 }
 void* realloc(void* p, std::size_t size) {
-    parkour::test::Count();
+    parkour::test::CountMalloc();
     return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size) {
+    parkour::test::CountMalloc();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    parkour::test::CountMalloc();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** out, std::size_t alignment, std::size_t size) {
+    parkour::test::CountMalloc();
+    void* p = __libc_memalign(alignment, size);
+    if (!p) return 12;  // ENOMEM
+    *out = p;
+    return 0;
 }
 void free(void* p) {
     __libc_free(p);

@@ -1,7 +1,9 @@
-// Counts the heap allocations the main thread makes while counting is on, and keeps the call
-// stacks of the first few. Linked into a test executable of its own: it replaces the global
-// `operator new` and `delete` (and, outside the sanitizer build, whose run-time owns malloc,
-// `malloc` itself), so no other test sees it.
+// Counts heap allocations for the allocation tests and the benchmarks: every `operator new`
+// of every thread, every C heap allocation of each thread, and, while a thread has counting
+// on, the call stacks of the places that allocated. It replaces the global `operator new` and
+// `delete` (and, outside the sanitizer build, whose run-time owns malloc, `malloc` and its
+// kin), so it is linked (the `parkour_allocation_counting` objects) only into executables of
+// their own.
 #pragma once
 
 #include <cstddef>
@@ -29,5 +31,15 @@ AllocationCount CountedAllocations();
 std::string AllocationSites(bool madeByAnotherLibrary = false);
 /// True when `malloc` is counted too; false in the sanitizer build (only `operator new`).
 bool CountsMalloc();
+/// While `ignore` returns true the counting thread's allocations are not counted (the test's
+/// own input script, say); null counts everything.
+void IgnoreAllocationsWhile(bool (*ignore)());
+
+/// Every `operator new` so far, on every thread, counting on or off.
+long long OperatorNewCount();
+/// The C heap allocations (malloc, calloc, realloc and the aligned ones) the calling thread
+/// made so far, an `operator new`'s included, the graphics driver's too; 0 in the sanitizer
+/// build.
+long long ThreadMallocCount();
 
 }  // namespace parkour::test

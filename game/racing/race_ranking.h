@@ -154,8 +154,10 @@ private:
 
 /// The name above a bot: fills its text with the bot's name and faces the camera. Nearer
 /// than `fullSizeDistance` metres it shrinks with the distance, so a bot passing the camera
-/// does not cover the screen with its name; and it hides while it would cross anything the
-/// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it.
+/// does not cover the screen with its name; it hides while it would cross anything the
+/// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it;
+/// and it hides while the level stands between the camera and it, so no name shows through a
+/// wall.
 class BotNameTagPZ : public engine::Component {
 public:
     engine::Ref<engine::ui::Text> text;
@@ -165,15 +167,23 @@ public:
 
     /// Whether the tag hides behind the interface now.
     bool IsCovered() const { return covered_; }
+    /// Whether the tag hides behind the level now.
+    bool IsBehindTheLevel() const { return behindLevel_; }
 
 private:
     void FaceAndSize(const engine::Camera& camera);
-    /// Hides the label while the tag's box on the screen meets a drawn interface element.
-    void KeepClearOfInterface(const engine::Camera& camera);
+    /// Whether the tag's box on the screen meets a drawn interface element.
+    bool MeetsTheInterface(const engine::Camera& camera, const engine::ui::Text& label);
+    /// Whether a solid piece of the still level stands between the camera and the tag.
+    bool BehindTheLevel(const engine::Camera& camera) const;
+    /// Shows the label unless the interface or the level hides it.
+    void ShowOrHide(const engine::Camera& camera);
 
     engine::Ref<ParkourBot> bot_;
     bool looked_ = false;
     bool covered_ = false;
+    bool behindLevel_ = false;
+    bool hidden_ = false;
     glm::vec3 authoredScale_{1.f};
 };
 

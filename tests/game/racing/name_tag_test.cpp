@@ -1,10 +1,13 @@
 // A bot's name tag hides while its box on the screen meets something the screen-space
-// interface draws, and shows again once that is gone; tags elsewhere on the screen stay.
+// interface draws, and shows again once that is gone; tags elsewhere on the screen stay. It
+// also hides while a wall of the level stands between the camera and it, but not for the
+// player's capsule or a projectile in the way.
 #include <gtest/gtest.h>
 
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/physics.h"
 #include "engine/ui.h"
 #include "racing/race_ranking.h"
 
@@ -64,6 +67,46 @@ TEST_F(NameTagTest, ATagHidesBehindThePanelForTheFramesItShowsAndOthersStay) {
         EXPECT_FALSE(aside.IsCovered()) << "its box is left of the panel";
         EXPECT_FALSE(behind.IsCovered()) << "behind the camera nothing covers it";
     }
+}
+
+TEST_F(NameTagTest, ATagBehindAWallOfTheLevelHidesAndShowsWhenTheWallGoes) {
+    engine.AddSubsystem<engine::PhysicsWorld>();
+    // The camera looks along +z from the origin; a wall 5 m ahead covers x -3 to 3 and y -1
+    // to 1.
+    engine::GameObject& wall = engine.CreateObject("Wall");
+    wall.GetTransform().SetPosition({0, 0, 5});
+    wall.AddComponent<engine::BoxCollider>()->SetSize({6, 2, 0.5f});
+    // Things that move on their own are looked through: the player's capsule and a
+    // projectile, both on the way to the tag at the side.
+    engine::GameObject& player = engine.CreateObject("Player");
+    player.GetTransform().SetPosition({-2.4f, 0, 3});
+    player.AddComponent<engine::CharacterController>();
+    engine::GameObject& bullet = engine.CreateObject("Bullet");
+    bullet.GetTransform().SetPosition({-5.6f, 0, 7});
+    bullet.AddComponent<engine::SphereCollider>();
+    bullet.AddComponent<engine::Rigidbody>();
+    // A trigger in the way hides nothing either.
+    engine::GameObject& area = engine.CreateObject("Area");
+    area.GetTransform().SetPosition({0, 2.4f, 8});
+    area.AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+
+    BotNameTagPZ& hidden = AddTag("behind the wall", {0, 0, 10});
+    BotNameTagPZ& aside = AddTag("beside the wall, past the movers", {-8, 0, 10});
+    BotNameTagPZ& above = AddTag("over the wall, past the trigger", {0, 3, 10});
+    BotNameTagPZ& before = AddTag("before the wall", {1, 0, 4.5f});
+    engine.RunFrame();
+    EXPECT_TRUE(hidden.IsBehindTheLevel());
+    EXPECT_FALSE(hidden.text->Enabled());
+    for (BotNameTagPZ* tag : {&aside, &above, &before}) {
+        SCOPED_TRACE(tag->text->text);
+        EXPECT_FALSE(tag->IsBehindTheLevel());
+        EXPECT_TRUE(tag->text->Enabled());
+    }
+
+    wall.SetActive(false);
+    engine.RunFrame();
+    EXPECT_FALSE(hidden.IsBehindTheLevel());
+    EXPECT_TRUE(hidden.text->Enabled());
 }
 
 TEST_F(NameTagTest, AnEngineMadeLaterLooksAtItsOwnInterface) {

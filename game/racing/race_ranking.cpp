@@ -428,8 +428,15 @@ void BotNameTagPZ::ShowOrHide(const engine::Camera& camera) {
     // shows nothing either way.
     const bool seeable = ahead && !label->text.empty();
     covered_ = seeable && MeetsTheInterface(camera, *label);
-    // A covered tag is hidden already: its ray is not cast.
-    behindLevel_ = seeable && !covered_ && BehindTheLevel(camera);
+    // A covered tag is hidden already: its ray is not cast. The bots join one by one, so
+    // their tags' looks at the level fall in different frames.
+    if (!seeable || covered_) {
+        behindLevel_ = false;
+        framesToLevelLook_ = 0;
+    } else if (framesToLevelLook_-- <= 0) {
+        behindLevel_ = BehindTheLevel(camera);
+        framesToLevelLook_ = kFramesBetweenLevelLooks - 1;
+    }
     // Switched only on a change, as the label's own state is left to whoever set it.
     const bool hidden = covered_ || behindLevel_;
     if (hidden == hidden_) return;

@@ -160,6 +160,10 @@ private:
 /// wall.
 class BotNameTagPZ : public engine::Component {
 public:
+    /// The level between the camera and a tag changes little from one frame to the next, so a
+    /// tag looks at it again only every this many frames (at once when it comes into view).
+    static constexpr int kFramesBetweenLevelLooks = 4;
+
     engine::Ref<engine::ui::Text> text;
     float fullSizeDistance = 10.f;
     BotNameTagPZ();
@@ -184,6 +188,8 @@ private:
     bool covered_ = false;
     bool behindLevel_ = false;
     bool hidden_ = false;
+    /// Frames until the next look at the level; 0 looks in this frame.
+    int framesToLevelLook_ = 0;
     glm::vec3 authoredScale_{1.f};
 };
 

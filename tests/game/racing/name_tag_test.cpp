@@ -103,8 +103,9 @@ TEST_F(NameTagTest, ATagBehindAWallOfTheLevelHidesAndShowsWhenTheWallGoes) {
         EXPECT_TRUE(tag->text->Enabled());
     }
 
+    // The tags look at the level again every few frames: the wall's going is seen then.
     wall.SetActive(false);
-    engine.RunFrame();
+    engine.RunFrames(BotNameTagPZ::kFramesBetweenLevelLooks);
     EXPECT_FALSE(hidden.IsBehindTheLevel());
     EXPECT_TRUE(hidden.text->Enabled());
 }

@@ -20,6 +20,7 @@
 #include "flow/gameplay_manager.h"
 #include "player/player.h"
 #include "racing/bot_manager.h"
+#include "racing/hide_near_camera.h"
 #include "racing/parkour_area_manager.h"
 #include "racing/parkour_bot.h"
 
@@ -410,6 +411,8 @@ void BotNameTagPZ::LateUpdate() {
         authoredScale_ = GetTransform().LocalScale();
         for (engine::Transform* t = GetTransform().Parent(); t && !bot_; t = t->Parent())
             bot_ = t->GetGameObject().GetComponent<ParkourBot>();
+        for (engine::Transform* t = GetTransform().Parent(); t && !body_; t = t->Parent())
+            body_ = t->GetGameObject().GetComponent<HideNearCameraPZ>();
     }
     if (engine::ui::Text* label = text.Get(); label && bot_ && label->text != bot_->DisplayName)
         label->text = bot_->DisplayName;
@@ -424,9 +427,11 @@ void BotNameTagPZ::ShowOrHide(const engine::Camera& camera) {
     if (!label) return;
     const glm::vec3 toTag = GetTransform().Position() - camera.GetTransform().Position();
     const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
-    // Only a tag that could be seen is looked at: one behind the camera or without a name
-    // shows nothing either way.
-    const bool seeable = ahead && !label->text.empty();
+    const HideNearCameraPZ* body = body_.Get();
+    const bool bodyHidden = body && body->Hidden();
+    // Only a tag that could be seen is looked at: one behind the camera, without a name or
+    // hidden with its bot's body shows nothing either way.
+    const bool seeable = ahead && !label->text.empty() && !bodyHidden;
     covered_ = seeable && MeetsTheInterface(camera, *label);
     // A covered tag is hidden already: its ray is not cast. The bots join one by one, so
     // their tags' looks at the level fall in different frames.
@@ -438,7 +443,7 @@ void BotNameTagPZ::ShowOrHide(const engine::Camera& camera) {
         framesToLevelLook_ = kFramesBetweenLevelLooks - 1;
     }
     // Switched only on a change, as the label's own state is left to whoever set it.
-    const bool hidden = covered_ || behindLevel_;
+    const bool hidden = covered_ || behindLevel_ || bodyHidden;
     if (hidden == hidden_) return;
     hidden_ = hidden;
     label->SetEnabled(!hidden);

@@ -22,6 +22,7 @@ namespace parkour {
 
 class AreaPointGroup;
 class ParkourArea;
+class HideNearCameraPZ;
 class ParkourBot;
 
 /// How far a racer has come; larger is further along.
@@ -156,8 +157,9 @@ private:
 /// than `fullSizeDistance` metres it shrinks with the distance, so a bot passing the camera
 /// does not cover the screen with its name; it hides while it would cross anything the
 /// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it;
-/// and it hides while the level stands between the camera and it, so no name shows through a
-/// wall.
+/// it hides while the level stands between the camera and it, so no name shows through a
+/// wall; and it hides with its bot's body when that is hidden near the camera, so no name
+/// floats over nobody.
 class BotNameTagPZ : public engine::Component {
 public:
     /// The level between the camera and a tag changes little from one frame to the next, so a
@@ -184,6 +186,8 @@ private:
     void ShowOrHide(const engine::Camera& camera);
 
     engine::Ref<ParkourBot> bot_;
+    /// What hides the bot's body near the camera, if anything does.
+    engine::Ref<HideNearCameraPZ> body_;
     bool looked_ = false;
     bool covered_ = false;
     bool behindLevel_ = false;

@@ -9,6 +9,7 @@
 #include "engine/game_object.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "racing/hide_near_camera.h"
 #include "racing/race_ranking.h"
 
 namespace parkour {
@@ -29,9 +30,10 @@ protected:
         panelObject.GetTransform().SetPosition({960, 540, 0});
         panel->SetEnabled(false);
     }
-    /// A tag in the world at `position`, 2 m wide, in front of the camera.
-    BotNameTagPZ& AddTag(const char* name, const glm::vec3& position) {
-        engine::GameObject& object = engine.CreateObject(name);
+    /// A tag in the world at `position`, 2 m wide, in front of the camera, under `parent`.
+    BotNameTagPZ& AddTag(const char* name, const glm::vec3& position,
+                         engine::Transform* parent = nullptr) {
+        engine::GameObject& object = engine.CreateObject(name, parent);
         object.GetTransform().SetPosition(position);
         object.AddComponent<engine::ui::Canvas>()->renderMode = engine::ui::RenderMode::WorldSpace;
         engine::GameObject& labelObject = engine.CreateObject("Label", &object.GetTransform());
@@ -108,6 +110,21 @@ TEST_F(NameTagTest, ATagBehindAWallOfTheLevelHidesAndShowsWhenTheWallGoes) {
     engine.RunFrames(BotNameTagPZ::kFramesBetweenLevelLooks);
     EXPECT_FALSE(hidden.IsBehindTheLevel());
     EXPECT_TRUE(hidden.text->Enabled());
+}
+
+// A bot passing the camera has its body hidden; its name goes with it.
+TEST_F(NameTagTest, ATagHidesWithItsBotsBodyNearTheCamera) {
+    engine::GameObject& bot = engine.CreateObject("Bot");
+    bot.AddComponent<HideNearCameraPZ>();
+    BotNameTagPZ& tag = AddTag("passing", {0, 2.25f, 0}, &bot.GetTransform());
+    for (const float z : {2.f, 10.f, 1.f}) {
+        SCOPED_TRACE(::testing::Message() << "the bot " << z << " m ahead");
+        bot.GetTransform().SetPosition({0, 0, z});
+        engine.RunFrames(2);
+        const bool near = z < 3.f;
+        EXPECT_EQ(bot.GetComponent<HideNearCameraPZ>()->Hidden(), near);
+        EXPECT_EQ(tag.text->Enabled(), !near);
+    }
 }
 
 TEST_F(NameTagTest, AnEngineMadeLaterLooksAtItsOwnInterface) {

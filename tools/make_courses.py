@@ -33,6 +33,12 @@ def rounded(values):
     return [round(v, 3) for v in values]
 
 
+def plain(value):
+    """A whole number as an integer, anything else to the millimetre: as it would be typed."""
+    value = round(value, 3)
+    return int(value) if value == int(value) else value
+
+
 # Colours by the first word of a piece's name: what the player reads at a glance.
 COLOURS = {
     "Ground": [0.46, 0.64, 0.38, 1], "Floor": [0.55, 0.6, 0.52, 1], "Pit": [0.24, 0.2, 0.18, 1],
@@ -164,30 +170,34 @@ def lighting(light):
     return {"name": "Lighting", "components": [dict({"type": "SceneLighting"}, **light)]}
 
 
+# The course's width: its side walls stand at x -6 and 6.
+COURSE_X0, COURSE_X1 = -6.0, 6.0
+
 # The checkpoint's flag pole stands at the side of the course, a few steps past the line,
-# where the runner sees it go up as it crosses.
-FLAG_X, FLAG_Z = -3.2, 3.0
+# where the runner sees it go up as it crosses: FLAG_INSET metres in from the left end of the
+# checkpoint's trigger, so it is never behind a wall the trigger stops at.
+FLAG_INSET, FLAG_Z = 2.8, 3.0
 
 
-def flag(raised, colour):
+def flag(raised, colour, flag_x):
     """The checkpoint's pole with its flag at the top (reached) or at the foot (not yet)."""
     cloth_y = 2.75 if raised else 0.45
     return [{"name": "Pole", "components": [
-                {"type": "MeshRenderer", "mesh": "Cylinder", "center": [FLAG_X, 1.6, FLAG_Z],
+                {"type": "MeshRenderer", "mesh": "Cylinder", "center": [flag_x, 1.6, FLAG_Z],
                  "size": [0.1, 3.2, 0.1], "color": [0.85, 0.85, 0.88, 1]}]},
             {"name": "Flag", "components": [
-                {"type": "MeshRenderer", "mesh": "Box", "center": [FLAG_X + 0.5, cloth_y, FLAG_Z],
+                {"type": "MeshRenderer", "mesh": "Box", "center": [flag_x + 0.5, cloth_y, FLAG_Z],
                  "size": [0.9, 0.6, 0.04], "color": colour, "unlit": raised}]}]
 
 
-def pad(name, pid, colour, unlit, active=True):
+def pad(name, pid, colour, unlit, flag_x, active=True):
     """A flat disc on the floor and the flag pole: the checkpoint's look while on or off."""
     o = {"name": name, "id": pid}
     if not active:
         o["active"] = False
     o["components"] = [{"type": "MeshRenderer", "mesh": "Cylinder", "center": [0, 0.03, 0],
                         "size": [2.5, 0.06, 2.5], "color": colour, "unlit": unlit}]
-    o["children"] = flag(unlit, colour)
+    o["children"] = flag(unlit, colour, flag_x)
     return o
 
 
@@ -198,25 +208,27 @@ def burst(count, speed, size, colour):
             "startColor": colour, "maxParticles": count}
 
 
-def checkpoint_effect(n):
+def checkpoint_effect(n, flag_x):
     """The checkpoint's effect on its first entry: a gold burst with green confetti, and a
     gold shower at the raised flag."""
     return {"name": "Effect", "id": "effect-" + n, "active": False, "position": [0, 1.5, 0],
             "components": [burst(60, 4.5, 0.34, [1, 0.84, 0.25, 1])],
             "children": [
                 {"name": "Confetti", "components": [burst(40, 3.5, 0.26, [0.35, 1, 0.5, 1])]},
-                {"name": "Flag Shower", "position": [FLAG_X + 0.5, 1.2, FLAG_Z],
+                {"name": "Flag Shower", "position": [flag_x + 0.5, 1.2, FLAG_Z],
                  "components": [burst(24, 2.5, 0.24, [1, 0.95, 0.6, 1])]}]}
 
 
-def checkpoint(world, number, z):
-    """The checkpoint that closes room `number`: a trigger across the whole course, its
+def checkpoint(world, number, z, x0=COURSE_X0, x1=COURSE_X1):
+    """The checkpoint that closes room `number`: a trigger across the course from x0 to x1
+    (the whole width unless something beside the running path must stay out of it), its
     respawn point 2 m beyond, a pad that lights up once it is reached, and its sound."""
     n = str(number)
+    flag_x = plain(x0 + FLAG_INSET)
     return {"name": "CheckPoint %02d" % number, "id": "checkpoint-" + n, "position": [0, 0, z],
             "components": [
-                {"type": "BoxCollider", "center": [0, 1.5, 0], "size": [12, 3, 1],
-                 "isTrigger": True},
+                {"type": "BoxCollider", "center": [plain((x0 + x1) / 2), 1.5, 0],
+                 "size": [plain(x1 - x0), 3, 1], "isTrigger": True},
                 {"type": "CheckPointPZ", "Data": "datas/rooms/%s/Room %02d" % (world, number),
                  "StartPoint": {"ref": "start-" + n}, "onGroup": {"ref": "on-" + n},
                  "offGroup": {"ref": "off-" + n}, "effect": {"ref": "effect-" + n},
@@ -224,20 +236,22 @@ def checkpoint(world, number, z):
             "children": [
                 {"name": "StartPoint", "id": "start-" + n, "position": [0, 0.1, 2],
                  "components": []},
-                pad("On", "on-" + n, [0.3, 0.95, 0.45, 1], True, active=False),
-                pad("Off", "off-" + n, [0.55, 0.55, 0.6, 1], False),
-                checkpoint_effect(n)]}
+                pad("On", "on-" + n, [0.3, 0.95, 0.45, 1], True, flag_x, active=False),
+                pad("Off", "off-" + n, [0.55, 0.55, 0.6, 1], False, flag_x),
+                checkpoint_effect(n, flag_x)]}
 
 
-def course(world, checkpoint_zs):
+def course(world, checkpoints):
     """The checkpoint manager: the rooms' checkpoints and the bots' parkour areas (one per
-    room, "area-1"... written by tools/place_bots.py), both in course order."""
-    numbers = range(1, len(checkpoint_zs) + 1)
+    room, "area-1"... written by tools/place_bots.py), both in course order. A checkpoint is
+    its z, or (z, x from, x to) when its trigger spans less than the course."""
+    spans = [c if isinstance(c, tuple) else (c, COURSE_X0, COURSE_X1) for c in checkpoints]
+    numbers = range(1, len(spans) + 1)
     return {"name": "Course", "components": [{
         "type": "CheckPointManagerPZ",
         "rooms": [{"ref": "checkpoint-%d" % n} for n in numbers],
         "areas": [{"ref": "area-%d" % n} for n in numbers]}],
-        "children": [checkpoint(world, n, z) for n, z in zip(numbers, checkpoint_zs)]}
+        "children": [checkpoint(world, n, *span) for n, span in zip(numbers, spans)]}
 
 
 def world_gate(z, target):
@@ -290,9 +304,11 @@ def main(content):
                     deadly=(2,),
                     colours=PALETTES["World 01"]["colours"]),
         lighting(PALETTES["World 01"]["light"])])
-    # World 02: two rooms, closed by checkpoints at z 36 and 76.
+    # World 02: two rooms, closed by checkpoints at z 36 and 76. The second stands beside the
+    # warden's arena (x -6 to -1, behind its wall), so its trigger spans only the course's
+    # path right of the arena's wall: a player fighting in the arena is not at it.
     update_world(content, "World 02", [
-        course("World 02", [36.0, 76.0]),
+        course("World 02", [36.0, (76.0, -1.0, COURSE_X1)]),
         world_level("w2-level-nav",
                     gaps=[(22.0, 23.5), (66.0, 67.5)],
                     hurdles=[(30.0, 0.6)],

@@ -25,10 +25,17 @@ from make_courses import box, rounded
 from make_sounds import EFFECT_RATE, fade_out, mix, noise, sweep, write_wav
 
 BOSS_DATA = "datas/bosses/Warden"
+# The whistle's peak, of full scale. Both guards of World 01 whistle in the same frame when
+# the level starts, so two whistles add up sample for sample over the music (whose peak in
+# the mix is about 0.22): 2 x 0.25 + 0.22 stays under the mix's soft limit at 0.8, so the
+# pair is heard as it was made, neither bent nor clipped. A 2 kHz whistle still carries over
+# the louder effects at this level.
+WHISTLE_LEVEL = 0.25
 SOUNDS = {
     # A short two-tone whistle: the guards' voice line.
-    "guard_whistle": lambda rng: sweep(0.18, 1800, 2300, EFFECT_RATE, decay=0.08)
-    + sweep(0.22, 2300, 1700, EFFECT_RATE, decay=0.1),
+    "guard_whistle": lambda rng: mix((sweep(0.18, 1800, 2300, EFFECT_RATE, decay=0.08)
+                                      + sweep(0.22, 2300, 1700, EFFECT_RATE, decay=0.1),
+                                      WHISTLE_LEVEL)),
     # A heavy thump with a hiss: a guard's catch.
     "guard_catch": lambda rng: mix((sweep(0.35, 160, 60, EFFECT_RATE, shape="square", decay=0.12), 0.7),
                                    (noise(0.35, EFFECT_RATE, rng, 0.6, decay=0.08), 0.4)),

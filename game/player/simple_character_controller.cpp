@@ -62,7 +62,11 @@ void SimpleCharacterController::CheckGround(float deltaTime) {
     isGrounded_ = true;
     isJumping_ = false;
     standingGround_ = hit->collider;
-    if (!wasGrounded_) {
+    // Rising faster than a standing character drifts, the feet are leaving the ground (the
+    // check right after a jump from it still finds it): that is no landing, and the landing
+    // that follows is reported.
+    const bool leaving = charVelocity.y > kStandingLift;
+    if (!wasGrounded_ && !leaving) {
         EnterGround(*hit);
         wasGrounded_ = true;
     }

@@ -8,7 +8,8 @@
 /// The ground ray keeps a standing character a little above the ground: while the ray finds
 /// ground within 0.2 m of its origin the vertical velocity is held at +0.1 m/s (no gravity),
 /// so the character drifts up until the ray passes 0.2 m and gravity brings it back. A ray that
-/// finds nothing at all applies gravity twice in the frame.
+/// finds nothing at all applies gravity twice in the frame. Ground found while rising faster
+/// than that (the check right after a jump from the ground) is not reported as a landing.
 
 #include <memory>
 

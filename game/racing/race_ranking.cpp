@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <optional>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -13,11 +14,13 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/game_object.h"
+#include "engine/physics.h"
 #include "engine/time.h"
 #include "engine/ui.h"
 #include "flow/gameplay_manager.h"
 #include "player/player.h"
 #include "racing/bot_manager.h"
+#include "racing/hide_near_camera.h"
 #include "racing/parkour_area_manager.h"
 #include "racing/parkour_bot.h"
 
@@ -364,6 +367,38 @@ DrawnInterface& TheDrawnInterface() {
     return drawn;
 }
 
+// The level hides a tag only when it stands this far (metres) short of the tag, so a tag
+// brushing a wall's top or a ceiling still shows.
+constexpr float kTagClearance = 0.15f;
+// Things that move (the player's capsule, a projectile) are looked through; past this many
+// of them on one ray the tag is taken as seen.
+constexpr int kMostMoversLookedThrough = 4;
+// How far past a mover's surface the ray starts again: inside it, so it is not hit again.
+constexpr float kPastAMover = 0.01f;
+
+// Solid, still level: not a character's capsule and not moved as a body. A door or a raised
+// bridge is level too: while it stands in the way, it hides what is behind it.
+bool IsStillLevel(const engine::Collider& collider) {
+    if (dynamic_cast<const engine::CharacterController*>(&collider)) return false;
+    return collider.GetGameObject().GetComponent<engine::Rigidbody>() == nullptr;
+}
+
+// Whether the still level meets the ray from `from` along the unit `direction` within
+// `distance` metres. Triggers are never in the way.
+bool LevelBetween(engine::PhysicsWorld& world, glm::vec3 from, const glm::vec3& direction,
+                  float distance) {
+    for (int movers = 0; movers <= kMostMoversLookedThrough && distance > 0.f; ++movers) {
+        const std::optional<engine::RaycastHit> hit = world.Raycast(
+            from, direction, distance, engine::kAllLayers, engine::TriggerQuery::Ignore);
+        if (!hit) return false;
+        const engine::Collider* collider = hit->collider.Get();
+        if (collider && IsStillLevel(*collider)) return true;
+        from = hit->point + direction * kPastAMover;
+        distance -= hit->distance + kPastAMover;
+    }
+    return false;
+}
+
 }  // namespace
 
 BotNameTagPZ::BotNameTagPZ() {
@@ -376,31 +411,60 @@ void BotNameTagPZ::LateUpdate() {
         authoredScale_ = GetTransform().LocalScale();
         for (engine::Transform* t = GetTransform().Parent(); t && !bot_; t = t->Parent())
             bot_ = t->GetGameObject().GetComponent<ParkourBot>();
+        for (engine::Transform* t = GetTransform().Parent(); t && !body_; t = t->Parent())
+            body_ = t->GetGameObject().GetComponent<HideNearCameraPZ>();
     }
     if (engine::ui::Text* label = text.Get(); label && bot_ && label->text != bot_->DisplayName)
         label->text = bot_->DisplayName;
     if (engine::Camera* camera = engine::Camera::Main(GetEngine())) {
         FaceAndSize(*camera);
-        KeepClearOfInterface(*camera);
+        ShowOrHide(*camera);
     }
 }
 
-void BotNameTagPZ::KeepClearOfInterface(const engine::Camera& camera) {
+void BotNameTagPZ::ShowOrHide(const engine::Camera& camera) {
     engine::ui::Text* label = text.Get();
     if (!label) return;
-    bool covered = false;
     const glm::vec3 toTag = GetTransform().Position() - camera.GetTransform().Position();
     const bool ahead = glm::dot(toTag, camera.GetTransform().Forward()) > 0.f;
-    if (ahead && !label->text.empty()) {
-        const ScreenBox tag = BoxOnScreen(label->GetRectTransform(), &camera);
-        const auto& drawn = TheDrawnInterface().BoxesFor(*this);
-        covered = std::any_of(drawn.begin(), drawn.end(), [&](const DrawnInterface::Drawn& d) {
-            return d.graphic != label && d.box.Overlaps(tag);
-        });
+    const HideNearCameraPZ* body = body_.Get();
+    const bool bodyHidden = body && body->Hidden();
+    // Only a tag that could be seen is looked at: one behind the camera, without a name or
+    // hidden with its bot's body shows nothing either way.
+    const bool seeable = ahead && !label->text.empty() && !bodyHidden;
+    covered_ = seeable && MeetsTheInterface(camera, *label);
+    // A covered tag is hidden already: its ray is not cast. The bots join one by one, so
+    // their tags' looks at the level fall in different frames.
+    if (!seeable || covered_) {
+        behindLevel_ = false;
+        framesToLevelLook_ = 0;
+    } else if (framesToLevelLook_-- <= 0) {
+        behindLevel_ = BehindTheLevel(camera);
+        framesToLevelLook_ = kFramesBetweenLevelLooks - 1;
     }
-    if (covered == covered_) return;
-    covered_ = covered;
-    label->SetEnabled(!covered);
+    // Switched only on a change, as the label's own state is left to whoever set it.
+    const bool hidden = covered_ || behindLevel_ || bodyHidden;
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    label->SetEnabled(!hidden);
+}
+
+bool BotNameTagPZ::MeetsTheInterface(const engine::Camera& camera, const engine::ui::Text& label) {
+    const ScreenBox tag = BoxOnScreen(label.GetRectTransform(), &camera);
+    const auto& drawn = TheDrawnInterface().BoxesFor(*this);
+    return std::any_of(drawn.begin(), drawn.end(), [&](const DrawnInterface::Drawn& d) {
+        return d.graphic != &label && d.box.Overlaps(tag);
+    });
+}
+
+bool BotNameTagPZ::BehindTheLevel(const engine::Camera& camera) const {
+    engine::PhysicsWorld* world = GetEngine().Get<engine::PhysicsWorld>();
+    if (!world) return false;
+    const glm::vec3 from = camera.GetTransform().Position();
+    const glm::vec3 toTag = GetTransform().Position() - from;
+    const float distance = glm::length(toTag);
+    if (distance <= kTagClearance) return false;
+    return LevelBetween(*world, from, toTag / distance, distance - kTagClearance);
 }
 
 void BotNameTagPZ::FaceAndSize(const engine::Camera& camera) {

@@ -22,6 +22,7 @@ namespace parkour {
 
 class AreaPointGroup;
 class ParkourArea;
+class HideNearCameraPZ;
 class ParkourBot;
 
 /// How far a racer has come; larger is further along.
@@ -154,10 +155,17 @@ private:
 
 /// The name above a bot: fills its text with the bot's name and faces the camera. Nearer
 /// than `fullSizeDistance` metres it shrinks with the distance, so a bot passing the camera
-/// does not cover the screen with its name; and it hides while it would cross anything the
-/// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it.
+/// does not cover the screen with its name; it hides while it would cross anything the
+/// screen-space interface draws (the ranking, a notice, a button), so it never mixes with it;
+/// it hides while the level stands between the camera and it, so no name shows through a
+/// wall; and it hides with its bot's body when that is hidden near the camera, so no name
+/// floats over nobody.
 class BotNameTagPZ : public engine::Component {
 public:
+    /// The level between the camera and a tag changes little from one frame to the next, so a
+    /// tag looks at it again only every this many frames (at once when it comes into view).
+    static constexpr int kFramesBetweenLevelLooks = 4;
+
     engine::Ref<engine::ui::Text> text;
     float fullSizeDistance = 10.f;
     BotNameTagPZ();
@@ -165,15 +173,27 @@ public:
 
     /// Whether the tag hides behind the interface now.
     bool IsCovered() const { return covered_; }
+    /// Whether the tag hides behind the level now.
+    bool IsBehindTheLevel() const { return behindLevel_; }
 
 private:
     void FaceAndSize(const engine::Camera& camera);
-    /// Hides the label while the tag's box on the screen meets a drawn interface element.
-    void KeepClearOfInterface(const engine::Camera& camera);
+    /// Whether the tag's box on the screen meets a drawn interface element.
+    bool MeetsTheInterface(const engine::Camera& camera, const engine::ui::Text& label);
+    /// Whether a solid piece of the still level stands between the camera and the tag.
+    bool BehindTheLevel(const engine::Camera& camera) const;
+    /// Shows the label unless the interface or the level hides it.
+    void ShowOrHide(const engine::Camera& camera);
 
     engine::Ref<ParkourBot> bot_;
+    /// What hides the bot's body near the camera, if anything does.
+    engine::Ref<HideNearCameraPZ> body_;
     bool looked_ = false;
     bool covered_ = false;
+    bool behindLevel_ = false;
+    bool hidden_ = false;
+    /// Frames until the next look at the level; 0 looks in this frame.
+    int framesToLevelLook_ = 0;
     glm::vec3 authoredScale_{1.f};
 };
 

@@ -33,6 +33,8 @@ struct World {
     const char* map;  // the stored "map" that selects it
     const char* scene;
     std::size_t checkpoints;
+    /// Places off the running path, level with a checkpoint, where a player stands at none.
+    std::vector<glm::vec3> offThePath;
 };
 void PrintTo(const World& world, std::ostream* out) {
     *out << world.scene;
@@ -120,11 +122,28 @@ TEST_P(WorldCheckpointsTest, EveryCheckpointIsEnteredInCourseOrder) {
     EXPECT_EQ(names, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedWorlds, WorldCheckpointsTest,
-                         ::testing::Values(World{"1", "World 01", 3}, World{"2", "World 02", 2}),
-                         [](const auto& info) {
-                             return std::string(info.param.scene).replace(5, 1, "");
-                         });
+TEST_P(WorldCheckpointsTest, APlayerOffTheRunningPathIsAtNoCheckpoint) {
+    PlayerPZ* player = PlayTheWorld();
+    ASSERT_NE(player, nullptr) << GetParam().scene << " never started";
+    for (const glm::vec3& place : GetParam().offThePath) {
+        SCOPED_TRACE(::testing::Message() << "x " << place.x << ", z " << place.z);
+        player->GetTransform().SetPosition(place);
+        session->RunSeconds(0.1);
+        EXPECT_TRUE(names.empty()) << "at " << names.front();
+        names.clear();
+    }
+}
+
+// World 02's second checkpoint stands level with the warden's arena (x -6 to -1.5, behind its
+// wall), where a fighting player walks along the wall and across the middle.
+INSTANTIATE_TEST_SUITE_P(
+    ShippedWorlds, WorldCheckpointsTest,
+    ::testing::Values(World{"1", "World 01", 3, {}},
+                      World{"2",
+                            "World 02",
+                            2,
+                            {{-2.1f, 0.1f, 76.f}, {-3.75f, 0.1f, 76.f}, {-5.5f, 0.1f, 76.f}}}),
+    [](const auto& info) { return std::string(info.param.scene).replace(5, 1, ""); });
 
 }  // namespace
 }  // namespace parkour

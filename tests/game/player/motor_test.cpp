@@ -40,8 +40,9 @@ TEST_F(MotorTest, AStandingCharacterLandsOnceAndIsHeldInTheGroundBand) {
 }
 
 // The ground check runs before the move, so right after a jump from the ground the ray still
-// finds the ground: that check clears the jump, reports a landing with the upward velocity and
-// keeps it, and the character rises without gravity until the ray loses the band.
+// finds the ground: that check clears the jump and keeps the upward velocity, and the
+// character rises without gravity until the ray loses the band. The feet are leaving the
+// ground there, so no landing is reported until the character comes down again.
 TEST_F(MotorTest, AGroundJumpWhoseNextCheckStillFindsGroundKeepsRising) {
     AddFloor();
     SimpleCharacterController& motor = AddCharacter({0.f, 0.01f, 0.f});
@@ -57,8 +58,7 @@ TEST_F(MotorTest, AGroundJumpWhoseNextCheckStillFindsGroundKeepsRising) {
     Step(motor);
     EXPECT_FALSE(motor.IsJumping());
     EXPECT_TRUE(motor.isGrounded());
-    ASSERT_EQ(landings.Count(), 1);
-    EXPECT_FLOAT_EQ(landings.velocities[0], before + 8.f);
+    EXPECT_EQ(landings.Count(), 0) << "taking off is no landing";
     EXPECT_FLOAT_EQ(motor.charVelocity.y, before + 8.f) << "no gravity, no correction";
     EXPECT_NEAR(Feet(motor).y - feet, (before + 8.f) * kFrame, 1e-4f);
 
@@ -67,6 +67,11 @@ TEST_F(MotorTest, AGroundJumpWhoseNextCheckStillFindsGroundKeepsRising) {
     EXPECT_FALSE(motor.isGrounded()) << "out of the 0.2 m band now";
     EXPECT_FLOAT_EQ(motor.charVelocity.y, before + 8.f - 20.f * kFrame) << "gravity once";
     EXPECT_GT(Feet(motor).y, rising);
+
+    for (int i = 0; i < 120 && landings.Count() == 0; ++i) Step(motor);
+    ASSERT_EQ(landings.Count(), 1) << "coming down is";
+    EXPECT_LT(landings.velocities[0], -5.f);
+    EXPECT_TRUE(motor.isGrounded());
 }
 
 TEST_F(MotorTest, JumpAddsToTheVerticalVelocityUnlessSpecialActionsAreOff) {

@@ -149,10 +149,9 @@ TEST_F(PlayerMotionTest, ALandingResetsTheJumpCountAndTheHighJump) {
     player->OnLanded.Add([&](float v) { landed.push_back(v); });
     player->Jump();
     engine.RunFrame();
-    // Right after a ground jump the ray still finds the ground: that is a landing too.
-    EXPECT_EQ(player->countJump, 0);
-    ASSERT_EQ(landed.size(), 1u);
-    EXPECT_GT(landed[0], 0.f);
+    // Right after a ground jump the ray still finds the ground, but the player is leaving it.
+    EXPECT_EQ(player->countJump, 1);
+    EXPECT_TRUE(landed.empty());
 
     RunSeconds(0.2f);
     player->Jump();  // a quick second tap: high
@@ -163,9 +162,35 @@ TEST_F(PlayerMotionTest, ALandingResetsTheJumpCountAndTheHighJump) {
     EXPECT_EQ(player->countJump, 0);
     EXPECT_FALSE(player->HighJumpOn());
     EXPECT_FALSE(player->DoubleJumpOn());
-    ASSERT_EQ(landed.size(), 2u);
-    EXPECT_LT(landed[1], -5.f) << "the landing reports the fall";
+    ASSERT_EQ(landed.size(), 1u);
+    EXPECT_LT(landed[0], -5.f) << "the landing reports the fall";
     EXPECT_NEAR(player->lastTimeInGround, Now(), 3.f);
+}
+
+// Jumping from the ground, with the motor running: two jumps before a landing, and a third
+// tap in the air is refused, however the taps are spaced; the landing starts the count again.
+TEST_F(PlayerMotionTest, AtMostTwoJumpsBeforeLanding) {
+    engine::ui::Joystick::input = glm::vec2{0.f, 0.f};  // an earlier test may have left it held
+    for (const float gap : {0.1f, 0.25f, 0.4f}) {
+        SCOPED_TRACE(::testing::Message() << gap << " s between taps");
+        // Standing, the player bobs in and out of the ground band: a jump from it.
+        for (int frame = 0; frame < 60 && !player->IsGrounded(); ++frame) engine.RunFrame();
+        ASSERT_TRUE(player->IsGrounded());
+        int jumps = 0;
+        const engine::ListenerId listener = PlayerPZ::OnJump.Add([&] { ++jumps; });
+        for (int tap = 0; tap < 3; ++tap) {
+            if (tap > 0) {
+                RunSeconds(gap);
+                ASSERT_FALSE(player->IsGrounded()) << "landed before tap " << tap;
+            }
+            player->Jump();
+        }
+        EXPECT_EQ(jumps, 2);
+        EXPECT_EQ(player->countJump, 2);
+        PlayerPZ::OnJump.Remove(listener);
+        RunSeconds(3.f);
+        EXPECT_EQ(player->countJump, 0) << "landed";
+    }
 }
 
 // What the boosters switch: the speed boost's running speed, and OnMove in every frame the

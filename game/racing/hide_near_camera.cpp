@@ -19,6 +19,11 @@ void HideNearCameraPZ::SetEnabledAll(std::vector<Renderer*>& renderers, bool ena
 
 HideNearCameraPZ::HideNearCameraPZ() {
     UseFrameHooks(engine::FrameHooks::LateUpdate);
+    // Room for a runner's pieces from the start: a bot first passing the camera in the middle
+    // of a race then makes no list.
+    constexpr std::size_t kUsualRenderers = 16;
+    meshes_.reserve(kUsualRenderers);
+    figures_.reserve(kUsualRenderers);
 }
 
 void HideNearCameraPZ::LateUpdate() {

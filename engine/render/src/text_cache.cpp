@@ -34,6 +34,7 @@ std::filesystem::path TextCache::FontFile() {
 TextCache::TextCache() : TextCache(FontFile()) {}
 
 TextCache::TextCache(const std::filesystem::path& fontFile) {
+    spareTextures_.reserve(kSpareTextures);
     if (fontFile.empty()) {
         Log::Error(
             "Renderer: the DejaVu font is not installed (fonts-dejavu-core); text is not "
@@ -91,9 +92,6 @@ void TextCache::EndFrame() {
             ++it;
             continue;
         }
-        // Textures wait for the next new texts rather than being freed and made again: the
-        // ranking, the clock and the name tags at their few sizes come and go all the time.
-        constexpr std::size_t kSpareTextures = 64;
         if (it->second.texture && spareTextures_.size() < kSpareTextures)
             spareTextures_.push_back(std::move(it->second.texture));
         it = entries_.erase(it);

@@ -49,6 +49,9 @@ public:
 
     /// Frames a texture is kept after its last use.
     static constexpr std::int64_t kKeepFrames = 120;
+    /// Textures of dropped texts kept for new ones rather than freed and made again: the
+    /// ranking, the clock and the name tags at their few sizes come and go all the time.
+    static constexpr std::size_t kSpareTextures = 64;
     /// Longest text drawn, bytes; longer text is cut.
     static constexpr std::size_t kMaxTextBytes = 4096;
 

@@ -105,6 +105,20 @@ dtPolyRef TargetPoly(const WorldParts& parts, const NavAgent& agent, int crowdIn
     return best;
 }
 
+// When the crowd's avoidance kept to the wanted velocity, nothing in reach needed steering
+// round: the next frames skip it (the agent walks at the wanted velocity, as the avoidance
+// had it) and the one after looks again. While it steers round something it runs every frame.
+constexpr int kAvoidanceRestFrames = 2;
+constexpr float kSteeringBelow = 0.01f;  // m/s between the wanted and the avoiding velocity
+
+void NoteAvoidance(const dtCrowdAgent& ag, int& rest) {
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) return;  // skipped or off
+    const float dx = ag.nvel[0] - ag.dvel[0];
+    const float dz = ag.nvel[2] - ag.dvel[2];
+    const bool steered = dx * dx + dz * dz >= kSteeringBelow * kSteeringBelow;
+    rest = steered || ag.state != DT_CROWDAGENT_STATE_WALKING ? 0 : kAvoidanceRestFrames;
+}
+
 void ClearMotion(dtCrowdAgent& ag) {
     ag.ncorners = 0;
     ag.nneis = 0;
@@ -143,6 +157,7 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
     destination_ = nearest;
     targetRef_ = ref;
     hasDestination_ = true;
+    avoidanceRest_ = 0;  // a new way: look round before walking it
     if (crowdIndex_ >= 0 && !stopped_)
         parts.crowd->requestMoveTarget(crowdIndex_, ref, Ptr(destination_));
     return true;
@@ -307,6 +322,7 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
     NavHit hit;
     if (!SamplePosition(agent.GetTransform().Position(), 2.f, hit)) return;
     const dtCrowdAgentParams params = ParamsOf(agent);
+    agent.avoidanceRest_ = 0;
     agent.crowdIndex_ = parts_->crowd->addAgent(Ptr(hit.position), &params);
     if (agent.crowdIndex_ < 0) {
         if (!parts_->warnedFull)
@@ -400,7 +416,11 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
         // A changed mesh (an obstacle taken away) may open the way to where a partial path
         // stopped short: search again.
         if (meshChanged && !placedNow) RequestDestinationAgain(agent);
-        const dtCrowdAgentParams params = ParamsOf(agent);
+        dtCrowdAgentParams params = ParamsOf(agent);
+        if (agent.avoidanceRest_ > 0) {
+            --agent.avoidanceRest_;
+            params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        }
         parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
         if (!agent.onLink_) TakeOverAtLink(agent, deltaSeconds);
     });
@@ -415,6 +435,7 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
             parts_->crowd->resetMoveTarget(agent.crowdIndex_);
             agent.hasDestination_ = false;
         }
+        NoteAvoidance(*ag, agent.avoidanceRest_);
         if (agent.onLink_) return;  // the game moves it now
         Transform& transform = agent.GetTransform();
         if (agent.updatePosition) transform.SetPosition(Vec(ag->npos));

@@ -119,6 +119,24 @@ void NoteAvoidance(const dtCrowdAgent& ag, int& rest) {
     rest = steered || ag.state != DT_CROWDAGENT_STATE_WALKING ? 0 : kAvoidanceRestFrames;
 }
 
+// The corners ahead can end at a link only at the first link on the corridor, at one of its
+// ends: false when there is none, or both are further than `reach`, so most frames need no
+// corners. True when in doubt (a polygon gone with a rebuild).
+bool LinkAheadWithin(const dtNavMesh& mesh, const dtPathCorridor& corridor, const glm::vec3& from,
+                     float reach) {
+    const dtPolyRef* path = corridor.getPath();
+    for (int i = 0; i < corridor.getPathCount(); ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(mesh.getTileAndPolyByRef(path[i], &tile, &poly))) return true;
+        if (poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+        for (int v = 0; v < 2; ++v)
+            if (Distance2D(from, Vec(&tile->verts[poly->verts[v] * 3])) <= reach) return true;
+        return false;
+    }
+    return false;
+}
+
 void ClearMotion(dtCrowdAgent& ag) {
     ag.ncorners = 0;
     ag.nneis = 0;
@@ -371,6 +389,9 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
     }
     if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
         return;
+    // The crowd starts its own crossing within 2.25 radii; take over before it can.
+    const float reach = ag->params.radius * 2.25f + ag->params.maxSpeed * deltaSeconds * 2.f + 0.1f;
+    if (!LinkAheadWithin(*parts_->mesh, ag->corridor, Vec(ag->npos), reach)) return;
     float verts[3 * 3];
     unsigned char flags[3];
     dtPolyRef polys[3];
@@ -378,8 +399,6 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
         ag->corridor.findCorners(verts, flags, polys, 3, parts_->query, &parts_->filter);
     if (count == 0 || !(flags[count - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) return;
     const glm::vec3 corner = Vec(verts + 3 * (count - 1));
-    // The crowd starts its own crossing within 2.25 radii; take over before it can.
-    const float reach = ag->params.radius * 2.25f + ag->params.maxSpeed * deltaSeconds * 2.f + 0.1f;
     if (Distance2D(Vec(ag->npos), corner) > reach) return;
     const dtPolyRef linkRef = polys[count - 1];
     dtPolyRef refs[2];

@@ -170,9 +170,10 @@ void BM_BotsWindow(benchmark::State& state) {
     engine::LogCapture quiet;
     const int n = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1)) * kFps;
-    double seconds = 0, botFrames = 0;
+    double seconds = 0, botFrames = 0, rebuilds = 0;
     for (auto _ : state) {
         Race race(n);
+        const int builtBefore = race.world.builds;
         double window = 0;
         for (int f = 0; f < frames; ++f) {
             const auto start = std::chrono::steady_clock::now();
@@ -182,8 +183,12 @@ void BM_BotsWindow(benchmark::State& state) {
         }
         state.SetIterationTime(window);
         seconds += window;
+        rebuilds += race.world.builds - builtBefore;
     }
     SetPerAgent(state, seconds, botFrames);
+    // Surfaces rebuilt in the window (a door the bots open), on this thread as in the
+    // simulator: the game builds on its worker.
+    state.counters["rebuilds"] = benchmark::Counter(rebuilds, benchmark::Counter::kAvgIterations);
 }
 
 // A stock Detour crowd of `n` agents on World 01's mesh, each heading for points further

@@ -97,6 +97,8 @@ void BM_World01LoadWithNavigation(benchmark::State& state) {
 }
 BENCHMARK(BM_World01LoadWithNavigation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every surface built again with its geometry unchanged: each starts from the voxels its last
+// build kept, as after an obstacle change (the load above builds from the colliders).
 void BM_World01NavigationBuild(benchmark::State& state) {
     engine::LogCapture quiet;
     World01 world;

@@ -230,11 +230,9 @@ std::unique_ptr<BuiltTile> BuildTile(const std::shared_ptr<const BuildInput>& sh
     const BuildInput& input = *shared;
     const NavBuildSettings& s = input.settings;
     BuildContext ctx;
-    if (kept.field && SameGeometry(*kept.source, input)) {
-        ++kept.reuses;
-    } else if (std::string error = MakeField(ctx, shared, kept); !error.empty()) {
+    const bool reuse = kept.field && SameGeometry(*kept.source, input);
+    if (std::string error = reuse ? std::string() : MakeField(ctx, shared, kept); !error.empty())
         return Fail(std::move(tile), std::move(error));
-    }
     const rcConfig& cfg = kept.config;
     rcCompactHeightfield* chf = kept.field;
     // Carving starts from the voxels as erosion left them; the rest of the build rewrites

@@ -92,7 +92,6 @@ struct SurfaceField {
     rcConfig config{};
     rcCompactHeightfield* field = nullptr;
     std::vector<unsigned char> erodedAreas;  // by span, before carving
-    int reuses = 0;                          // builds that started from the kept voxels
 };
 
 /// Collects the surface's solid colliders as triangles, the links over them and the boxes of

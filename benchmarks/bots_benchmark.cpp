@@ -97,6 +97,8 @@ void BM_World01LoadWithNavigation(benchmark::State& state) {
 }
 BENCHMARK(BM_World01LoadWithNavigation)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Every surface built again with its geometry unchanged: each starts from the voxels its last
+// build kept, as after an obstacle change (the load above builds from the colliders).
 void BM_World01NavigationBuild(benchmark::State& state) {
     engine::LogCapture quiet;
     World01 world;
@@ -170,9 +172,10 @@ void BM_BotsWindow(benchmark::State& state) {
     engine::LogCapture quiet;
     const int n = static_cast<int>(state.range(0));
     const int frames = static_cast<int>(state.range(1)) * kFps;
-    double seconds = 0, botFrames = 0;
+    double seconds = 0, botFrames = 0, rebuilds = 0;
     for (auto _ : state) {
         Race race(n);
+        const int builtBefore = race.world.builds;
         double window = 0;
         for (int f = 0; f < frames; ++f) {
             const auto start = std::chrono::steady_clock::now();
@@ -182,8 +185,12 @@ void BM_BotsWindow(benchmark::State& state) {
         }
         state.SetIterationTime(window);
         seconds += window;
+        rebuilds += race.world.builds - builtBefore;
     }
     SetPerAgent(state, seconds, botFrames);
+    // Surfaces rebuilt in the window (a door the bots open), on this thread as in the
+    // simulator: the game builds on its worker.
+    state.counters["rebuilds"] = benchmark::Counter(rebuilds, benchmark::Counter::kAvgIterations);
 }
 
 // A stock Detour crowd of `n` agents on World 01's mesh, each heading for points further

@@ -105,6 +105,38 @@ dtPolyRef TargetPoly(const WorldParts& parts, const NavAgent& agent, int crowdIn
     return best;
 }
 
+// When the crowd's avoidance kept to the wanted velocity, nothing in reach needed steering
+// round: the next frames skip it (the agent walks at the wanted velocity, as the avoidance
+// had it) and the one after looks again. While it steers round something it runs every frame.
+constexpr int kAvoidanceRestFrames = 2;
+constexpr float kSteeringBelow = 0.01f;  // m/s between the wanted and the avoiding velocity
+
+void NoteAvoidance(const dtCrowdAgent& ag, int& rest) {
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) return;  // skipped or off
+    const float dx = ag.nvel[0] - ag.dvel[0];
+    const float dz = ag.nvel[2] - ag.dvel[2];
+    const bool steered = dx * dx + dz * dz >= kSteeringBelow * kSteeringBelow;
+    rest = steered || ag.state != DT_CROWDAGENT_STATE_WALKING ? 0 : kAvoidanceRestFrames;
+}
+
+// The corners ahead can end at a link only at the first link on the corridor, at one of its
+// ends: false when there is none, or both are further than `reach`, so most frames need no
+// corners. True when in doubt (a polygon gone with a rebuild).
+bool LinkAheadWithin(const dtNavMesh& mesh, const dtPathCorridor& corridor, const glm::vec3& from,
+                     float reach) {
+    const dtPolyRef* path = corridor.getPath();
+    for (int i = 0; i < corridor.getPathCount(); ++i) {
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        if (dtStatusFailed(mesh.getTileAndPolyByRef(path[i], &tile, &poly))) return true;
+        if (poly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+        for (int v = 0; v < 2; ++v)
+            if (Distance2D(from, Vec(&tile->verts[poly->verts[v] * 3])) <= reach) return true;
+        return false;
+    }
+    return false;
+}
+
 void ClearMotion(dtCrowdAgent& ag) {
     ag.ncorners = 0;
     ag.nneis = 0;
@@ -143,6 +175,7 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
     destination_ = nearest;
     targetRef_ = ref;
     hasDestination_ = true;
+    avoidanceRest_ = 0;  // a new way: look round before walking it
     if (crowdIndex_ >= 0 && !stopped_)
         parts.crowd->requestMoveTarget(crowdIndex_, ref, Ptr(destination_));
     return true;
@@ -307,6 +340,7 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
     NavHit hit;
     if (!SamplePosition(agent.GetTransform().Position(), 2.f, hit)) return;
     const dtCrowdAgentParams params = ParamsOf(agent);
+    agent.avoidanceRest_ = 0;
     agent.crowdIndex_ = parts_->crowd->addAgent(Ptr(hit.position), &params);
     if (agent.crowdIndex_ < 0) {
         if (!parts_->warnedFull)
@@ -355,6 +389,9 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
     }
     if (ag->state != DT_CROWDAGENT_STATE_WALKING || ag->targetState != DT_CROWDAGENT_TARGET_VALID)
         return;
+    // The crowd starts its own crossing within 2.25 radii; take over before it can.
+    const float reach = ag->params.radius * 2.25f + ag->params.maxSpeed * deltaSeconds * 2.f + 0.1f;
+    if (!LinkAheadWithin(*parts_->mesh, ag->corridor, Vec(ag->npos), reach)) return;
     float verts[3 * 3];
     unsigned char flags[3];
     dtPolyRef polys[3];
@@ -362,8 +399,6 @@ void NavWorld::TakeOverAtLink(NavAgent& agent, float deltaSeconds) {
         ag->corridor.findCorners(verts, flags, polys, 3, parts_->query, &parts_->filter);
     if (count == 0 || !(flags[count - 1] & DT_STRAIGHTPATH_OFFMESH_CONNECTION)) return;
     const glm::vec3 corner = Vec(verts + 3 * (count - 1));
-    // The crowd starts its own crossing within 2.25 radii; take over before it can.
-    const float reach = ag->params.radius * 2.25f + ag->params.maxSpeed * deltaSeconds * 2.f + 0.1f;
     if (Distance2D(Vec(ag->npos), corner) > reach) return;
     const dtPolyRef linkRef = polys[count - 1];
     dtPolyRef refs[2];
@@ -400,7 +435,11 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
         // A changed mesh (an obstacle taken away) may open the way to where a partial path
         // stopped short: search again.
         if (meshChanged && !placedNow) RequestDestinationAgain(agent);
-        const dtCrowdAgentParams params = ParamsOf(agent);
+        dtCrowdAgentParams params = ParamsOf(agent);
+        if (agent.avoidanceRest_ > 0) {
+            --agent.avoidanceRest_;
+            params.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+        }
         parts_->crowd->updateAgentParameters(agent.crowdIndex_, &params);
         if (!agent.onLink_) TakeOverAtLink(agent, deltaSeconds);
     });
@@ -415,6 +454,7 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
             parts_->crowd->resetMoveTarget(agent.crowdIndex_);
             agent.hasDestination_ = false;
         }
+        NoteAvoidance(*ag, agent.avoidanceRest_);
         if (agent.onLink_) return;  // the game moves it now
         Transform& transform = agent.GetTransform();
         if (agent.updatePosition) transform.SetPosition(Vec(ag->npos));

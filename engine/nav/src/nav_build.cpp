@@ -139,12 +139,29 @@ bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, Build
     return true;
 }
 
-std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
-    auto tile = std::make_unique<BuiltTile>();
-    const NavBuildSettings& s = input.settings;
-    const int nverts = static_cast<int>(input.vertices.size() / 3);
-    const int ntris = static_cast<int>(input.triangles.size() / 3);
+SurfaceField::~SurfaceField() {
+    Clear();
+}
 
+void SurfaceField::Clear() {
+    if (field) rcFreeCompactHeightfield(field);
+    field = nullptr;
+    source.reset();
+    erodedAreas.clear();
+}
+
+namespace {
+
+bool SameGeometry(const BuildInput& a, const BuildInput& b) {
+    const NavBuildSettings& s = a.settings;
+    const NavBuildSettings& t = b.settings;
+    return s.agentRadius == t.agentRadius && s.agentHeight == t.agentHeight &&
+           s.maxClimb == t.maxClimb && s.maxSlope == t.maxSlope && s.cellSize == t.cellSize &&
+           a.vertices == b.vertices && a.triangles == b.triangles;
+}
+
+rcConfig ConfigFor(const BuildInput& input) {
+    const NavBuildSettings& s = input.settings;
     rcConfig cfg{};
     cfg.cs = s.cellSize;
     cfg.ch = std::max(0.05f, s.cellSize * 0.5f);
@@ -159,24 +176,33 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = 6.f * cfg.cs;
     cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(input.vertices.data(), nverts, cfg.bmin, cfg.bmax);
+    rcCalcBounds(input.vertices.data(), static_cast<int>(input.vertices.size() / 3), cfg.bmin,
+                 cfg.bmax);
     cfg.bmax[1] += s.agentHeight;  // room above the highest floor
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-    if (static_cast<long long>(cfg.width) * cfg.height > 4000LL * 4000LL)
-        return Fail(std::move(tile), "surface too large for its cell size");
+    return cfg;
+}
 
-    BuildContext ctx;
+// The colliders to eroded voxels, kept in `kept`; an empty string when it worked.
+std::string MakeField(rcContext& ctx, const std::shared_ptr<const BuildInput>& input,
+                      SurfaceField& kept) {
+    kept.Clear();
+    const rcConfig cfg = ConfigFor(*input);
+    if (static_cast<long long>(cfg.width) * cfg.height > 4000LL * 4000LL)
+        return "surface too large for its cell size";
+    const int nverts = static_cast<int>(input->vertices.size() / 3);
+    const int ntris = static_cast<int>(input->triangles.size() / 3);
     using Heightfield = std::unique_ptr<rcHeightfield, void (*)(rcHeightfield*)>;
     Heightfield solid(rcAllocHeightfield(), rcFreeHeightField);
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                        cfg.cs, cfg.ch))
-        return Fail(std::move(tile), "out of memory for the heightfield");
-    std::vector<unsigned char> areas(ntris, 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, input.vertices.data(), nverts,
-                            input.triangles.data(), ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, input.vertices.data(), nverts, input.triangles.data(),
+        return "out of memory for the heightfield";
+    std::vector<unsigned char> areas(static_cast<std::size_t>(ntris), 0);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, input->vertices.data(), nverts,
+                            input->triangles.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, input->vertices.data(), nverts, input->triangles.data(),
                               areas.data(), ntris, *solid, cfg.walkableClimb))
-        return Fail(std::move(tile), "rasterization failed");
+        return "rasterization failed";
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
@@ -185,10 +211,33 @@ std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input) {
         rcAllocCompactHeightfield(), rcFreeCompactHeightfield);
     if (!chf ||
         !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return Fail(std::move(tile), "compact heightfield failed");
+        return "compact heightfield failed";
     solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
-        return Fail(std::move(tile), "erosion failed");
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return "erosion failed";
+    kept.erodedAreas.assign(chf->areas, chf->areas + chf->spanCount);
+    kept.config = cfg;
+    kept.field = chf.release();
+    kept.source = input;
+    return {};
+}
+
+}  // namespace
+
+std::unique_ptr<BuiltTile> BuildTile(const std::shared_ptr<const BuildInput>& shared,
+                                     SurfaceField& kept) {
+    std::lock_guard lock(kept.mutex);
+    auto tile = std::make_unique<BuiltTile>();
+    const BuildInput& input = *shared;
+    const NavBuildSettings& s = input.settings;
+    BuildContext ctx;
+    const bool reuse = kept.field && SameGeometry(*kept.source, input);
+    if (std::string error = reuse ? std::string() : MakeField(ctx, shared, kept); !error.empty())
+        return Fail(std::move(tile), std::move(error));
+    const rcConfig& cfg = kept.config;
+    rcCompactHeightfield* chf = kept.field;
+    // Carving starts from the voxels as erosion left them; the rest of the build rewrites
+    // every value it reads from the last one (distances, regions).
+    std::copy(kept.erodedAreas.begin(), kept.erodedAreas.end(), chf->areas);
     for (const BoxInput& box : input.carve)
         rcMarkBoxArea(&ctx, Ptr(box.min), Ptr(box.max), RC_NULL_AREA, *chf);
     if (!rcBuildDistanceField(&ctx, *chf) ||

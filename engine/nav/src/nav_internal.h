@@ -13,6 +13,7 @@
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
+#include <Recast.h>
 
 #include "engine/nav.h"
 
@@ -74,12 +75,32 @@ struct BuiltTile {
     ~BuiltTile();
 };
 
+/// A surface's voxels as its last build left them before any obstacle was carved: an obstacle
+/// that opens or shuts changes only the carving, so the rebuild starts there instead of from
+/// the colliders (rasterising, filtering and eroding are most of a build). Kept while the
+/// geometry and settings stay the same; builds of one surface use it one at a time.
+struct SurfaceField {
+    SurfaceField() = default;
+    ~SurfaceField();
+    SurfaceField(const SurfaceField&) = delete;
+    SurfaceField& operator=(const SurfaceField&) = delete;
+    /// Forgets the voxels: the next build starts from the colliders.
+    void Clear();
+
+    std::mutex mutex;
+    std::shared_ptr<const BuildInput> source;  // the geometry the voxels came from
+    rcConfig config{};
+    rcCompactHeightfield* field = nullptr;
+    std::vector<unsigned char> erodedAreas;  // by span, before carving
+};
+
 /// Collects the surface's solid colliders as triangles, the links over them and the boxes of
 /// the obstacles on it (those obstacles are added to `carving`).
 bool CollectInput(NavSurface& surface, const std::vector<NavLink*>& links, BuildInput& input,
                   std::vector<NavObstacle*>& carving);
-/// Runs on a worker thread.
-std::unique_ptr<BuiltTile> BuildTile(const BuildInput& input);
+/// Runs on a worker thread. `kept` holds the surface's voxels from build to build.
+std::unique_ptr<BuiltTile> BuildTile(const std::shared_ptr<const BuildInput>& input,
+                                     SurfaceField& kept);
 
 /// The one thread that runs the world's builds, in the order they were handed over. It
 /// starts with the first build and lives as long as the world.
@@ -110,6 +131,7 @@ struct WorldParts {
     dtQueryFilter filter;
     BuildWorker worker;
     std::vector<Ref<NavSurface>> layers;  // by tile layer
+    std::vector<std::shared_ptr<SurfaceField>> fields;  // by tile layer
     std::vector<Ref<NavLink>> links;      // by link id
     int maxAgents = 0;
     Engine* engine = nullptr;  // learnt from the first agent, for its registry

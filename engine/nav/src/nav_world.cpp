@@ -132,6 +132,7 @@ NavWorld::NavWorld(int maxAgents) : parts_(std::make_unique<WorldParts>()) {
     ENGINE_ASSERT(ready, "navigation world could not be set up (out of memory)");
     SetUpAvoidance(*parts_->crowd);
     parts_->layers.resize(kMaxSurfaces);
+    parts_->fields.resize(kMaxSurfaces);
     parts_->filter.setIncludeFlags(kWalkFlag);
 }
 
@@ -197,6 +198,8 @@ void NavWorld::StartBuild(NavSurface& surface) {
     }
     input->layer = layer;
     parts_->layers[static_cast<std::size_t>(layer)] = Ref<NavSurface>(&surface);
+    std::shared_ptr<SurfaceField>& field = parts_->fields[static_cast<std::size_t>(layer)];
+    if (!field) field = std::make_shared<SurfaceField>();
     NoteCarving(surface, carving);
     CompletionQueue* queue = surface.GetEngine().Get<CompletionQueue>();
     if (!ENGINE_ASSERT(queue, "navigation builds need the engine's completion queue")) return;
@@ -205,8 +208,8 @@ void NavWorld::StartBuild(NavSurface& surface) {
     CompletionQueue::Poster poster = queue->MakePoster();
     Ref<NavSurface> target(&surface);
     NavWorld* world = this;
-    auto build = [input, poster, target, generation, world]() mutable {
-        std::unique_ptr<BuiltTile> tile = BuildTile(*input);
+    auto build = [input, kept = field, poster, target, generation, world]() mutable {
+        std::unique_ptr<BuiltTile> tile = BuildTile(input, *kept);
         poster.Post([tile = std::move(tile), target, generation, world]() mutable {
             --world->pendingBuilds_;
             NavSurface* surface = target.Get();
@@ -309,8 +312,11 @@ void NavWorld::RelinkOthers(int addedLayer) {
 void NavWorld::RemoveSurface(NavSurface& surface) {
     ++surface.generation_;  // a build in flight is discarded on arrival
     WantRebuild(surface, false);
-    for (auto& owner : parts_->layers)
-        if (owner.Get() == &surface) owner = Ref<NavSurface>();
+    for (std::size_t i = 0; i < parts_->layers.size(); ++i) {
+        if (parts_->layers[i].Get() != &surface) continue;
+        parts_->layers[i] = Ref<NavSurface>();
+        parts_->fields[i].reset();  // a build in flight keeps its own hold
+    }
     if (surface.layer_ < 0) return;
     const dtTileRef old = parts_->mesh->getTileRefAt(0, 0, surface.layer_);
     if (old) parts_->mesh->removeTile(old, nullptr, nullptr);

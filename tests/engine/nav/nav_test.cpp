@@ -3,6 +3,7 @@
 #include <limits>
 #include <thread>
 
+#include <DetourNavMesh.h>
 #include <gtest/gtest.h>
 
 #include "engine/engine.h"
@@ -496,6 +497,60 @@ TEST_F(NavRebuildTest, ObstacleChangesOfOneFrameShareOneRebuildPerSurface) {
     EXPECT_EQ(BuildsStartedIn(1), 1);
     engine.RunFrame();
     EXPECT_EQ(world->CalculatePath({-8, 0, 0}, {8, 0, 0}).status, NavStatus::Complete);
+}
+
+// Every mesh in the world: its vertices, its polygons' corners and its detail triangles.
+std::vector<float> MeshShape(const NavWorld& world) {
+    std::vector<float> shape;
+    const dtNavMesh& mesh = *world.DetourMesh();
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile->header) continue;
+        const dtMeshHeader& h = *tile->header;
+        shape.insert(shape.end(), tile->verts, tile->verts + 3 * h.vertCount);
+        shape.insert(shape.end(), tile->detailVerts, tile->detailVerts + 3 * h.detailVertCount);
+        for (int p = 0; p < h.polyCount; ++p)
+            shape.insert(shape.end(), tile->polys[p].verts,
+                         tile->polys[p].verts + tile->polys[p].vertCount);
+        shape.insert(shape.end(), tile->detailTris, tile->detailTris + 4 * h.detailTriCount);
+    }
+    return shape;
+}
+
+TEST_F(NavRebuildTest, RebuildsAfterObstacleChangesMakeTheMeshAFirstBuildWould) {
+    AddFloor(*level, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    AddFloor(*level, "Step", {6, 0.1f, 6}, {4, 0.2f, 4});
+    NavObstacle& gate = AddObstacle(engine, "Gate", {-4, 1, 0}, {1, 2, 24});
+    BuildLevel();
+    gate.GetTransform().SetPosition({3, 1, -2});
+    AddObstacle(engine, "Crate", {-6, 1, 5}, {2, 2, 2});
+    engine.RunFrames(4);
+    ASSERT_EQ(world->PendingBuildCount(), 0);
+
+    Engine fresh;
+    fresh.AddSubsystem<PhysicsWorld>();
+    NavWorld& freshWorld = fresh.AddSubsystem<NavWorld>();
+    freshWorld.SetDeterministic(true);
+    GameObject& freshLevel = fresh.CreateObject("Level");
+    for (const auto& [center, size] : {std::pair{glm::vec3(0, -0.5f, 0), glm::vec3(20, 1, 20)},
+                                       std::pair{glm::vec3(6, 0.1f, 6), glm::vec3(4, 0.2f, 4)}}) {
+        GameObject& box = fresh.CreateObject("Box", &freshLevel.GetTransform());
+        box.GetTransform().SetPosition(center);
+        box.AddComponent<BoxCollider>()->SetSize(size);
+    }
+    AddObstacle(fresh, "Gate", {3, 1, -2}, {1, 2, 24});
+    AddObstacle(fresh, "Crate", {-6, 1, 5}, {2, 2, 2});
+    ASSERT_TRUE(freshLevel.AddComponent<NavSurface>()->BuildNavMesh());
+    fresh.RunFrames(3);
+    ASSERT_EQ(freshWorld.SurfaceCount(), 1);
+    EXPECT_EQ(MeshShape(*world), MeshShape(freshWorld));
+
+    // New ground under the surface is built from, not the voxels of the old.
+    AddFloor(*level, "FloorB", {19, -0.5f, 0}, {10, 1, 20});
+    gate.GetTransform().SetPosition({3, 1, 2});
+    engine.RunFrames(4);
+    NavHit hit;
+    EXPECT_TRUE(world->SamplePosition({19, 0, 0}, 0.5f, hit));
 }
 
 TEST_F(NavRebuildTest, NothingRebuildsWhileTheLevelWithItsObstaclesGoes) {

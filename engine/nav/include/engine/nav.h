@@ -341,6 +341,7 @@ private:
     float radius_ = 0.5f;
     float height_ = 2.f;
     int crowdIndex_ = -1;
+    int avoidanceRest_ = 0;  // frames the crowd's avoidance skips: it found nothing to steer round
     bool hasDestination_ = false;
     bool stopped_ = false;
     bool approaching_ = false;  // walking itself to a link's start

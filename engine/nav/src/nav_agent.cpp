@@ -175,6 +175,7 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
     destination_ = nearest;
     targetRef_ = ref;
     hasDestination_ = true;
+    waitingForWay_ = false;
     avoidanceRest_ = 0;  // a new way: look round before walking it
     if (crowdIndex_ >= 0 && !stopped_)
         parts.crowd->requestMoveTarget(crowdIndex_, ref, Ptr(destination_));
@@ -183,6 +184,7 @@ bool NavAgent::SetDestination(const glm::vec3& destination) {
 
 void NavAgent::ResetPath() {
     hasDestination_ = false;
+    waitingForWay_ = false;
     NavWorld* world = GetEngine().Get<NavWorld>();
     if (world && crowdIndex_ >= 0) world->parts_->crowd->resetMoveTarget(crowdIndex_);
 }
@@ -194,8 +196,10 @@ void NavAgent::SetStopped(bool stopped) {
     if (!world || crowdIndex_ < 0) return;
     if (stopped)
         world->parts_->crowd->resetMoveTarget(crowdIndex_);
-    else if (hasDestination_)
+    else if (hasDestination_) {
+        waitingForWay_ = false;
         world->parts_->crowd->requestMoveTarget(crowdIndex_, targetRef_, Ptr(destination_));
+    }
 }
 
 bool NavAgent::Warp(const glm::vec3& position) {
@@ -359,8 +363,10 @@ void NavWorld::RequestDestinationAgain(NavAgent& agent) {
     // A whole path is searched again by the crowd itself; a partial one was cut short to
     // where the mesh ended and would be searched again only to there. A target whose surface
     // was rebuilt is found again here, on the agent's own surface (see TargetPoly).
-    const bool partial = parts_->crowd->getAgent(agent.crowdIndex_)->partial;
+    const bool partial =
+        agent.waitingForWay_ || parts_->crowd->getAgent(agent.crowdIndex_)->partial;
     if (!partial && parts_->mesh->isValidPolyRef(agent.targetRef_)) return;
+    agent.waitingForWay_ = false;
     glm::vec3 nearest;
     const dtPolyRef ref =
         TargetPoly(*parts_, agent, agent.crowdIndex_, agent.destination_, nearest);
@@ -447,12 +453,17 @@ void NavWorld::UpdateAgents(float deltaSeconds) {
     registry.ForEach([&](NavAgent& agent) {
         if (agent.crowdIndex_ < 0) return;
         const dtCrowdAgent* ag = parts_->crowd->getAgent(agent.crowdIndex_);
+        // Within the stopping distance of the path's end, it stands. Only the destination
+        // itself is an arrival: the end of a partial path (a shut gate) is where the agent
+        // waits, keeping its destination for when a changed mesh opens the way.
         if (agent.hasDestination_ && !agent.stopped_ && agent.stoppingDistance_ > 0.f &&
             ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->ncorners == 1 &&
             (ag->cornerFlags[0] & DT_STRAIGHTPATH_END) &&
             Distance2D(Vec(ag->npos), Vec(ag->cornerVerts)) <= agent.stoppingDistance_) {
+            const bool arrived = !ag->partial && ag->corridor.getLastPoly() == ag->targetRef;
             parts_->crowd->resetMoveTarget(agent.crowdIndex_);
-            agent.hasDestination_ = false;
+            agent.hasDestination_ = !arrived;
+            agent.waitingForWay_ = !arrived;
         }
         NoteAvoidance(*ag, agent.avoidanceRest_);
         if (agent.onLink_) return;  // the game moves it now

@@ -383,6 +383,9 @@ TEST_F(NavTest, AgentWaitsAtAClosedObstacleAndWalksOnOnceItIsTakenAway) {
     auto* agent = bot.AddComponent<NavAgent>();
     agent->SetSpeed(6.f);
     agent->SetRadius(0.4f);
+    // Stopping short of its destination, as the racing bots do: the end of the path at the
+    // gate must not count as arriving, or the agent never walks on.
+    agent->SetStoppingDistance(0.5f);
     ASSERT_TRUE(agent->SetDestination({8, 0, 0}));
     engine.RunFrames(240);
     const float waitingX = bot.GetTransform().Position().x;

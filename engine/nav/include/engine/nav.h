@@ -343,6 +343,8 @@ private:
     int crowdIndex_ = -1;
     int avoidanceRest_ = 0;  // frames the crowd's avoidance skips: it found nothing to steer round
     bool hasDestination_ = false;
+    // Standing at the end of a partial path, its destination kept for when the way opens.
+    bool waitingForWay_ = false;
     bool stopped_ = false;
     bool approaching_ = false;  // walking itself to a link's start
     bool onLink_ = false;

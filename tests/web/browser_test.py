@@ -143,12 +143,7 @@ class Page:
         self.began = time.monotonic()  # when the page's load began
         self.since_mark = []  # the states read since `mark()`
         browser.listen(self._on_event)
-        targets = browser.send("Target.getTargets")["targetInfos"]
-        page = next((t for t in targets if t["type"] == "page"), None)
-        if page is None:
-            page = browser.send("Target.createTarget", {"url": "about:blank"})
-        attach = {"targetId": page["targetId"], "flatten": True}
-        self.session = browser.send("Target.attachToTarget", attach)["sessionId"]
+        self.tab = devtools.Tab(browser)
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         self.send(
@@ -168,7 +163,7 @@ class Page:
         self._states.close()
 
     def send(self, method, params=None, timeout=30.0):
-        return self.browser.send(method, params, session=self.session, timeout=timeout)
+        return self.tab.send(method, params, timeout=timeout)
 
     # The browser's console, the page's uncaught errors and its log, one line each.
     def _on_event(self, event):
@@ -282,7 +277,7 @@ class Fingers:
         if wait:
             self.page.send("Input.dispatchTouchEvent", params)
         else:
-            self.page.browser.post("Input.dispatchTouchEvent", params, session=self.page.session)
+            self.page.tab.post("Input.dispatchTouchEvent", params)
 
     def down(self, finger, x, y):
         self.down_now[finger] = (x, y)

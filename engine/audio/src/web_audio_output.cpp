@@ -18,8 +18,10 @@
 namespace engine::audio {
 namespace {
 
-// A buffer of at least this many frames: tiny ones cost more than they carry.
-constexpr std::size_t kMinTopUpFrames = 256;
+// A buffer of at least this many frames (about 43 ms): each buffer costs the page a buffer, a
+// source node and its scheduling, far more than its samples, so a top-up covers two or three
+// frames of the game rather than one.
+constexpr std::size_t kMinTopUpFrames = 2048;
 // At most this many frames in one top-up: the longest lead.
 constexpr auto kMaxTopUpFrames =
     static_cast<std::size_t>(WebAudioDevice::kMostLeadSeconds * kSampleRate);
@@ -99,22 +101,29 @@ EM_JS(double, parkour_audio_queued, (), {
 });
 // clang-format on
 
-// Schedules `frames` interleaved stereo frames at `samples` right after what is queued; after
-// the queue ran dry, a moment from now, so the start is not cut.
+// The seconds queued, or -1 while the context plays nothing (suspended or closed): the frame's
+// one question to the page when nothing needs topping up.
 // (JavaScript: kept out of the formatter)
 // clang-format off
-EM_JS(void, parkour_audio_queue, (const float* samples, int frames, int rate), {
+EM_JS(double, parkour_audio_queued_if_running, (), {
+    var audio = Module["parkourAudio"];
+    if (!audio || audio.context.state != "running") return -1;
+    return Math.max(0, audio.end - audio.context.currentTime);
+});
+// clang-format on
+
+// Schedules `frames` stereo frames right after what is queued (after the queue ran dry, a
+// moment from now, so the start is not cut): the left channel's samples at `left`, the right's
+// at `right`, each copied in one go.
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(void, parkour_audio_queue, (const float* left, const float* right, int frames, int rate), {
     var audio = Module["parkourAudio"];
     if (!audio) return;
     var context = audio.context;
     var buffer = context.createBuffer(2, frames, rate);
-    var left = buffer.getChannelData(0);
-    var right = buffer.getChannelData(1);
-    var at = samples >> 2;
-    for (var i = 0; i < frames; i++) {
-        left[i] = HEAPF32[at + 2 * i];
-        right[i] = HEAPF32[at + 2 * i + 1];
-    }
+    buffer.getChannelData(0).set(HEAPF32.subarray(left >> 2, (left >> 2) + frames));
+    buffer.getChannelData(1).set(HEAPF32.subarray(right >> 2, (right >> 2) + frames));
     var source = context.createBufferSource();
     source.buffer = buffer;
     source.connect(audio.gain);
@@ -165,18 +174,29 @@ double WebAudioDevice::QueuedSeconds() const {
 void WebAudioDevice::Mix(const std::vector<Voice>& voices, float realDeltaSeconds) {
     renderer_.Submit(voices, realDeltaSeconds);
     // A suspended context plays nothing; mixing for it would only run the sound on unheard.
-    if (!Running()) return;
+    const double queued = parkour_audio_queued_if_running();
+    if (queued < 0) return;
     // Slow frames would drain a short queue before the next one tops it up.
     const double delta = realDeltaSeconds > 0.f ? realDeltaSeconds : 0.0;  // NaN is none
     const double lead = std::clamp(2.0 * delta, kLeadSeconds, kMostLeadSeconds);
-    const double missing = lead - QueuedSeconds();
+    const double missing = lead - queued;
     if (missing <= 0) return;
-    const std::size_t frames =
-        std::clamp(static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames,
-                   kMaxTopUpFrames);
+    // At least a whole top-up, as long as the queue stays within the longest lead.
+    const auto room =
+        static_cast<std::size_t>(std::max(0.0, (kMostLeadSeconds - queued) * kSampleRate));
+    const std::size_t frames = std::min(
+        {std::max(static_cast<std::size_t>(std::ceil(missing * kSampleRate)), kMinTopUpFrames),
+         std::max(room, std::size_t{1}), kMaxTopUpFrames});
     mix_.resize(frames * kChannels);
     renderer_.Render(mix_.data(), frames);
-    parkour_audio_queue(mix_.data(), static_cast<int>(frames), kSampleRate);
+    // Web Audio keeps each channel apart: split here, where it is a plain loop.
+    planar_.resize(frames * kChannels);
+    for (std::size_t i = 0; i < frames; ++i) {
+        planar_[i] = mix_[i * kChannels];
+        planar_[frames + i] = mix_[i * kChannels + 1];
+    }
+    parkour_audio_queue(planar_.data(), planar_.data() + frames, static_cast<int>(frames),
+                        kSampleRate);
 }
 
 void ResumeWebAudio() {

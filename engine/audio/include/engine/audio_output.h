@@ -134,7 +134,8 @@ private:
     WebAudioDevice() = default;
 
     VoiceRenderer renderer_;
-    std::vector<float> mix_;  // one top-up's frames, kept to spare a buffer per frame
+    std::vector<float> mix_;     // one top-up's frames, kept to spare a buffer per frame
+    std::vector<float> planar_;  // the same, left channel then right, as Web Audio takes them
 };
 
 /// Resumes the page's audio if it waits for a gesture. Call it from the handlers of pointer

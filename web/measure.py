@@ -85,7 +85,9 @@ def page_window(before, after):
     sound = (after["sound_us_total"] - before["sound_us_total"]) / frames
     interval = (after["frame_ms_total"] - before["frame_ms_total"]) / frames
     return {"frames": frames, "step_us": round(step, 1), "logic_us": round(step - sound, 1),
-            "sound_us": round(sound, 1), "frame_ms": round(interval, 2)}
+            "sound_us": round(sound, 1), "frame_ms": round(interval, 2),
+            # Over the page's last 600 frames: the run's, a little before the window too.
+            "step_us_p50": after.get("step_us_p50"), "logic_us_p50": after.get("logic_us_p50")}
 
 
 # --- The native simulator -------------------------------------------------------------------

@@ -52,7 +52,7 @@ public:
         const double us = Microseconds(now - start_);
         const double soundUs =
             soundStart_ == Clock::time_point{} ? 0.0 : Microseconds(now - soundStart_);
-        const Step step{us, interval_};
+        const Step step{us, soundUs, interval_};
         if (steps_.size() < kKept) {
             steps_.push_back(step);
         } else {
@@ -67,15 +67,17 @@ public:
     // {"frames":N,"step_us_mean":..,"step_us_p99":..,"frame_ms_mean":..} over the last kKept
     // steps (frame_ms_mean: the mean time from each of those frames to the one before, the
     // drawing and the browser's own work included, which says how much game time a step
-    // covered), and the totals since the first frame: "step_us_total", "sound_us_total" (the
-    // sound's part of it) and "frame_ms_total".
+    // covered), their medians with and without the sound ("step_us_p50", "logic_us_p50": a
+    // busy machine's pauses of the page leave them be), and the totals since the first frame:
+    // "step_us_total", "sound_us_total" (the sound's part of it) and "frame_ms_total".
     std::string Json() const {
-        double mean = 0, p99 = 0, interval = 0;
+        double mean = 0, p99 = 0, p50 = 0, logicP50 = 0, interval = 0;
         std::size_t intervals = 0;
         if (!steps_.empty()) {
-            std::vector<double> sorted;
+            std::vector<double> sorted, logic;
             for (const Step& step : steps_) {
                 sorted.push_back(step.us);
+                logic.push_back(step.us - step.soundUs);
                 mean += step.us;
                 if (step.intervalMs > 0) {
                     interval += step.intervalMs;
@@ -86,11 +88,16 @@ public:
             mean /= static_cast<double>(sorted.size());
             const auto at = static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1;
             p99 = sorted[std::min(at, sorted.size() - 1)];
+            p50 = sorted[sorted.size() / 2];
+            std::nth_element(logic.begin(), logic.begin() + logic.size() / 2, logic.end());
+            logicP50 = logic[logic.size() / 2];
         }
         nlohmann::json stats;
         stats["frames"] = frames_;
         stats["step_us_mean"] = Tenths(mean);
         stats["step_us_p99"] = Tenths(p99);
+        stats["step_us_p50"] = Tenths(p50);
+        stats["logic_us_p50"] = Tenths(logicP50);
         stats["frame_ms_mean"] = intervals > 0 ? Tenths(interval / intervals) : 0.0;
         stats["step_us_total"] = Tenths(totalStepUs_);
         stats["sound_us_total"] = Tenths(totalSoundUs_);
@@ -101,6 +108,7 @@ public:
 private:
     struct Step {
         double us;
+        double soundUs;
         double intervalMs;  // 0 for the first frame
     };
     static double Microseconds(Clock::duration span) {

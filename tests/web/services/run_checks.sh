@@ -119,11 +119,11 @@ if [[ -z "$browser" ]]; then
     exit "$failed"
 fi
 
-in_browser() {  # in_browser NAME: serves the site, opens the check, waits for its verdict
-    local name="$1" run="$out/run-$1"
+in_browser() {  # in_browser NAME [--isolated]: serves the site, opens the check, waits for its verdict
+    local name="$1" run="$out/run-$1${2:+-isolated}"
     rm -rf "$run"
     mkdir -p "$run"
-    python3 "$here/check_server.py" --root "$out/site" --timeout 60 >"$run/server.log" 2>&1 &
+    python3 "$here/check_server.py" --root "$out/site" --timeout 60 ${2:+"$2"} >"$run/server.log" 2>&1 &
     local server=$!
     for _ in $(seq 100); do grep -q "^Serving on" "$run/server.log" && break; sleep 0.1; done
     local url
@@ -146,4 +146,7 @@ for check in settings_check http_check audio_check; do
     echo "== ${check%_check} (Chromium)"
     in_browser "$check" || failed=1
 done
+# Cross-origin isolated, as web/serve.py serves the game, the sound goes through the worklet.
+echo "== audio, cross-origin isolated (Chromium)"
+in_browser audio_check --isolated || failed=1
 exit "$failed"

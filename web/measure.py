@@ -96,7 +96,8 @@ class Simulator:
     loading screen is gone, and the same window measured. It draws nothing; with `sound` its
     mix is rendered into a recording, as the page's is into Web Audio. The window's cost is the
     difference of two runs' wall times (to its start and to its end), so the start-up and the
-    loads are left out exactly; each is the median of a few runs."""
+    loads are left out exactly; each is the least of a few runs (the one other work on the
+    machine disturbed least)."""
 
     RUNS = 5
 
@@ -139,9 +140,9 @@ class Simulator:
         """The mean wall time of a 1/60 s frame in the window, in µs."""
         script = f"1 click Play\n{ready:.3f} joystick 0 1\n"
         start, end = ready + settle, ready + settle + window
-        costs = sorted(self._wall(end, script, sound) - self._wall(start, script, sound)
-                       for _ in range(self.RUNS))
-        return round(costs[len(costs) // 2] / (window * 60) * 1e6, 1)
+        least = min(self._wall(end, script, sound) - self._wall(start, script, sound)
+                    for _ in range(self.RUNS))
+        return round(least / (window * 60) * 1e6, 1)
 
 
 # --- The CPU profile ------------------------------------------------------------------------
@@ -264,10 +265,13 @@ def compare_native(report, sim_path, window):
         mixed = sim.step_us(ready, SETTLE_SECONDS, window, sound=True)
     finally:
         sim.close()
-    report["native"] = {"logic_us": quiet, "step_us": mixed, "sound_us": round(mixed - quiet, 1)}
+    report["native"] = {"logic_us": quiet, "step_us": mixed}
+    ratio = lambda page_us, native_us: round(page_us / native_us, 2) if page_us and native_us > 0 else None  # noqa: E731,E501
     report["ratio"] = {
-        "logic": round(page["logic_us"] / quiet, 2) if quiet > 0 else None,
-        "step": round(page["step_us"] / mixed, 2) if mixed > 0 else None,
+        "logic": ratio(page["logic_us"], quiet),
+        "step": ratio(page["step_us"], mixed),
+        "logic_p50": ratio(page["logic_us_p50"], quiet),
+        "step_p50": ratio(page["step_us_p50"], mixed),
     }
 
 
@@ -289,6 +293,7 @@ def main():
                                "--port", "0"], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True, start_new_session=True)
     folder = tempfile.mkdtemp(prefix="parkour-measure-")
+    load_before = os.getloadavg()[0]
     try:
         url = server.stdout.readline().split()[-1]
         with devtools.Browser(args.chromium, os.path.join(folder, "profile"),
@@ -296,6 +301,8 @@ def main():
             report = measure(devtools.Tab(browser), args, site, url)
         if args.sim:
             compare_native(report, args.sim, args.play_seconds)
+        # Other work on the machine slows the page far more than the simulator's short runs.
+        report["load_average"] = [round(load, 1) for load in (load_before, os.getloadavg()[0])]
         print(json.dumps(report))
         return 0
     finally:

@@ -512,7 +512,7 @@ def report_steps(page, figures):
     figures.update(stats)
     mean, p99 = stats.get("step_us_mean", 0), stats.get("step_us_p99", 0)
     say(f"logic step in the page: frames={stats['frames']} step_us_mean={mean:.1f} step_us_p99={p99:.1f}")
-    # The software GL draws the phone's 2532x1170 pixels: the frame rate says how slowly.
+    # The software GL draws the phone's 1688x780 pixels (2 a CSS pixel): the frame rate says how slowly.
     figures["frames_per_second"] = round(stats["frames"] / max(time.monotonic() - page.began, 1e-3), 1)
     say(f"the page drew {figures['frames_per_second']:.1f} frames a second since its load began")
 

@@ -96,8 +96,8 @@ class Simulator:
     loading screen is gone, and the same window measured. It draws nothing; with `sound` its
     mix is rendered into a recording, as the page's is into Web Audio. The window's cost is the
     difference of two runs' wall times (to its start and to its end), so the start-up and the
-    loads are left out exactly; each is the least of a few runs (the one other work on the
-    machine disturbed least)."""
+    loads are left out exactly; each wall time is the least of a few runs (the one other work
+    on the machine disturbed least)."""
 
     RUNS = 5
 
@@ -140,9 +140,9 @@ class Simulator:
         """The mean wall time of a 1/60 s frame in the window, in µs."""
         script = f"1 click Play\n{ready:.3f} joystick 0 1\n"
         start, end = ready + settle, ready + settle + window
-        least = min(self._wall(end, script, sound) - self._wall(start, script, sound)
-                    for _ in range(self.RUNS))
-        return round(least / (window * 60) * 1e6, 1)
+        to_start = min(self._wall(start, script, sound) for _ in range(self.RUNS))
+        to_end = min(self._wall(end, script, sound) for _ in range(self.RUNS))
+        return round(max(0.0, to_end - to_start) / (window * 60) * 1e6, 1)
 
 
 # --- The CPU profile ------------------------------------------------------------------------

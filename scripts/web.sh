@@ -3,8 +3,9 @@
 # compiles Bullet and Recast/Detour with emcc from Debian's source packages once (kept in
 # build-web/deps/), builds the site into build-web/site/ and serves it.
 #
-# Usage: scripts/web.sh [--build-only] [--host H] [--port P]
+# Usage: scripts/web.sh [--build-only] [--profiling] [--host H] [--port P]
 #   --build-only   build the site and stop
+#   --profiling    keep function names in the WebAssembly (for web/measure.py --profile)
 #   --host H       the address to serve on (127.0.0.1 by default; 0.0.0.0 lets a phone on the
 #                  same network open it)
 #   --port P       the port (8080 by default; 0 picks a free one)
@@ -17,11 +18,13 @@ jobs="${WEB_JOBS:-4}"
 host=127.0.0.1
 port=8080
 build_only=0
+profiling=OFF
 
-usage() { sed -n '6,11p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '6,12p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; }
 while [[ $# -gt 0 ]]; do
     case "$1" in
         --build-only) build_only=1 ;;
+        --profiling) profiling=ON ;;
         --host) host="${2:?--host needs an address}"; shift ;;
         --port) port="${2:?--port needs a number}"; shift ;;
         -h | --help) usage; exit 0 ;;
@@ -142,7 +145,8 @@ say "building the site into $build/site"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPARKOUR_WEB_DEPS="$deps" \
-    -DPARKOUR_BUILD_TESTS=OFF -DPARKOUR_BUILD_BENCHMARKS=OFF "${launcher[@]}" >/dev/null
+    -DPARKOUR_BUILD_TESTS=OFF -DPARKOUR_BUILD_BENCHMARKS=OFF -DPARKOUR_WEB_PROFILING="$profiling" \
+    "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target parkour-site
 say "site ready: $build/site"
 [[ $build_only -eq 1 ]] && exit 0

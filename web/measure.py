@@ -1,104 +1,44 @@
 #!/usr/bin/env python3
 """Measures the web build's budgets in headless Chromium on a phone's viewport (844x390,
-device scale 3, touch): the download (wasm, JavaScript and data, gzip-compressed), the time
-from the page's load to the start screen, and the logic step in the page beside the native
-simulator's on the same kind of run. Prints one JSON line; --screenshot saves the start screen.
+touch, device scale 3 unless --scale says otherwise): the download (wasm, JavaScript and data,
+gzip-compressed), the time from the page's load to the start screen, and the logic step in the
+page beside the native simulator's on the same run. Prints one JSON line; --screenshot saves
+the start screen, --profile a CPU profile of the page while the player runs.
 
 Usage: python3 web/measure.py --site build-web/site [--sim build/apps/parkour-sim]
-                              [--chromium chromium] [--screenshot FILE]
-                              [--world-screenshot FILE] [--play-seconds S]
-Drives Chromium through its DevTools protocol with a small client of its own (no packages).
+                              [--chromium chromium] [--scale S] [--play-seconds S]
+                              [--screenshot FILE] [--world-screenshot FILE]
+                              [--profile FILE.cpuprofile] [--top N]
+
+The run: Play, then a finger held on the joystick in World 01 for --play-seconds. The page's
+figures are the means over that window, from the running totals the page keeps (its clock is
+fine-grained when the page is cross-origin isolated, as web/serve.py serves it; the report says
+whether it was). "step" is the frame's logic with the sound's mix, "logic" without it; the
+simulator runs the same script twice, without sound and with its mix recorded, so each
+compares like with like. A profile wants the site built with `scripts/web.sh --profiling`.
 """
 
 import argparse
 import base64
+import collections
 import gzip
 import json
 import os
 import pathlib
 import re
 import shutil
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 HERE = pathlib.Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "tests" / "web"))
+import devtools  # noqa: E402  (the browser test's DevTools client)
 
-
-class DevTools:
-    """Just enough of a WebSocket client for the DevTools protocol: text frames, masked."""
-
-    def __init__(self, url):
-        match = re.match(r"ws://([^:/]+):(\d+)(/.*)", url)
-        host, port, path = match.group(1), int(match.group(2)), match.group(3)
-        self.sock = socket.create_connection((host, port), timeout=30)
-        key = base64.b64encode(os.urandom(16)).decode()
-        self.sock.sendall((f"GET {path} HTTP/1.1\r\nHost: {host}:{port}\r\nUpgrade: websocket\r\n"
-                           f"Connection: Upgrade\r\nSec-WebSocket-Key: {key}\r\n"
-                           "Sec-WebSocket-Version: 13\r\n\r\n").encode())
-        answer = b""
-        while b"\r\n\r\n" not in answer:
-            answer += self.sock.recv(4096)
-        if b" 101 " not in answer.split(b"\r\n", 1)[0]:
-            raise RuntimeError("DevTools refused the connection")
-        self.pending = answer.split(b"\r\n\r\n", 1)[1]
-        self.next_id = 0
-
-    def _read(self, count):
-        while len(self.pending) < count:
-            chunk = self.sock.recv(65536)
-            if not chunk:
-                raise RuntimeError("DevTools closed the connection")
-            self.pending += chunk
-        data, self.pending = self.pending[:count], self.pending[count:]
-        return data
-
-    def _receive(self):
-        message = b""
-        while True:
-            head = self._read(2)
-            length = head[1] & 0x7F
-            if length == 126:
-                length = struct.unpack(">H", self._read(2))[0]
-            elif length == 127:
-                length = struct.unpack(">Q", self._read(8))[0]
-            message += self._read(length)
-            if head[0] & 0x80:
-                return json.loads(message)
-
-    def call(self, method, **params):
-        self.next_id += 1
-        payload = json.dumps({"id": self.next_id, "method": method, "params": params}).encode()
-        mask = os.urandom(4)
-        header = bytes([0x81])
-        if len(payload) < 126:
-            header += bytes([0x80 | len(payload)])
-        elif len(payload) < 65536:
-            header += bytes([0x80 | 126]) + struct.pack(">H", len(payload))
-        else:
-            header += bytes([0x80 | 127]) + struct.pack(">Q", len(payload))
-        masked = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
-        self.sock.sendall(header + mask + masked)
-        while True:
-            reply = self._receive()
-            if reply.get("id") == self.next_id:
-                if "error" in reply:
-                    raise RuntimeError(f"{method}: {reply['error']}")
-                return reply.get("result", {})
-
-    def evaluate(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True)
-        return result.get("result", {}).get("value")
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+WIDTH, HEIGHT = 844, 390
+JOYSTICK = (150, 280)  # a finger on the left half, pushed forward by 50 CSS pixels
+SETTLE_SECONDS = 2.0  # after the world loads, before the window measured
 
 
 def wait_for(condition, seconds, what):
@@ -119,124 +59,256 @@ def download_bytes(site):
     return sizes
 
 
-def touch(devtools, kind, x, y, finger=0):
+def touch(tab, kind, x, y, finger=0):
     points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": finger}]
-    devtools.call("Input.dispatchTouchEvent", type=kind, touchPoints=points)
+    tab.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
 
-def native_play(sim, seconds):
-    # The simulator draws nothing: its wall time is the logic's. Its play speed (game seconds
-    # a wall second, in the world with its player, the loads left out) gives the logic's cost
-    # a game second; a 1/60 s frame's step is that over 60.
-    # As in the page: Play pressed, then a finger on the joystick once the world is in.
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as script:
-        script.write("1 click Play\n14 joystick 0 1\n")
+def hook(tab, call):
+    text = tab.evaluate(f"window.parkourHook ? String(window.parkourHook.{call}) : ''")
+    return json.loads(text) if text else None
+
+
+def in_world(tab):
+    state = hook(tab, "state()") or {}
+    return "World" in state.get("scene", "") and "LoadingGUI" not in state.get("screens", [])
+
+
+# --- The page's figures -------------------------------------------------------------------
+def page_window(before, after):
+    """The means between two readings of the page's stats: a step (logic and sound), the logic
+    alone, the sound alone, each in µs, and the frame interval in ms."""
+    frames = after["frames"] - before["frames"]
+    if frames <= 0:
+        raise RuntimeError("the page ran no frames while it was measured")
+    step = (after["step_us_total"] - before["step_us_total"]) / frames
+    sound = (after["sound_us_total"] - before["sound_us_total"]) / frames
+    interval = (after["frame_ms_total"] - before["frame_ms_total"]) / frames
+    return {"frames": frames, "step_us": round(step, 1), "logic_us": round(step - sound, 1),
+            "sound_us": round(sound, 1), "frame_ms": round(interval, 2),
+            # Over the page's last 600 frames: the run's, a little before the window too.
+            "step_us_p50": after.get("step_us_p50"), "logic_us_p50": after.get("logic_us_p50")}
+
+
+# --- The native simulator -------------------------------------------------------------------
+class Simulator:
+    """The native simulator on the page's run: Play, the finger on the joystick once the
+    loading screen is gone, and the same window measured. It draws nothing; with `sound` its
+    mix is rendered into a recording, as the page's is into Web Audio. The window's cost is the
+    difference of two runs' wall times (to its start and to its end), so the start-up and the
+    loads are left out exactly; each wall time is the least of a few runs (the one other work
+    on the machine disturbed least)."""
+
+    RUNS = 5
+
+    def __init__(self, sim):
+        self.sim = str(sim)
+        self.folder = tempfile.mkdtemp(prefix="parkour-measure-sim-")
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def _run(self, seconds, script, sound=False, trace=False):
+        path = pathlib.Path(self.folder) / "input.txt"
+        path.write_text(script)
+        command = [self.sim, "--seconds", f"{seconds:.3f}", "--input", str(path)]
+        if sound:
+            command += ["--record-audio", str(pathlib.Path(self.folder) / "mix.wav")]
+        if trace:
+            command += ["--trace", "1"]
+        return subprocess.run(command, capture_output=True, text=True, check=True).stdout
+
+    def world_ready(self):
+        """The game time at which the first world's loading screen has gone."""
+        out = self._run(12, "1 click Play\n", trace=True)
+        for line in out.splitlines():
+            if line.startswith("{"):
+                state = json.loads(line)
+                if "World" in state.get("scene", "") and \
+                        "LoadingGUI" not in state.get("screens", []):
+                    return float(state["t"])
+        raise RuntimeError("the simulator never showed the first world without its loading screen")
+
+    def _wall(self, seconds, script, sound):
+        summary = [line for line in self._run(seconds, script, sound).splitlines()
+                   if line.startswith("summary:")][-1]
+        game = float(re.search(r"game_s=([\d.]+)", summary).group(1))
+        speed = float(re.search(r" speed=([\d.]+)x", summary).group(1))
+        return game / speed
+
+    def step_us(self, ready, settle, window, sound):
+        """The mean wall time of a 1/60 s frame in the window, in µs."""
+        script = f"1 click Play\n{ready:.3f} joystick 0 1\n"
+        start, end = ready + settle, ready + settle + window
+        to_start = min(self._wall(start, script, sound) for _ in range(self.RUNS))
+        to_end = min(self._wall(end, script, sound) for _ in range(self.RUNS))
+        return round(max(0.0, to_end - to_start) / (window * 60) * 1e6, 1)
+
+
+# --- The CPU profile ------------------------------------------------------------------------
+def summarise_profile(profile, top):
+    """Where the sampled time went: the main thread's busy share, the time under the game's
+    frame callback, and the functions with the most time of their own and in all (µs a second
+    of the window)."""
+    nodes = {node["id"]: node for node in profile["nodes"]}
+    parent = {}
+    for node in profile["nodes"]:
+        for child in node.get("children", []):
+            parent[child] = node["id"]
+    samples, deltas = profile.get("samples", []), profile.get("timeDeltas", [])
+    # A sample stands for the time up to the next one.
+    weights = deltas[1:] + [0]
+    seconds = (profile["endTime"] - profile["startTime"]) / 1e6
+    own = collections.Counter()
+    total = collections.Counter()
+    for node_id, weight in zip(samples, weights):
+        name = _name(nodes[node_id])
+        own[name] += weight
+        seen = set()
+        at = node_id
+        while at is not None:
+            ancestor = _name(nodes[at])
+            if ancestor not in seen:
+                total[ancestor] += weight
+                seen.add(ancestor)
+            at = parent.get(at)
+    idle = sum(own[name] for name in ("(idle)", "(program)", "(garbage collector)"))
+    per_second = lambda us: round(us / seconds, 1) if seconds > 0 else 0.0  # noqa: E731
+    frame = next((name for name in total if re.search(r"\bFrame\(\)", name)), None)
+    return {
+        "seconds": round(seconds, 2),
+        "busy_us_per_s": per_second(sum(own.values()) - idle),
+        "frame_callback": frame,
+        "frame_callback_us_per_s": per_second(total[frame]) if frame else None,
+        "own_us_per_s": [[name, per_second(us)] for name, us in own.most_common(top)],
+        "total_us_per_s": [[name, per_second(us)] for name, us in total.most_common(top)],
+    }
+
+
+def _name(node):
+    frame = node["callFrame"]
+    name = frame.get("functionName") or "(anonymous)"
+    if frame.get("url", "").endswith(".js"):
+        name += " [js]"
+    return name
+
+
+def profile_window(tab, seconds, path, top):
+    tab.send("Profiler.enable")
+    tab.send("Profiler.setSamplingInterval", {"interval": 100})  # µs
+    tab.send("Profiler.start")
+    time.sleep(seconds)
+    profile = tab.send("Profiler.stop", timeout=120.0)["profile"]
+    pathlib.Path(path).write_text(json.dumps(profile))
+    return summarise_profile(profile, top)
+
+
+# --- The run --------------------------------------------------------------------------------
+def measure(tab, args, site, url):
+    tab.send("Emulation.setDeviceMetricsOverride",
+             {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": args.scale, "mobile": True,
+              "screenOrientation": {"type": "landscapePrimary", "angle": 90}})
+    tab.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    tab.send("Page.enable")
+    tab.send("Page.navigate", {"url": url})
+    wait_for(lambda: tab.evaluate("document.readyState") == "complete", 60, "the load")
+    loaded = time.monotonic()
+    wait_for(lambda: tab.evaluate("!!(window.parkourHook && window.parkourHook.ready)"), 60,
+             "the start screen")
+    start_screen = time.monotonic() - loaded
+    if args.screenshot:
+        shot = tab.send("Page.captureScreenshot", {"format": "png"}, timeout=60.0)
+        pathlib.Path(args.screenshot).write_bytes(base64.b64decode(shot["data"]))
+
+    # Play, then run with a finger held on the left half, as a player would.
+    play = wait_for(lambda: hook(tab, "button('Play')"), 10, "the Play button")
+    touch(tab, "touchStart", play["x"], play["y"])
+    touch(tab, "touchEnd", play["x"], play["y"])
+    wait_for(lambda: in_world(tab), 60, "the first world, loaded")
+    touch(tab, "touchStart", JOYSTICK[0], JOYSTICK[1], 1)
+    touch(tab, "touchMove", JOYSTICK[0], JOYSTICK[1] - 50, 1)
+    time.sleep(SETTLE_SECONDS)
+    before = hook(tab, "stats()")
+    profile = None
+    if args.profile:
+        profile = profile_window(tab, args.play_seconds, args.profile, args.top)
+    else:
+        time.sleep(args.play_seconds)
+    after = hook(tab, "stats()")
+    if args.world_screenshot:
+        shot = tab.send("Page.captureScreenshot", {"format": "png"}, timeout=60.0)
+        pathlib.Path(args.world_screenshot).write_bytes(base64.b64decode(shot["data"]))
+    touch(tab, "touchEnd", JOYSTICK[0], JOYSTICK[1] - 50, 1)
+    state = hook(tab, "state()") or {}
+    report = {
+        "download": download_bytes(site),
+        "scale": args.scale,
+        "cross_origin_isolated": tab.evaluate("self.crossOriginIsolated === true"),
+        "start_screen_s": round(start_screen, 2),
+        "page": page_window(before, after),
+        "scene": state.get("scene"),
+        "player": state.get("player"),
+    }
+    report["download_gzip_mb"] = round(
+        sum(part["gzip"] for part in report["download"].values()) / 1e6, 2)
+    if profile:
+        report["profile"] = profile
+    return report
+
+
+def compare_native(report, sim_path, window):
+    page = report["page"]
+    sim = Simulator(sim_path)
     try:
-        out = subprocess.run([str(sim), "--seconds", str(seconds), "--input", script.name],
-                             capture_output=True, text=True, check=True).stdout
+        ready = sim.world_ready()
+        quiet = sim.step_us(ready, SETTLE_SECONDS, window, sound=False)
+        mixed = sim.step_us(ready, SETTLE_SECONDS, window, sound=True)
     finally:
-        os.unlink(script.name)
-    summary = [line for line in out.splitlines() if line.startswith("summary:")][-1]
-    speed = float(re.search(r"play_speed=([\d.]+)x", summary).group(1))
-    return 1e6 / speed if speed > 0 else 0.0
+        sim.close()
+    report["native"] = {"logic_us": quiet, "step_us": mixed}
+    ratio = lambda page_us, native_us: round(page_us / native_us, 2) if page_us and native_us > 0 else None  # noqa: E731,E501
+    report["ratio"] = {
+        "logic": ratio(page["logic_us"], quiet),
+        "step": ratio(page["step_us"], mixed),
+        "logic_p50": ratio(page["logic_us_p50"], quiet),
+        "step_p50": ratio(page["step_us_p50"], mixed),
+    }
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default="build-web/site")
     parser.add_argument("--sim", help="the native simulator, for the step beside the page's")
-    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    parser.add_argument("--chromium", default=devtools.find_chromium() or "chromium")
     parser.add_argument("--screenshot", help="save the start screen here (PNG)")
     parser.add_argument("--world-screenshot", help="save the world, finger still down (PNG)")
     parser.add_argument("--play-seconds", type=float, default=10.0)
     parser.add_argument("--scale", type=float, default=3.0, help="the device pixel ratio")
+    parser.add_argument("--profile", help="save a CPU profile of the measured window here")
+    parser.add_argument("--top", type=int, default=25, help="functions listed from the profile")
     args = parser.parse_args()
     site = pathlib.Path(args.site)
 
     server = subprocess.Popen([sys.executable, str(HERE / "serve.py"), "--root", str(site),
                                "--port", "0"], stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True)
-    profile = tempfile.mkdtemp(prefix="parkour-measure-")
-    browser = None
+                              stderr=subprocess.DEVNULL, text=True, start_new_session=True)
+    folder = tempfile.mkdtemp(prefix="parkour-measure-")
+    load_before = os.getloadavg()[0]
     try:
         url = server.stdout.readline().split()[-1]
-        port = free_port()
-        browser = subprocess.Popen(
-            [args.chromium, "--headless=new", "--no-sandbox", "--use-angle=swiftshader",
-             "--enable-unsafe-swiftshader", f"--remote-debugging-port={port}",
-             f"--user-data-dir={profile}", "--window-size=844,390", "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        targets = wait_for(lambda: _targets(port), 20, "Chromium's DevTools")
-        page = next(t for t in targets if t.get("type") == "page")
-        devtools = DevTools(page["webSocketDebuggerUrl"])
-        devtools.call("Emulation.setDeviceMetricsOverride", width=844, height=390,
-                      deviceScaleFactor=args.scale, mobile=True,
-                      screenOrientation={"type": "landscapePrimary", "angle": 90})
-        devtools.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
-        devtools.call("Page.enable")
-        devtools.call("Page.navigate", url=url)
-        wait_for(lambda: devtools.evaluate("document.readyState") == "complete", 60, "the load")
-        loaded = time.monotonic()
-        wait_for(lambda: devtools.evaluate("window.parkourHook && window.parkourHook.ready"), 60,
-                 "the start screen")
-        start_screen = time.monotonic() - loaded
-        if args.screenshot:
-            shot = devtools.call("Page.captureScreenshot", format="png")
-            pathlib.Path(args.screenshot).write_bytes(base64.b64decode(shot["data"]))
-
-        # Play, then run with a finger held on the left half, as a player would.
-        play = json.loads(wait_for(lambda: devtools.evaluate("parkourHook.button('Play')"), 10,
-                                   "the Play button"))
-        touch(devtools, "touchStart", play["x"], play["y"])
-        touch(devtools, "touchEnd", play["x"], play["y"])
-        wait_for(lambda: _in_world(devtools), 60, "the first world, loaded")
-        touch(devtools, "touchStart", 150, 280, 1)
-        touch(devtools, "touchMove", 150, 230, 1)
-        time.sleep(args.play_seconds)
-        if args.world_screenshot:
-            shot = devtools.call("Page.captureScreenshot", format="png")
-            pathlib.Path(args.world_screenshot).write_bytes(base64.b64decode(shot["data"]))
-        touch(devtools, "touchEnd", 150, 230, 1)
-        stats = json.loads(devtools.evaluate("parkourHook.stats()"))
-        state = json.loads(devtools.evaluate("parkourHook.state()"))
-        report = {"download": download_bytes(site), "scale": args.scale,
-                  "start_screen_s": round(start_screen, 2),
-                  "page_steps": stats,
-                  "scene": state.get("scene"), "player": state.get("player")}
-        report["download_gzip_mb"] = round(
-            sum(part["gzip"] for part in report["download"].values()) / 1e6, 2)
+        with devtools.Browser(args.chromium, os.path.join(folder, "profile"),
+                              os.path.join(folder, "browser.log")) as browser:
+            report = measure(devtools.Tab(browser), args, site, url)
         if args.sim:
-            native_per_second = native_play(args.sim, args.play_seconds + 20)
-            report["native_step_us_mean"] = round(native_per_second / 60, 1)
-            report["step_ratio"] = (round(stats["step_us_mean"] / (native_per_second / 60), 2)
-                                    if native_per_second else None)
-            # A slowly drawing browser runs fewer, longer frames: per second of game time the
-            # two compare whatever the frame rate.
-            if stats.get("frame_ms_mean") and native_per_second:
-                web_per_second = stats["step_us_mean"] / (stats["frame_ms_mean"] / 1000)
-                report["per_game_second_ratio"] = round(web_per_second / native_per_second, 2)
+            compare_native(report, args.sim, args.play_seconds)
+        # Other work on the machine slows the page far more than the simulator's short runs.
+        report["load_average"] = [round(load, 1) for load in (load_before, os.getloadavg()[0])]
         print(json.dumps(report))
         return 0
     finally:
-        if browser:
-            browser.terminate()
-            browser.wait()
         server.terminate()
         server.wait()
-        shutil.rmtree(profile, ignore_errors=True)
-
-
-def _in_world(devtools):
-    state = json.loads(devtools.evaluate("parkourHook.state()") or "{}")
-    return "World" in state.get("scene", "") and "LoadingGUI" not in state.get("screens", [])
-
-
-def _targets(port):
-    try:
-        with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=2) as answer:
-            return json.loads(answer.read())
-    except OSError:
-        return None
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -38,6 +38,11 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # A new build is seen on the next load: nothing is kept stale by the browser.
         self.send_header("Cache-Control", "no-cache")
+        # Cross-origin isolated: the page's clock then ticks in microseconds, not in tenths of
+        # a millisecond, so the logic step it reports means something. The page loads nothing
+        # from other origins, which is all the isolation forbids.
+        self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+        self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
         super().end_headers()
 
     def do_GET(self):

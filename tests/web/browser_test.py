@@ -143,12 +143,7 @@ class Page:
         self.began = time.monotonic()  # when the page's load began
         self.since_mark = []  # the states read since `mark()`
         browser.listen(self._on_event)
-        targets = browser.send("Target.getTargets")["targetInfos"]
-        page = next((t for t in targets if t["type"] == "page"), None)
-        if page is None:
-            page = browser.send("Target.createTarget", {"url": "about:blank"})
-        attach = {"targetId": page["targetId"], "flatten": True}
-        self.session = browser.send("Target.attachToTarget", attach)["sessionId"]
+        self.tab = devtools.Tab(browser)
         for domain in ("Page", "Runtime", "Log"):
             self.send(f"{domain}.enable")
         self.send(
@@ -168,7 +163,7 @@ class Page:
         self._states.close()
 
     def send(self, method, params=None, timeout=30.0):
-        return self.browser.send(method, params, session=self.session, timeout=timeout)
+        return self.tab.send(method, params, timeout=timeout)
 
     # The browser's console, the page's uncaught errors and its log, one line each.
     def _on_event(self, event):
@@ -282,7 +277,7 @@ class Fingers:
         if wait:
             self.page.send("Input.dispatchTouchEvent", params)
         else:
-            self.page.browser.post("Input.dispatchTouchEvent", params, session=self.page.session)
+            self.page.tab.post("Input.dispatchTouchEvent", params)
 
     def down(self, finger, x, y):
         self.down_now[finger] = (x, y)
@@ -517,7 +512,7 @@ def report_steps(page, figures):
     figures.update(stats)
     mean, p99 = stats.get("step_us_mean", 0), stats.get("step_us_p99", 0)
     say(f"logic step in the page: frames={stats['frames']} step_us_mean={mean:.1f} step_us_p99={p99:.1f}")
-    # The software GL draws the phone's 2532x1170 pixels: the frame rate says how slowly.
+    # The software GL draws the phone's 1688x780 pixels (2 a CSS pixel): the frame rate says how slowly.
     figures["frames_per_second"] = round(stats["frames"] / max(time.monotonic() - page.began, 1e-3), 1)
     say(f"the page drew {figures['frames_per_second']:.1f} frames a second since its load began")
 

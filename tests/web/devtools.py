@@ -239,6 +239,36 @@ class Browser:
         self._stderr.close()
 
 
+class Tab:
+    """The browser's first page, driven through a session of its own (flattened, so that its
+    commands and events travel the browser's one pipe with the session's id)."""
+
+    def __init__(self, browser):
+        self.browser = browser
+        targets = browser.send("Target.getTargets")["targetInfos"]
+        page = next((t for t in targets if t["type"] == "page"), None)
+        if page is None:
+            page = browser.send("Target.createTarget", {"url": "about:blank"})
+        attach = {"targetId": page["targetId"], "flatten": True}
+        self.session = browser.send("Target.attachToTarget", attach)["sessionId"]
+
+    def send(self, method, params=None, timeout=30.0):
+        return self.browser.send(method, params, session=self.session, timeout=timeout)
+
+    def post(self, method, params=None):
+        self.browser.post(method, params, session=self.session)
+
+    def evaluate(self, expression, timeout=30.0):
+        """The expression's value; raises DevToolsError with the page's message when it threw."""
+        reply = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True},
+                          timeout=timeout)
+        if "exceptionDetails" in reply:
+            details = reply["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text", "")
+            raise DevToolsError(f"the page could not evaluate {expression!r}: {text}")
+        return reply.get("result", {}).get("value")
+
+
 def _group_alive(pgid):
     try:
         os.killpg(pgid, 0)

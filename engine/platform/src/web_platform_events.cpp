@@ -5,6 +5,7 @@
 
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -17,28 +18,67 @@
 
 namespace engine::platform {
 namespace web {
+namespace {
 
-glm::ivec2 FollowPageSize() {
+// The canvas's size on the page and its drawing buffer's, asked of the page only after it
+// resized (asking lays the page out: tens of microseconds a frame otherwise), and once in a
+// while in case a change came without a resize event.
+struct PageSize {
     double cssWidth = 0, cssHeight = 0;
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    const double ratio = emscripten_get_device_pixel_ratio();
-    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * ratio)));
-    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * ratio)));
+    glm::ivec2 buffer{1, 1};
+    bool stale = true;
+    int framesSinceAsked = 0;
+};
+constexpr int kFramesBetweenChecks = 30;
+
+PageSize& Cached() {
+    static PageSize size;
+    return size;
+}
+
+// The drawing buffer's pixels per CSS pixel: the screen's own up to 2. A phone's 3 would draw
+// 2.25 times the pixels of 2 for a picture few can tell apart at arm's length.
+double BufferPixelRatio() {
+    return std::clamp(emscripten_get_device_pixel_ratio(), 0.5, kMostPixelRatio);
+}
+
+const PageSize& Refresh() {
+    PageSize& size = Cached();
+    emscripten_get_element_css_size(kCanvas, &size.cssWidth, &size.cssHeight);
+    const double ratio = BufferPixelRatio();
+    size.buffer = {std::max(1, static_cast<int>(std::lround(size.cssWidth * ratio))),
+                   std::max(1, static_cast<int>(std::lround(size.cssHeight * ratio)))};
     int current[2] = {0, 0};
     emscripten_get_canvas_element_size(kCanvas, &current[0], &current[1]);
-    if (current[0] != width || current[1] != height)
-        emscripten_set_canvas_element_size(kCanvas, width, height);
-    return {width, height};
+    if (current[0] != size.buffer.x || current[1] != size.buffer.y)
+        emscripten_set_canvas_element_size(kCanvas, size.buffer.x, size.buffer.y);
+    size.stale = false;
+    size.framesSinceAsked = 0;
+    return size;
+}
+
+const PageSize& Current() {
+    const PageSize& size = Cached();
+    return size.stale ? Refresh() : size;
+}
+
+}  // namespace
+
+void PageResized() {
+    Cached().stale = true;
+}
+
+glm::ivec2 FollowPageSize() {
+    PageSize& size = Cached();
+    if (++size.framesSinceAsked >= kFramesBetweenChecks) size.stale = true;
+    return Current().buffer;
 }
 
 glm::vec2 FromCssPixels(double x, double y) {
-    double cssWidth = 0, cssHeight = 0;
-    emscripten_get_element_css_size(kCanvas, &cssWidth, &cssHeight);
-    int width = 0, height = 0;
-    emscripten_get_canvas_element_size(kCanvas, &width, &height);
-    const double scaleX = cssWidth > 0 ? width / cssWidth : 1.0;
-    const double scaleY = cssHeight > 0 ? height / cssHeight : 1.0;
-    return {static_cast<float>(x * scaleX), static_cast<float>(height - y * scaleY)};
+    const PageSize& size = Current();
+    const double scaleX = size.cssWidth > 0 ? size.buffer.x / size.cssWidth : 1.0;
+    const double scaleY = size.cssHeight > 0 ? size.buffer.y / size.cssHeight : 1.0;
+    return {static_cast<float>(x * scaleX), static_cast<float>(size.buffer.y - y * scaleY)};
 }
 
 }  // namespace web
@@ -172,6 +212,16 @@ struct WebEvents {
         return EM_FALSE;
     }
 
+    static EM_BOOL Resize(int, const EmscriptenUiEvent*, void*) {
+        web::PageResized();
+        return EM_FALSE;
+    }
+
+    static EM_BOOL FullscreenChange(int, const EmscriptenFullscreenChangeEvent*, void*) {
+        web::PageResized();
+        return EM_FALSE;
+    }
+
     static void Listen(PlatformEvents* self, bool on) {
         const char* canvas = web::kCanvas;
         const char* page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -189,6 +239,9 @@ struct WebEvents {
         emscripten_set_focus_callback(page, data, EM_TRUE, on ? Focus : nullptr);
         emscripten_set_blur_callback(page, data, EM_TRUE, on ? Focus : nullptr);
         emscripten_set_visibilitychange_callback(data, EM_TRUE, on ? Visibility : nullptr);
+        emscripten_set_resize_callback(page, data, EM_TRUE, on ? Resize : nullptr);
+        emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, data, EM_TRUE,
+                                                 on ? FullscreenChange : nullptr);
     }
 };
 

@@ -46,6 +46,22 @@ EM_JS(double, parkour_check_peak, (), {
 });
 // clang-format on
 
+// 1 when the page may share memory with an audio worklet (cross-origin isolated).
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(int, parkour_check_isolated, (), {
+    return self.crossOriginIsolated ? 1 : 0;
+});
+// clang-format on
+
+// 1 when the device's mix goes through the worklet rather than buffer by buffer.
+// (JavaScript: kept out of the formatter)
+// clang-format off
+EM_JS(int, parkour_check_worklet, (), {
+    return Module["parkourAudio"] && Module["parkourAudio"].feed ? 1 : 0;
+});
+// clang-format on
+
 struct Run {
     std::unique_ptr<WebAudioDevice> device;
     std::shared_ptr<AudioClip> clip;
@@ -75,6 +91,13 @@ void Finish() {
              Check(run.queuedMax <= WebAudioDevice::kMostLeadSeconds + 0.02,
                    "no more than about the lead is queued") &&
              Check(run.peak > 0.2, "the looping clip is heard at the output") && run.ok;
+    const bool isolated = parkour_check_isolated() != 0;
+    std::cout << (isolated ? "isolated page: " : "page not isolated: ")
+              << (parkour_check_worklet() ? "the worklet plays the mix" : "buffers play the mix")
+              << std::endl;
+    run.ok = Check(parkour_check_worklet() == (isolated ? 1 : 0),
+                   "the worklet plays the mix exactly where the page is isolated") &&
+             run.ok;
     run.ok =
         Check(WebAudioDevice::Open() == nullptr, "the page has one output at a time") && run.ok;
     run.device.reset();

@@ -35,12 +35,18 @@ class Verdict:
         self.arrived = threading.Event()
 
 
-def make_handler(root: Path, verdict: Verdict):
+def make_handler(root: Path, verdict: Verdict, isolated: bool = False):
     class Handler(http.server.SimpleHTTPRequestHandler):
         protocol_version = "HTTP/1.0"  # a body without a length ends when the connection does
 
         def __init__(self, *args, **kwargs):
             super().__init__(*args, directory=str(root), **kwargs)
+
+        def end_headers(self):
+            if isolated:  # as web/serve.py serves the game
+                self.send_header("Cross-Origin-Opener-Policy", "same-origin")
+                self.send_header("Cross-Origin-Embedder-Policy", "require-corp")
+            super().end_headers()
 
         def log_message(self, *args):
             pass
@@ -106,10 +112,12 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--root", required=True)
     parser.add_argument("--timeout", type=float, default=60)
+    parser.add_argument("--isolated", action="store_true",
+                        help="serve the pages cross-origin isolated")
     args = parser.parse_args()
     verdict = Verdict()
     server = http.server.ThreadingHTTPServer(
-        ("127.0.0.1", 0), make_handler(Path(args.root), verdict)
+        ("127.0.0.1", 0), make_handler(Path(args.root), verdict, args.isolated)
     )
     server.daemon_threads = True
     host, port = server.server_address[:2]

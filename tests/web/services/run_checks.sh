@@ -39,7 +39,7 @@ fi
 browser="$(command -v chromium || command -v chromium-browser || true)"
 if [[ -z "$browser" ]] && ensure chromium chromium; then browser="$(command -v chromium)"; fi
 
-mkdir -p "$out/include" "$out/site" "$out/obj"
+mkdir -p "$out/include" "$out/site"
 # Debian's header-only libraries, without the rest of /usr/include (the web has its own libc).
 ln -sfn /usr/include/glm "$out/include/glm"
 ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
@@ -64,15 +64,18 @@ fi
 includes=(-isystem "$shim" -isystem "$out/include" -isystem /usr/include/stb
           -I"$root/engine/net/src" -I"$root/engine/audio/src" -I"$here")
 for folder in "$root"/engine/*/include; do includes+=(-I"$folder"); done
-# The engine reads its JSON with exceptions: the web build must catch them.
-flags=(-std=c++20 -O1 -fexceptions -Wall -Wextra -Werror)
+# The engine reads its JSON with exceptions: the web build catches them, with WebAssembly's own.
+flags=(-std=c++20 -O1 -fwasm-exceptions -Wall -Wextra -Werror)
+# Objects of other flags are not mixed in: each set of flags keeps a folder of its own.
+obj="$out/obj-$(echo "${flags[*]}" | sha256sum | cut -c1-8)"
+mkdir -p "$obj"
 
 objects=()
 compile() {  # compile SOURCE...: their objects in `objects`, each rebuilt when it is older
     local source object
     objects=()
     for source in "$@"; do
-        object="$out/obj/$(echo "${source#"$root"/}" | tr '/' '_').o"
+        object="$obj/$(echo "${source#"$root"/}" | tr '/' '_').o"
         if [[ ! -f "$object" || "$source" -nt "$object" ]]; then
             em++ "${flags[@]}" "${includes[@]}" -c "$source" -o "$object"
         fi
@@ -94,7 +97,7 @@ compile "${base[@]}" \
     "$here/audio_check.cpp"
 audio_objects=("${objects[@]}")
 
-link=(-O1 -fexceptions)
+link=(-O1 -fwasm-exceptions)
 em++ "${link[@]}" "${settings_objects[@]}" -lidbfs.js -o "$out/site/settings_check.js"
 em++ "${link[@]}" "${http_objects[@]}" -sFETCH=1 -sFETCH_SUPPORT_INDEXEDDB=0 \
     -o "$out/site/http_check.js"
@@ -116,11 +119,11 @@ if [[ -z "$browser" ]]; then
     exit "$failed"
 fi
 
-in_browser() {  # in_browser NAME: serves the site, opens the check, waits for its verdict
-    local name="$1" run="$out/run-$1"
+in_browser() {  # in_browser NAME [--isolated]: serves the site, opens the check, waits for its verdict
+    local name="$1" run="$out/run-$1${2:+-isolated}"
     rm -rf "$run"
     mkdir -p "$run"
-    python3 "$here/check_server.py" --root "$out/site" --timeout 60 >"$run/server.log" 2>&1 &
+    python3 "$here/check_server.py" --root "$out/site" --timeout 60 ${2:+"$2"} >"$run/server.log" 2>&1 &
     local server=$!
     for _ in $(seq 100); do grep -q "^Serving on" "$run/server.log" && break; sleep 0.1; done
     local url
@@ -143,4 +146,7 @@ for check in settings_check http_check audio_check; do
     echo "== ${check%_check} (Chromium)"
     in_browser "$check" || failed=1
 done
+# Cross-origin isolated, as web/serve.py serves the game, the sound goes through the worklet.
+echo "== audio, cross-origin isolated (Chromium)"
+in_browser audio_check --isolated || failed=1
 exit "$failed"

@@ -95,10 +95,12 @@ private:
     std::string driver_;
 };
 #else
-/// Plays the game's sound through the browser's Web Audio. There is no audio thread: each
-/// frame, after the game hands over its voices, the renderer mixes what keeps about a tenth of
-/// a second queued ahead of the browser's audio clock (two frames' worth when frames are
-/// slower, up to kMostLeadSeconds), and that is scheduled as one buffer right after the last.
+/// Plays the game's sound through the browser's Web Audio. The mix is made on the main thread:
+/// each frame, after the game hands over its voices, the renderer mixes what keeps about a
+/// tenth of a second queued ahead of the browser's audio clock (two frames' worth when frames
+/// are slower, up to kMostLeadSeconds), at least a top-up of about 43 ms at a time. Where the
+/// page is cross-origin isolated an audio worklet plays it from a ring shared with the page;
+/// elsewhere each top-up is scheduled as one buffer right after the last.
 /// A frame that comes later still (a hidden page, a long load) lets the queue run dry, and the
 /// sound goes on from where it was.
 ///
@@ -134,7 +136,8 @@ private:
     WebAudioDevice() = default;
 
     VoiceRenderer renderer_;
-    std::vector<float> mix_;  // one top-up's frames, kept to spare a buffer per frame
+    std::vector<float> mix_;     // one top-up's frames, kept to spare a buffer per frame
+    std::vector<float> planar_;  // the same, left channel then right, as Web Audio takes them
 };
 
 /// Resumes the page's audio if it waits for a gesture. Call it from the handlers of pointer

@@ -205,24 +205,32 @@ void main() {}
 // The sky: a triangle over the whole view at the far plane, drawn after the solid things
 // where nothing stands; the horizon colour rises into the overhead one, with a glow where
 // the sun is.
+// The way from the eye to the far plane is worked out at the corners: across the view it
+// changes linearly, so the pixels only blend it.
 constexpr const char* kSkyVertexShader = R"(
-out vec2 vScreen;
+out vec3 vToFar;
 void main() {
     vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    vScreen = corner;
+    vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+    vToFar = far.xyz / far.w - uEye.xyz;
     gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragmentShader = R"(
-in vec2 vScreen;
+in vec3 vToFar;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vScreen, 1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - uEye.xyz);
+    vec3 direction = normalize(vToFar);
     float up = clamp(direction.y, 0.0, 1.0);
     vec3 sky = mix(uFogColor.rgb, uSkyTop.rgb, pow(up, 0.6));
-    float sun = pow(max(dot(direction, uToLight.xyz), 0.0), 48.0);
+    // The sun's glow, the 48th power of its closeness, by squaring (cheaper than pow).
+    float s2 = max(dot(direction, uToLight.xyz), 0.0);
+    s2 *= s2;
+    float s4 = s2 * s2;
+    float s16 = s4 * s4;
+    s16 *= s16;
+    float sun = s16 * s16 * s16;
     fragColor = vec4(sky + uLightColor.rgb * sun * 0.35, 1.0);
 }
 )";

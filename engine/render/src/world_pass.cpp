@@ -278,7 +278,11 @@ glm::vec3 Rgb(const glm::vec4& c) {
 // metres along the sun's axes (a whole number of texels), so the shadows' edges do not crawl
 // as the camera moves and the still level's depth stays valid until the grid is crossed.
 glm::mat4 SunView(const ViewSetup& view, const glm::vec3& toLight) {
-    const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
+    // The eye looks along its +z in a left-handed view (the camera's), its -z in a right-handed
+    // one: the perspective's w row says which.
+    const float looksAlongZ = view.projection[2][3] < 0.f ? -1.f : 1.f;
+    const glm::vec3 forward =
+        looksAlongZ * glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
     glm::vec3 ahead(forward.x, 0.f, forward.z);
     const float flat = glm::length(ahead);
     ahead = flat > 1e-4f ? ahead / flat : glm::vec3(0.f);

@@ -303,6 +303,27 @@ TEST_P(WorldRender, TheSunCastsShadowsAndEveryRunnerStandsOnABlob) {
     EXPECT_GT(renderer->Stats().shadowDraws, 0);
 }
 
+// The sun's shadow map lies mostly ahead of where the eye looks, whichever way it looks, so
+// a shadow 25 m ahead shows.
+TEST_P(WorldRender, ShadowsReachFarAheadOfTheEye) {
+    AddSun(*engine, {0, -1, 0});  // straight down: each roof's shadow lies right under it
+    AddMesh(*engine, "Ground", MeshShape::Box, {0, -0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}, {120, 1, 120});
+    for (const float z : {-25.f, 25.f})
+        AddMesh(*engine, "Roof", MeshShape::Box, {0, 3, z}, {0.8f, 0.8f, 0.8f, 1}, {4, 0.2f, 4});
+    for (const float facing : {1.f, -1.f}) {
+        SCOPED_TRACE(facing > 0 ? "looking along +z" : "looking along -z");
+        const ViewSetup view = LookingAt({0, 8, 0}, {0, 0, 25 * facing});
+        const platform::Picture frame = Draw(view);
+        auto at = [&](glm::vec3 point) {
+            const glm::ivec2 pixel = PixelOf(view, point);
+            return Brightness(ColorAt(frame, pixel.x, pixel.y));
+        };
+        // The eye sees the ground under the roof's near half; beside the roof it is lit.
+        EXPECT_LT(at({0, 0, 24 * facing}) + 60, at({3.5f, 0, 24 * facing}))
+            << "the roof 25 m ahead casts its shadow";
+    }
+}
+
 // The still level's shadow is drawn once and kept; what moves casts its shadow where it is
 // now, and leaves none where it was.
 TEST_P(WorldRender, TheStillShadowIsKeptWhileAMovingShadowFollowsItsCaster) {

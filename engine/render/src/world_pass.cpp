@@ -204,9 +204,8 @@ void main() {}
 
 // The sky: a triangle over the whole view at the far plane, drawn after the solid things
 // where nothing stands; the horizon colour rises into the overhead one, with a glow where
-// the sun is.
-// The way from the eye to the far plane is worked out at the corners: across the view it
-// changes linearly, so the pixels only blend it.
+// the sun is. The way from the eye to the far plane is worked out at the corners: across the
+// view it changes linearly, so the pixels only blend it.
 constexpr const char* kSkyVertexShader = R"(
 out vec3 vToFar;
 void main() {

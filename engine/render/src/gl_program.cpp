@@ -115,4 +115,35 @@ void GpuMesh::DrawInstanced(GLsizei instances) const {
     glDrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, instances);
 }
 
+StreamedMesh::~StreamedMesh() {
+    if (ebo_) glDeleteBuffers(1, &ebo_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+}
+
+void StreamedMesh::Make() {
+    glGenVertexArrays(1, &vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ebo_);
+    glBindVertexArray(vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
+}
+
+void StreamedMesh::Write(const void* vertices, GLsizeiptr vertexBytes, const void* indices,
+                         GLsizeiptr indexBytes) {
+    glBindVertexArray(vao_);
+    auto stream = [](GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data,
+                     GLsizeiptr bytes) {
+        glBindBuffer(target, buffer);
+        if (bytes > capacity) {
+            capacity = bytes + bytes / 2;
+            glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
+        }
+        if (bytes > 0) glBufferSubData(target, 0, bytes, data);
+    };
+    stream(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, vertices, vertexBytes);
+    stream(GL_ELEMENT_ARRAY_BUFFER, ebo_, indexCapacity_, indices, indexBytes);
+}
+
 }  // namespace engine::render_detail

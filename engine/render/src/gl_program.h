@@ -57,6 +57,10 @@ public:
     /// The same shape in fewer triangles, for when it shows small (null: none).
     const GpuMesh* Coarser() const { return coarser_; }
     void SetCoarser(const GpuMesh* mesh) { coarser_ = mesh; }
+    /// Whether it is a closed surface wound counter-clockwise from outside, whose back faces
+    /// can be culled (an open one, a plane or a collider's, is seen from both sides).
+    bool Closed() const { return closed_; }
+    void SetClosed(bool closed) { closed_ = closed; }
 
 private:
     void Release();
@@ -65,7 +69,38 @@ private:
     GLsizei indexCount_ = 0;
     float radius_ = 0.f;
     const GpuMesh* coarser_ = nullptr;
+    bool closed_ = false;
     MeshData data_;
+};
+
+/// A mesh written anew each frame: a vertex array over a vertex and an index buffer whose
+/// stores grow only when a frame's data no longer fits.
+class StreamedMesh {
+public:
+    StreamedMesh() = default;
+    ~StreamedMesh();
+    StreamedMesh(const StreamedMesh&) = delete;
+    StreamedMesh& operator=(const StreamedMesh&) = delete;
+
+    /// Binds its vertex array, made on first use with `pointInputs` run over the vertex
+    /// buffer bound, and writes the frame's vertices and indices into it.
+    template <typename PointInputs>
+    void Bind(PointInputs&& pointInputs, const void* vertices, GLsizeiptr vertexBytes,
+              const void* indices, GLsizeiptr indexBytes) {
+        if (!vao_) {
+            Make();
+            pointInputs();
+        }
+        Write(vertices, vertexBytes, indices, indexBytes);
+    }
+
+private:
+    void Make();
+    void Write(const void* vertices, GLsizeiptr vertexBytes, const void* indices,
+               GLsizeiptr indexBytes);
+
+    GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+    GLsizeiptr vertexCapacity_ = 0, indexCapacity_ = 0;
 };
 
 }  // namespace engine::render_detail

@@ -40,7 +40,7 @@ void AddRevolution(MeshData& mesh, const std::vector<Ring>& rings, int segments)
         for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
             const std::uint32_t a = base + r * columns + s, b = a + 1;
             const std::uint32_t c = a + columns, d = c + 1;
-            for (const std::uint32_t i : {a, c, b, b, c, d}) mesh.indices.push_back(i);
+            for (const std::uint32_t i : {a, b, c, b, d, c}) mesh.indices.push_back(i);
         }
     }
 }
@@ -53,8 +53,11 @@ void AddDisc(MeshData& mesh, float y, float normalY, int segments) {
         mesh.vertices.push_back(
             {{0.5f * std::cos(angle), y, 0.5f * std::sin(angle)}, {0.f, normalY, 0.f}});
     }
+    // Counter-clockwise seen from the side the normal points to.
+    const bool up = normalY > 0.f;
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) {
-        for (const std::uint32_t i : {centre, centre + 1 + s, centre + 2 + s})
+        const std::uint32_t first = centre + 1 + s, second = centre + 2 + s;
+        for (const std::uint32_t i : {centre, up ? second : first, up ? first : second})
             mesh.indices.push_back(i);
     }
 }

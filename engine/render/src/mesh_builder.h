@@ -16,7 +16,9 @@ struct MeshVertex {
 
 struct MeshData {
     std::vector<MeshVertex> vertices;
-    std::vector<std::uint32_t> indices;  // three per triangle
+    // Three per triangle; the primitives' are counter-clockwise seen from outside, so their
+    // back faces can be culled.
+    std::vector<std::uint32_t> indices;
 };
 
 /// A cube of side 1 around the origin, flat faces.

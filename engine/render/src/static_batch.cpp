@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "world_attributes.h"
 
@@ -16,11 +18,29 @@ namespace {
 // Round pieces narrower than this, metres, are merged from their coarse meshes.
 constexpr float kSmallMetres = 1.f;
 
-bool Finite(const glm::vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// Whether no point of a triangle with these corner normals (unit length) faces up or down by
+// half or more: a blob darkens only faces turned up that far. The normal between corners is
+// their blend made unit again; with corners at most 90 degrees apart the blend keeps at least
+// 1/sqrt(3) of its length, so an upright share of at most 0.25 stays below 0.5.
+bool Upright(const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) {
+    constexpr float kMostUp = 0.25f;
+    return std::abs(a.y) <= kMostUp && std::abs(b.y) <= kMostUp && std::abs(c.y) <= kMostUp &&
+           glm::dot(a, b) >= 0.f && glm::dot(b, c) >= 0.f && glm::dot(a, c) >= 0.f;
 }
 
 }  // namespace
+
+void PointMergedVertices() {
+    auto attribute = [](GLuint location, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(MergedVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attribute(kPositionAttribute, 3, offsetof(MergedVertex, position));
+    attribute(kNormalAttribute, 3, offsetof(MergedVertex, normal));
+    attribute(kColorAttribute, 4, offsetof(MergedVertex, color));
+    attribute(kUnlitAttribute, 2, offsetof(MergedVertex, unlit));
+}
 
 StaticBatch::~StaticBatch() {
     if (ebo_) glDeleteBuffers(1, &ebo_);
@@ -102,15 +122,24 @@ void StaticBatch::Rebuild() {
     std::stable_sort(joining_.begin(), joining_.end(), [](const StillNote* a, const StillNote* b) {
         return a->material < b->material;
     });
-    for (Range& range : ranges_) range = {};
-    for (const StillNote* joining : joining_) {
-        auto& note = const_cast<StillNote&>(*joining);
-        note.inBatch = true;
-        ++members_;
-        Range& range = ranges_[static_cast<int>(note.material)];
-        if (range.count == 0) range.first = static_cast<GLsizei>(indices_.size());
-        Append(note);
-        range.count = static_cast<GLsizei>(indices_.size()) - range.first;
+    for (auto& ranges : ranges_) ranges[0] = ranges[1] = {};
+    for (std::size_t i = 0; i < joining_.size();) {
+        // One material's pieces: its upright faces' indices first, then the others'.
+        const Material material = joining_[i]->material;
+        upright_.clear();
+        others_.clear();
+        for (; i < joining_.size() && joining_[i]->material == material; ++i) {
+            auto& note = const_cast<StillNote&>(*joining_[i]);
+            note.inBatch = true;
+            ++members_;
+            Append(note);
+        }
+        Range* ranges = ranges_[static_cast<int>(material)];
+        const auto first = static_cast<GLsizei>(indices_.size());
+        ranges[0] = {first, static_cast<GLsizei>(upright_.size())};
+        ranges[1] = {first + ranges[0].count, static_cast<GLsizei>(others_.size())};
+        indices_.insert(indices_.end(), upright_.begin(), upright_.end());
+        indices_.insert(indices_.end(), others_.begin(), others_.end());
     }
     membersSeen_ = members_;
     ++builds_;
@@ -122,19 +151,11 @@ void StaticBatch::Rebuild() {
         glBindVertexArray(vao_);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo_);
-        auto attribute = [](GLuint location, GLint size, std::size_t offset) {
-            glEnableVertexAttribArray(location);
-            glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                  reinterpret_cast<const void*>(offset));
-        };
-        attribute(kPositionAttribute, 3, offsetof(Vertex, position));
-        attribute(kNormalAttribute, 3, offsetof(Vertex, normal));
-        attribute(kColorAttribute, 4, offsetof(Vertex, color));
-        attribute(kUnlitAttribute, 2, offsetof(Vertex, unlit));
+        PointMergedVertices();
     }
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(MergedVertex)),
                  vertices_.data(), GL_STATIC_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indices_.size() * sizeof(std::uint32_t)), indices_.data(),
@@ -150,20 +171,13 @@ void StaticBatch::Append(const StillNote& note) {
                   glm::length(glm::vec3(note.model[2]))});
     const render_detail::GpuMesh* mesh = note.mesh;
     if (mesh->Coarser() && width < kSmallMetres) mesh = mesh->Coarser();
-    const render_detail::MeshData& data = mesh->Data();
-    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(note.model));
-    const auto base = static_cast<std::uint32_t>(vertices_.size());
-    const float unlit = note.unlit ? 1.f : 0.f;
-    const auto material = static_cast<float>(note.material);
-    for (const render_detail::MeshVertex& v : data.vertices) {
-        const glm::vec3 position = glm::vec3(note.model * glm::vec4(v.position, 1.f));
-        glm::vec3 normal = normalMatrix * v.normal;
-        const float length = glm::length(normal);
-        // A piece flattened to nothing along an axis has no sensible normal there.
-        normal = Finite(normal) && length > 1e-12f ? normal / length : glm::vec3(0.f, 1.f, 0.f);
-        vertices_.push_back({position, normal, note.color, unlit, material});
-    }
-    for (const std::uint32_t index : data.indices) indices_.push_back(base + index);
+    AppendPlaced(*mesh, note.model, note.color, note.unlit, note.material, vertices_,
+                 [this](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                     const bool upright =
+                         Upright(vertices_[a].normal, vertices_[b].normal, vertices_[c].normal);
+                     std::vector<std::uint32_t>& into = upright ? upright_ : others_;
+                     into.insert(into.end(), {a, b, c});
+                 });
 }
 
 bool StaticBatch::Draw() const {
@@ -174,8 +188,8 @@ bool StaticBatch::Draw() const {
     return true;
 }
 
-void StaticBatch::Draw(Material material) const {
-    const Range& range = ranges_[static_cast<int>(material)];
+void StaticBatch::Draw(Material material, Faces faces) const {
+    const Range range = RangeOf(material, faces);
     if (range.count == 0) return;
     glBindVertexArray(vao_);
     SetIdentityInstance();

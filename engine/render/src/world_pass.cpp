@@ -100,7 +100,8 @@ vec3 Bricks(vec3 color, vec2 uv) {
     return color * tone * (1.0 - 0.3 * mortar);
 }
 // MATERIAL is the program's own material: each is compiled apart, so a pixel works out only
-// its own pattern (the software drivers run every branch of a shader, taken or not).
+// its own pattern (the software drivers run every branch of a shader, taken or not). BLOBS is
+// 0 in the programs for the level's upright faces, which no runner's blob reaches.
 vec3 Patterned(vec3 color, vec3 p, vec3 n) {
     vec2 uv = Across(p, n);
     bool top = n.y > 0.5;
@@ -176,7 +177,11 @@ void main() {
     float diffuse = max(dot(n, uToLight.xyz), 0.0);
     if (diffuse > 0.0 && vLook.x < 0.5) diffuse *= Sunlit(vWorld, n);
     float hemisphere = 0.8 + 0.2 * n.y;
+#if BLOBS
     float blob = 1.0 - 0.55 * Blobs(vWorld, n);
+#else
+    float blob = 1.0;
+#endif
     vec3 lit = base * (uAmbient.rgb * hemisphere + uLightColor.rgb * diffuse) * blob;
     vec3 color = mix(lit, base, vLook.x);
     float fog = clamp((length(toEye) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
@@ -199,25 +204,32 @@ void main() {}
 
 // The sky: a triangle over the whole view at the far plane, drawn after the solid things
 // where nothing stands; the horizon colour rises into the overhead one, with a glow where
-// the sun is.
+// the sun is. The way from the eye to the far plane is worked out at the corners: across the
+// view it changes linearly, so the pixels only blend it.
 constexpr const char* kSkyVertexShader = R"(
-out vec2 vScreen;
+out vec3 vToFar;
 void main() {
     vec2 corner = vec2(float((gl_VertexID & 1) * 4 - 1), float((gl_VertexID & 2) * 2 - 1));
-    vScreen = corner;
+    vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
+    vToFar = far.xyz / far.w - uEye.xyz;
     gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragmentShader = R"(
-in vec2 vScreen;
+in vec3 vToFar;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverseViewProjection * vec4(vScreen, 1.0, 1.0);
-    vec3 direction = normalize(far.xyz / far.w - uEye.xyz);
+    vec3 direction = normalize(vToFar);
     float up = clamp(direction.y, 0.0, 1.0);
     vec3 sky = mix(uFogColor.rgb, uSkyTop.rgb, pow(up, 0.6));
-    float sun = pow(max(dot(direction, uToLight.xyz), 0.0), 48.0);
+    // The sun's glow, the 48th power of its closeness, by squaring (cheaper than pow).
+    float s2 = max(dot(direction, uToLight.xyz), 0.0);
+    s2 *= s2;
+    float s4 = s2 * s2;
+    float s16 = s4 * s4;
+    s16 *= s16;
+    float sun = s16 * s16 * s16;
     fragColor = vec4(sky + uLightColor.rgb * sun * 0.35, 1.0);
 }
 )";
@@ -265,7 +277,11 @@ glm::vec3 Rgb(const glm::vec4& c) {
 // metres along the sun's axes (a whole number of texels), so the shadows' edges do not crawl
 // as the camera moves and the still level's depth stays valid until the grid is crossed.
 glm::mat4 SunView(const ViewSetup& view, const glm::vec3& toLight) {
-    const glm::vec3 forward = -glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
+    // The eye looks along its +z in a left-handed view (the camera's), its -z in a right-handed
+    // one: the perspective's w row says which.
+    const float looksAlongZ = view.projection[2][3] < 0.f ? -1.f : 1.f;
+    const glm::vec3 forward =
+        looksAlongZ * glm::vec3(view.view[0][2], view.view[1][2], view.view[2][2]);
     glm::vec3 ahead(forward.x, 0.f, forward.z);
     const float flat = glm::length(ahead);
     ahead = flat > 1e-4f ? ahead / flat : glm::vec3(0.f);
@@ -306,19 +322,23 @@ Lighting LightingOf(const SceneLighting* source) {
 bool WorldPass::Build(platform::GraphicsApi api) {
     std::string error;
     const std::string vertex = std::string(kFrameBlockGlsl) + kVertexShader;
-    for (int material = 0; material < kMaterialCount; ++material) {
-        const std::string fragment = "#define MATERIAL " + std::to_string(material) + "\n" +
-                                     kFrameBlockGlsl + kFragmentShader;
-        render_detail::GlProgram& program = programs[material];
-        if (!program.Build(api, vertex, fragment, error)) {
-            Log::Error("Renderer: " + error);
-            return false;
+    for (int blobs = 0; blobs < 2; ++blobs) {
+        for (int material = 0; material < kMaterialCount; ++material) {
+            const std::string fragment = "#define MATERIAL " + std::to_string(material) +
+                                         "\n#define BLOBS " + std::to_string(blobs) + "\n" +
+                                         kFrameBlockGlsl + kFragmentShader;
+            render_detail::GlProgram& program =
+                blobs ? programs[material] : uprightPrograms[material];
+            if (!program.Build(api, vertex, fragment, error)) {
+                Log::Error("Renderer: " + error);
+                return false;
+            }
+            (blobs ? programIds : uprightProgramIds)[material] = program.Id();
+            UseFrameBlock(program.Id());
+            glUseProgram(program.Id());
+            glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
+            glUniform1i(program.Uniform("uBlobCells"), kBlobUnit);
         }
-        programIds[material] = program.Id();
-        UseFrameBlock(program.Id());
-        glUseProgram(program.Id());
-        glUniform1i(program.Uniform("uShadowMap"), kShadowUnit);
-        glUniform1i(program.Uniform("uBlobCells"), kBlobUnit);
     }
     glUseProgram(0);
     if (!BuildShadows(api) || !BuildSky(api)) return false;
@@ -349,6 +369,9 @@ bool WorldPass::Build(platform::GraphicsApi api) {
     coarseSphere.SetCoarser(&roughSphere);
     cylinder.SetCoarser(&coarseCylinder);
     coarseCylinder.SetCoarser(&roughCylinder);
+    for (GpuMesh* closed :
+         {&box, &sphere, &coarseSphere, &roughSphere, &cylinder, &coarseCylinder, &roughCylinder})
+        closed->SetClosed(true);
     if (!points.Build(api)) return false;
     ready = true;
     return true;
@@ -439,6 +462,8 @@ const GpuMesh& WorldPass::Capsule(float heightOverDiameter) {
         meshes->rough.Upload(render_detail::BuildCapsule(height, kRoughSegments, 2));
         meshes->fine.SetCoarser(&meshes->coarse);
         meshes->coarse.SetCoarser(&meshes->rough);
+        for (GpuMesh* closed : {&meshes->fine, &meshes->coarse, &meshes->rough})
+            closed->SetClosed(true);
     }
     return meshes->fine;
 }
@@ -516,6 +541,10 @@ void WorldPass::BeginFrame(const ViewSetup& view, float pixels) {
     }
     eye = view.eye;
     pixelsPerMetre = pixels;
+    // The map into clip space keeps or turns the order of a face's corners on screen alike
+    // everywhere in front of the eye, as the sign of its determinant says (a right-handed
+    // view keeps it: the sign is then negative).
+    viewTurnsFaces = glm::determinant(m) > 0.f;
     runnerCount = 0;
 }
 
@@ -555,9 +584,8 @@ void WorldPass::Add(const GpuMesh* mesh, const glm::mat4& model, const glm::vec4
                 mesh = mesh->Coarser();
         }
     }
-    DrawItem item{mesh, model, color, unlit, 0.f, material};
+    DrawItem item{mesh, model, color, unlit, glm::length(centre - eyeAt), material};
     if (color.a < 1.f) {
-        item.distance = glm::length(centre - eyeAt);
         transparent.push_back(item);
     } else {
         opaque.push_back(item);
@@ -630,13 +658,23 @@ void WorldPass::UploadInstances() {
         instances.push_back({item.model, glm::inverseTranspose(glm::mat3(item.model)), item.color,
                              item.unlit ? 1.f : 0.f, static_cast<float>(item.material)});
     };
-    for (const DrawItem& item : opaque) add(item);
     for (const DrawItem& item : transparent) add(item);
     StreamInto(GL_ARRAY_BUFFER, instanceBuffer, instanceCapacity, instances.data(),
                static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)));
 }
 
 namespace {
+
+// Back faces culled or not; with `turned` the front faces are the clockwise ones on screen.
+void SetCulling(bool cull, bool turned) {
+    if (!cull) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(turned ? GL_CW : GL_CCW);
+}
 
 // Points the bound vertex array's per-copy inputs at the instances from `first` on.
 void PointInstances(GLuint buffer, std::size_t first) {
@@ -660,40 +698,42 @@ void PointInstances(GLuint buffer, std::size_t first) {
 
 }  // namespace
 
-void WorldPass::DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
-                         bool shaded) {
+void WorldPass::DrawRuns(const std::vector<DrawItem>& items, RenderStats& stats) {
     const GLuint* inUse = nullptr;
     for (std::size_t i = 0; i < items.size();) {
-        const GpuMesh* mesh = items[i].mesh;
-        const Material material = items[i].material;
+        const DrawItem& head = items[i];
         std::size_t end = i + 1;
-        while (end < items.size() && items[end].mesh == mesh &&
-               (!shaded || items[end].material == material))
+        while (end < items.size() && items[end].mesh == head.mesh &&
+               items[end].material == head.material)
             ++end;
-        if (shaded) {
-            const GLuint& id = programIds[static_cast<int>(material)];
-            if (inUse != &id) glUseProgram(id);
-            inUse = &id;
-        }
-        // The shadow map's texels are 4.7 cm: round things cast it from their coarser mesh.
-        const GpuMesh* drawn = !shaded && mesh->Coarser() ? mesh->Coarser() : mesh;
-        drawn->Bind();
+        const GLuint& id = programIds[static_cast<int>(head.material)];
+        if (inUse != &id) glUseProgram(id);
+        inUse = &id;
+        head.mesh->Bind();
         ++stats.meshSwitches;
-        PointInstances(instanceBuffer, first + i);
-        drawn->DrawInstanced(static_cast<GLsizei>(end - i));
+        PointInstances(instanceBuffer, i);
+        head.mesh->DrawInstanced(static_cast<GLsizei>(end - i));
         ++stats.drawCalls;
-        stats.triangles += drawn->Triangles() * static_cast<int>(end - i);
+        stats.triangles += head.mesh->Triangles() * static_cast<int>(end - i);
         i = end;
     }
 }
 
 void WorldPass::DrawStill(RenderStats& stats) {
-    for (int material = 0; material < kMaterialCount; ++material) {
-        if (!still.Has(static_cast<Material>(material))) continue;
-        glUseProgram(programIds[material]);
-        still.Draw(static_cast<Material>(material));
-        ++stats.drawCalls;
+    // Every face of the batch is wound to be seen from its front (open pieces are in it
+    // both ways round), so the back faces of solid pieces are culled.
+    SetCulling(true, viewTurnsFaces);
+    using Faces = StaticBatch::Faces;
+    for (int index = 0; index < kMaterialCount; ++index) {
+        const auto material = static_cast<Material>(index);
+        for (const Faces faces : {Faces::Upright, Faces::Others}) {
+            if (!still.Has(material, faces)) continue;
+            glUseProgram(faces == Faces::Upright ? uprightProgramIds[index] : programIds[index]);
+            still.Draw(material, faces);
+            ++stats.drawCalls;
+        }
     }
+    SetCulling(false, false);
     stats.triangles += still.Triangles();
 }
 
@@ -716,6 +756,67 @@ WorldPass::TexelRect WorldPass::MoverTexels(const glm::mat4& shadowMatrix) const
     }
     rect.Clamp(kShadowMapSize);
     return rect;
+}
+
+void WorldPass::DrawMoverShadows(RenderStats& stats) {
+    moverPositions.clear();
+    moverIndices.clear();
+    for (const DrawItem& item : opaque) {
+        // The shadow map's texels are 4.7 cm: round things cast it from their coarser mesh.
+        const GpuMesh* mesh = item.mesh->Coarser() ? item.mesh->Coarser() : item.mesh;
+        const render_detail::MeshData& data = mesh->Data();
+        const auto base = static_cast<std::uint32_t>(moverPositions.size());
+        for (const render_detail::MeshVertex& v : data.vertices)
+            moverPositions.push_back(glm::vec3(item.model * glm::vec4(v.position, 1.f)));
+        for (const std::uint32_t index : data.indices) moverIndices.push_back(base + index);
+    }
+    if (moverIndices.empty()) return;
+    moverShadows.Bind(
+        [] {
+            glEnableVertexAttribArray(kPositionAttribute);
+            glVertexAttribPointer(kPositionAttribute, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3),
+                                  nullptr);
+        },
+        moverPositions.data(), static_cast<GLsizeiptr>(moverPositions.size() * sizeof(glm::vec3)),
+        moverIndices.data(), static_cast<GLsizeiptr>(moverIndices.size() * sizeof(std::uint32_t)));
+    SetIdentityInstance();
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(moverIndices.size()), GL_UNSIGNED_INT,
+                   nullptr);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(moverIndices.size() / 3);
+}
+
+void WorldPass::DrawMovers(RenderStats& stats) {
+    // The list is sorted by material: each material's triangles follow on from the last's.
+    moverVertices.clear();
+    moverShadedIndices.clear();
+    std::size_t ends[kMaterialCount]{};
+    for (const DrawItem& item : opaque) {
+        AppendPlaced(*item.mesh, item.model, item.color, item.unlit, item.material, moverVertices,
+                     [this](std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+                         moverShadedIndices.insert(moverShadedIndices.end(), {a, b, c});
+                     });
+        ends[static_cast<int>(item.material)] = moverShadedIndices.size();
+    }
+    if (moverShadedIndices.empty()) return;
+    movers.Bind(PointMergedVertices, moverVertices.data(),
+                static_cast<GLsizeiptr>(moverVertices.size() * sizeof(MergedVertex)),
+                moverShadedIndices.data(),
+                static_cast<GLsizeiptr>(moverShadedIndices.size() * sizeof(std::uint32_t)));
+    SetIdentityInstance();
+    SetCulling(true, viewTurnsFaces);
+    std::size_t first = 0;
+    for (int material = 0; material < kMaterialCount; ++material) {
+        const std::size_t end = ends[material];
+        if (end <= first) continue;
+        glUseProgram(programIds[material]);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(end - first), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+        first = end;
+    }
+    SetCulling(false, false);
+    stats.triangles += static_cast<int>(moverShadedIndices.size() / 3);
 }
 
 void WorldPass::DrawStillShadow(RenderStats& stats) {
@@ -763,7 +864,7 @@ void WorldPass::DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats)
     }
     lastMoverTexels = MoverTexels(shadowMatrix);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    DrawRuns(opaque, 0, stats, /*shaded=*/false);
+    DrawMoverShadows(stats);
     stats.shadowDraws = stats.drawCalls - drawsBefore;
     stats.shadowTriangles = stats.triangles - trianglesBefore;
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
@@ -785,11 +886,11 @@ void WorldPass::DrawSky(RenderStats& stats) {
 
 void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pixelsPerMetre,
                       RenderStats& stats, bool withStill) {
-    // Solid things grouped by material and mesh, so each is one instanced draw; see-through
-    // ones far to near (a run of one mesh among them is still one draw: copies are drawn in
-    // order).
+    // Solid things grouped by material, so each material is one merged draw, near to far
+    // within it (the driver skips shading what is already hidden); see-through ones far to
+    // near (a run of one mesh among them is still one draw: copies are drawn in order).
     std::sort(opaque.begin(), opaque.end(), [](const DrawItem& a, const DrawItem& b) {
-        return a.material != b.material ? a.material < b.material : a.mesh < b.mesh;
+        return a.material != b.material ? a.material < b.material : a.distance < b.distance;
     });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
@@ -815,7 +916,7 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
         stats.batchBuilds = still.Builds();
         stats.stillShadowDraws = stillShadowDraws;
     }
-    DrawRuns(opaque, 0, stats, /*shaded=*/true);
+    DrawMovers(stats);
     if (withStill) DrawSky(stats);
     if (!frameParticles.empty()) {
         glEnable(GL_BLEND);
@@ -832,7 +933,8 @@ void WorldPass::Flush(const ViewSetup& view, const Lighting& lighting, float pix
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        DrawRuns(transparent, opaque.size(), stats, /*shaded=*/true);
+        // See-through solids show their far side through the near one: no face is culled.
+        DrawRuns(transparent, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -31,7 +31,7 @@ struct DrawItem {
     glm::mat4 model{1.f};
     glm::vec4 color{1.f};
     bool unlit = false;
-    float distance = 0.f;  // from the eye, for the see-through ones
+    float distance = 0.f;  // from the eye
     Material material = Material::Plain;
 };
 
@@ -86,9 +86,10 @@ struct WorldPass {
                RenderStats& stats, bool withStill = true);
 
     bool ready = false;
-    // The lit mesh program, one per material.
-    render_detail::GlProgram programs[kMaterialCount];
-    GLuint programIds[kMaterialCount]{};
+    // The lit mesh program, one per material, and one per material without the runners'
+    // blobs, for the level's upright faces.
+    render_detail::GlProgram programs[kMaterialCount], uprightPrograms[kMaterialCount];
+    GLuint programIds[kMaterialCount]{}, uprightProgramIds[kMaterialCount]{};
     // The sun's depth from above around where the camera looks. The still level's depth is
     // drawn into its own map only when the sun, the map's square (snapped to a coarse grid)
     // or the static batch changes; each frame copies it into the map the shader reads and
@@ -120,6 +121,16 @@ struct WorldPass {
     };
     // Where last frame's moving things were drawn into the map.
     TexelRect lastMoverTexels;
+    // This frame's solid moving things merged into one mesh in the world, so their shadows
+    // are one draw however many meshes they use.
+    std::vector<glm::vec3> moverPositions;
+    std::vector<std::uint32_t> moverIndices;
+    render_detail::StreamedMesh moverShadows;
+    // The same merged for drawing, one range of indices per material, so the solid moving
+    // things are one draw per material however many meshes and copies they are.
+    std::vector<MergedVertex> moverVertices;
+    std::vector<std::uint32_t> moverShadedIndices;
+    render_detail::StreamedMesh movers;
     // The sky's gradient, drawn behind everything (a triangle over the whole view).
     render_detail::GlProgram skyProgram;
     GLuint skyVertexArray = 0;
@@ -148,6 +159,8 @@ struct WorldPass {
     glm::vec4 frustum[6]{};
     glm::vec3 eye{0.f};
     float pixelsPerMetre = 1.f;
+    // Whether this view shows faces wound counter-clockwise in the world as clockwise ones.
+    bool viewTurnsFaces = false;
 
     struct FromCollider {
         Ref<const Component> owner;
@@ -176,18 +189,20 @@ private:
     void DrawShadowMap(const glm::mat4& shadowMatrix, RenderStats& stats);
     /// The texels this frame's solid moving things can cover in the map.
     TexelRect MoverTexels(const glm::mat4& shadowMatrix) const;
+    /// Draws the solid moving things' depth, all in one draw.
+    void DrawMoverShadows(RenderStats& stats);
+    /// Draws the solid moving things, merged, one draw per material.
+    void DrawMovers(RenderStats& stats);
     /// Draws the static batch's depth into the still map.
     void DrawStillShadow(RenderStats& stats);
     void DrawSky(RenderStats& stats);
     /// Fills the blob grid from this frame's runners.
     void UploadBlobCells();
-    /// Fills the instance buffer with the lists, opaque first.
+    /// Fills the instance buffer with the see-through things.
     void UploadInstances();
-    /// Draws `items` (their instances starting at `first`), one instanced draw per run of
-    /// the same mesh, and when `shaded` of the same material, through its program (else
-    /// with the program in use: the shadow map's).
-    void DrawRuns(const std::vector<DrawItem>& items, std::size_t first, RenderStats& stats,
-                  bool shaded);
+    /// Draws `items` (the instance buffer's copies, in order), one instanced draw per run of
+    /// the same mesh and material, through that material's program.
+    void DrawRuns(const std::vector<DrawItem>& items, RenderStats& stats);
     /// Draws the static batch, one draw per material it holds.
     void DrawStill(RenderStats& stats);
 };

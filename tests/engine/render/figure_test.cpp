@@ -170,7 +170,7 @@ TEST_P(CharactersAndEffects, AFigureIsDrawnWhereItsObjectStandsInItsColours) {
     EXPECT_GT(body, 40) << "the red body shows";
     EXPECT_LE(Distance(ColorAt(frame, 10, 45), Sky()), 3);
     EXPECT_EQ(renderer->Stats().objects, 1);
-    EXPECT_EQ(MeshDraws(), 4) << "the body, the head, the arms and the legs";
+    EXPECT_EQ(MeshDraws(), 1) << "the body, the head, the arms and the legs in one merged draw";
 }
 
 TEST_P(CharactersAndEffects, AFigureTheEyeIsInsideOfIsNotDrawn) {

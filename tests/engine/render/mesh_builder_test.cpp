@@ -53,6 +53,17 @@ TEST(MeshBuilder, PrimitivesHaveTheirUnitSizeUnitNormalsAndValidTriangles) {
             ASSERT_NEAR(glm::length(v.normal), 1.f, 1e-4f) << c.name;
         ExpectNear(Min(mesh), c.min, c.name);
         ExpectNear(Max(mesh), c.max, c.name);
+        // Counter-clockwise seen from the side the normals point to (the back faces are
+        // culled): the corners' turn agrees with their normals.
+        for (std::size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+            const MeshVertex& a = mesh.vertices[mesh.indices[t]];
+            const MeshVertex& b = mesh.vertices[mesh.indices[t + 1]];
+            const MeshVertex& d = mesh.vertices[mesh.indices[t + 2]];
+            const glm::vec3 turn = glm::cross(b.position - a.position, d.position - a.position);
+            if (glm::length(turn) < 1e-7f) continue;  // a sliver at a pole
+            ASSERT_GT(glm::dot(turn, a.normal + b.normal + d.normal), 0.f)
+                << c.name << ", triangle " << t / 3;
+        }
     }
 }
 

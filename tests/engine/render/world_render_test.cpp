@@ -116,14 +116,17 @@ TEST_P(WorldRender, OnlyEnabledRenderersOnActiveObjectsAreDrawn) {
     EXPECT_EQ(renderer->Stats().objects, 0);
 }
 
-TEST_P(WorldRender, CopiesOfOneMeshAreOneDrawWhateverTheOrderTheyCameIn) {
+TEST_P(WorldRender, MovingThingsAreOneDrawPerMaterialWhateverTheirMeshesAndOrder) {
     for (int i = 0; i < 10; ++i) {
         AddMesh(*engine, "Box", MeshShape::Box, {i - 5.f, 0, 8}, {1, 0, 0, 1}, glm::vec3(0.4f));
         AddMesh(*engine, "Ball", MeshShape::Sphere, {i - 5.f, 1, 8}, {0, 0, 1, 1}, glm::vec3(0.4f));
+        AddMesh(*engine, "Post", MeshShape::Cylinder, {i - 5.f, 2, 8}, {0, 0, 1, 1},
+                glm::vec3(0.4f))
+            .material = Material::Tiles;
     }
     const platform::Picture frame = DrawFrom({0, 0, 0});
-    EXPECT_EQ(renderer->Stats().objects, 20);
-    EXPECT_EQ(MeshDraws(), 2) << "the boxes in one draw, the balls in another";
+    EXPECT_EQ(renderer->Stats().objects, 30);
+    EXPECT_EQ(MeshDraws(), 2) << "the boxes and balls in one draw, the tiled posts in another";
     EXPECT_EQ(renderer->Stats().batched, 0) << "nothing has stood still long enough yet";
     EXPECT_TRUE(Reddish(ColorAt(frame, 80, 45))) << "each copy in its own place";
 }
@@ -142,7 +145,7 @@ TEST_P(WorldRender, StillPiecesShareOneDrawAndAPieceThatMovesLaterIsDrawnWhereIt
     for (int i = 0; i < StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
     const platform::Picture settled = DrawFrom({0, 0, 0});
     EXPECT_EQ(renderer->Stats().batched, kRow + 2);
-    EXPECT_EQ(MeshDraws(), 1) << "boxes and the ball in one merged draw";
+    EXPECT_EQ(MeshDraws(), 2) << "the boxes' upright sides in one merged draw, the rest in another";
     EXPECT_TRUE(Reddish(ColorAt(settled, 80, 45)));
 
     door.GetTransform().SetPosition({3, 0, 5});  // the door slides aside
@@ -158,7 +161,51 @@ TEST_P(WorldRender, StillPiecesShareOneDrawAndAPieceThatMovesLaterIsDrawnWhereIt
     EXPECT_EQ(renderer->Stats().objects, kRow);
     EXPECT_EQ(renderer->Stats().batched, kRow - 1);
     for (int i = 0; i < 3 * StaticBatchSettleFrames(); ++i) DrawFrom({0, 0, 0});
-    EXPECT_LE(MeshDraws(), 2) << "the batch and the door";
+    EXPECT_LE(MeshDraws(), 3) << "the batch's two and the door";
+}
+
+// Back faces are culled; a piece placed through a mirror, an open one seen from behind and
+// one in a mirrored view still show their fronts, moving or in the still level.
+TEST_P(WorldRender, MirroredAndOpenPiecesShowFromEverySide) {
+    struct Case {
+        const char* name;
+        MeshShape shape;
+        glm::vec3 at, size;
+        int x, y;  // a pixel it covers
+    };
+    const Case cases[] = {
+        // Half through a wall: with its faces taken the wrong way round only its far half,
+        // behind the wall, would be drawn.
+        {"a box mirrored in x", MeshShape::Box, {0, 0, 8}, {-2, 2, 2}, 80, 45},
+        {"a box mirrored in x and z", MeshShape::Box, {0, 0, 8}, {-2, 2, -2}, 80, 45},
+        {"a ball mirrored in y", MeshShape::Sphere, {0, 0, 8}, {2, -2, 2}, 80, 45},
+        // A plane faces up: from below the eye sees its back.
+        {"a plane over the eye", MeshShape::Plane, {0, 1.5f, 6}, {6, 1, 6}, 80, 15},
+    };
+    for (const bool settled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (settled ? ", still" : ", moving"));
+            TearDown();
+            SetUp();
+            AddMesh(*engine, "Wall", MeshShape::Box, {0, 0, 8}, {0, 0, 1, 1}, {20, 20, 0.1f});
+            AddMesh(*engine, "Piece", c.shape, c.at, {1, 0, 0, 1}, c.size);
+            const int frames = settled ? StaticBatchSettleFrames() : 0;
+            for (int i = 0; i < frames; ++i) DrawFrom({0, 0, 0});
+            const platform::Picture frame = DrawFrom({0, 0, 0});
+            EXPECT_EQ(renderer->Stats().batched, settled ? 2 : 0);
+            EXPECT_TRUE(Reddish(ColorAt(frame, c.x, c.y))) << ColorAt(frame, c.x, c.y);
+        }
+    }
+    // The same box seen through a mirrored eye (x turned over), whose picture is the
+    // other way round: its near face still shows in front of the wall.
+    TearDown();
+    SetUp();
+    AddMesh(*engine, "Wall", MeshShape::Box, {0, 0, 8}, {0, 0, 1, 1}, {20, 20, 0.1f});
+    AddMesh(*engine, "Piece", MeshShape::Box, {0, 0, 8}, {1, 0, 0, 1}, glm::vec3(2.f));
+    ViewSetup mirrored = LookingForwardFrom({0, 0, 0}, static_cast<float>(kWidth) / kHeight);
+    mirrored.view = glm::scale(glm::mat4(1.f), {-1.f, 1.f, 1.f}) * mirrored.view;
+    const platform::Picture frame = Draw(mirrored);
+    EXPECT_TRUE(Reddish(ColorAt(frame, 80, 45))) << ColorAt(frame, 80, 45);
 }
 
 TEST_P(WorldRender, NearerThingsHideFartherOnesAndFogFadesDistantOnesIntoTheSky) {
@@ -256,6 +303,27 @@ TEST_P(WorldRender, TheSunCastsShadowsAndEveryRunnerStandsOnABlob) {
     EXPECT_GT(renderer->Stats().shadowDraws, 0);
 }
 
+// The sun's shadow map lies mostly ahead of where the eye looks, whichever way it looks, so
+// a shadow 25 m ahead shows.
+TEST_P(WorldRender, ShadowsReachFarAheadOfTheEye) {
+    AddSun(*engine, {0, -1, 0});  // straight down: each roof's shadow lies right under it
+    AddMesh(*engine, "Ground", MeshShape::Box, {0, -0.5f, 0}, {0.8f, 0.8f, 0.8f, 1}, {120, 1, 120});
+    for (const float z : {-25.f, 25.f})
+        AddMesh(*engine, "Roof", MeshShape::Box, {0, 3, z}, {0.8f, 0.8f, 0.8f, 1}, {4, 0.2f, 4});
+    for (const float facing : {1.f, -1.f}) {
+        SCOPED_TRACE(facing > 0 ? "looking along +z" : "looking along -z");
+        const ViewSetup view = LookingAt({0, 8, 0}, {0, 0, 25 * facing});
+        const platform::Picture frame = Draw(view);
+        auto at = [&](glm::vec3 point) {
+            const glm::ivec2 pixel = PixelOf(view, point);
+            return Brightness(ColorAt(frame, pixel.x, pixel.y));
+        };
+        // The eye sees the ground under the roof's near half; beside the roof it is lit.
+        EXPECT_LT(at({0, 0, 24 * facing}) + 60, at({3.5f, 0, 24 * facing}))
+            << "the roof 25 m ahead casts its shadow";
+    }
+}
+
 // The still level's shadow is drawn once and kept; what moves casts its shadow where it is
 // now, and leaves none where it was.
 TEST_P(WorldRender, TheStillShadowIsKeptWhileAMovingShadowFollowsItsCaster) {
@@ -303,7 +371,10 @@ TEST_P(WorldRender, EachOfManyRunnersStandsOnItsOwnBlob) {
         runner.AddComponent<FigureRenderer>();
     }
     const ViewSetup view = LookingAt({0, 12, 2}, {0, 0, 11});
+    // The ground settles into the still level, whose floors (unlike its walls) take blobs.
+    for (int i = 0; i < StaticBatchSettleFrames(); ++i) Draw(view);
     const platform::Picture frame = Draw(view);
+    ASSERT_EQ(renderer->Stats().batched, 1);
     auto at = [&](glm::vec3 point) {
         const glm::ivec2 pixel = PixelOf(view, point);
         return Brightness(ColorAt(frame, pixel.x, pixel.y));

@@ -194,25 +194,30 @@ bool PhysicsWorld::Register(Collider& collider) {
     }
     body->object->setCollisionShape(body->shape.shape.get());
     body->object->setUserPointer(&collider);
-    body->id = nextColliderId_++;
-    body->index = colliders_.size();
     collider.body_ = std::move(body);
-    collider.world_ = this;
-    colliders_.push_back(&collider);
-    if (collider.body_->ghost) {
-        collider.body_->triggerIndex = triggers_.size();
-        triggers_.push_back(&collider);
-    }
+    PutOnLists(collider);
     TakeMovedPose(collider.GetTransform(), collider.body_->seen);
     ApplyPose(collider);
     AddToBulletWorld(collider);
     return true;
 }
 
-void PhysicsWorld::Unregister(Collider& collider, bool report) {
-    if (collider.world_ != this) return;
-    DropPairsOf(collider, report);
-    RemoveFromBulletWorld(collider);
+// A collider coming into the world: a new id (trigger pairs are named by it) and its places
+// in the collider and trigger lists.
+void PhysicsWorld::PutOnLists(Collider& collider) {
+    ColliderBody& body = *collider.body_;
+    body.id = nextColliderId_++;
+    body.index = colliders_.size();
+    collider.world_ = this;
+    colliders_.push_back(&collider);
+    if (body.ghost) {
+        body.triggerIndex = triggers_.size();
+        triggers_.push_back(&collider);
+    }
+}
+
+// The other way: the last of each list takes the leaving collider's place.
+void PhysicsWorld::TakeOffLists(Collider& collider) {
     ColliderBody& body = *collider.body_;
     if (body.ghost) {
         Collider* last = triggers_.back();
@@ -224,6 +229,13 @@ void PhysicsWorld::Unregister(Collider& collider, bool report) {
     colliders_[body.index] = last;
     colliders_.pop_back();
     if (last != &collider) last->body_->index = body.index;
+}
+
+void PhysicsWorld::Unregister(Collider& collider, bool report) {
+    if (collider.world_ != this) return;
+    DropPairsOf(collider, report);
+    RemoveFromBulletWorld(collider);
+    TakeOffLists(collider);
     collider.body_.reset();
     collider.world_ = nullptr;
     if (report) DeliverTriggerEvents();
@@ -243,16 +255,7 @@ void PhysicsWorld::Park(Collider& collider) {
         pairs.cleanProxyFromPairs(proxy, &parts_->dispatcher);
         pairs.removeOverlappingPairsContainingProxy(proxy, &parts_->dispatcher);
     }
-    if (body.ghost) {
-        Collider* last = triggers_.back();
-        triggers_[body.triggerIndex] = last;
-        triggers_.pop_back();
-        if (last != &collider) last->body_->triggerIndex = body.triggerIndex;
-    }
-    Collider* last = colliders_.back();
-    colliders_[body.index] = last;
-    colliders_.pop_back();
-    if (last != &collider) last->body_->index = body.index;
+    TakeOffLists(collider);
     body.index = parked_.size();
     parked_.push_back(&collider);
     collider.parked_ = std::move(collider.body_);
@@ -278,17 +281,10 @@ bool PhysicsWorld::Unpark(Collider& collider) {
     }
     std::unique_ptr<ColliderBody> body = std::move(collider.parked_);
     DropParkedEntry(collider, body->index);
-    body->id = nextColliderId_++;
-    body->index = colliders_.size();
     body->layer = collider.GetGameObject().Layer();
     collider.body_ = std::move(body);
-    collider.world_ = this;
-    colliders_.push_back(&collider);
+    PutOnLists(collider);
     ColliderBody& placed = *collider.body_;
-    if (placed.ghost) {
-        placed.triggerIndex = triggers_.size();
-        triggers_.push_back(&collider);
-    }
     TakeMovedPose(collider.GetTransform(), placed.seen);
     ApplyPose(collider);
     // Its layer back, and its box put in the broadphase's tree again, so the next step finds

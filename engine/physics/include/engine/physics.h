@@ -196,6 +196,8 @@ private:
     bool Unpark(Collider& collider);
     /// Frees a parked collider's object.
     void DropParked(Collider& collider);
+    void PutOnLists(Collider& collider);
+    void TakeOffLists(Collider& collider);
     /// Takes the parked collider at `index` off the parked list.
     void DropParkedEntry(Collider& collider, std::size_t index);
     void AddBody(Rigidbody& body);

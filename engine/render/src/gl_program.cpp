@@ -1,5 +1,7 @@
 #include "gl_program.h"
 
+#include "frame_block.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -133,17 +135,8 @@ void StreamedMesh::Make() {
 void StreamedMesh::Write(const void* vertices, GLsizeiptr vertexBytes, const void* indices,
                          GLsizeiptr indexBytes) {
     glBindVertexArray(vao_);
-    auto stream = [](GLenum target, GLuint buffer, GLsizeiptr& capacity, const void* data,
-                     GLsizeiptr bytes) {
-        glBindBuffer(target, buffer);
-        if (bytes > capacity) {
-            capacity = bytes + bytes / 2;
-            glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
-        }
-        if (bytes > 0) glBufferSubData(target, 0, bytes, data);
-    };
-    stream(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, vertices, vertexBytes);
-    stream(GL_ELEMENT_ARRAY_BUFFER, ebo_, indexCapacity_, indices, indexBytes);
+    render::detail::StreamInto(GL_ARRAY_BUFFER, vbo_, vertexCapacity_, vertices, vertexBytes);
+    render::detail::StreamInto(GL_ELEMENT_ARRAY_BUFFER, ebo_, indexCapacity_, indices, indexBytes);
 }
 
 }  // namespace engine::render_detail

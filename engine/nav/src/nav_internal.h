@@ -130,9 +130,9 @@ struct WorldParts {
     dtCrowd* crowd = nullptr;
     dtQueryFilter filter;
     BuildWorker worker;
-    std::vector<Ref<NavSurface>> layers;  // by tile layer
+    std::vector<Ref<NavSurface>> layers;                // by tile layer
     std::vector<std::shared_ptr<SurfaceField>> fields;  // by tile layer
-    std::vector<Ref<NavLink>> links;      // by link id
+    std::vector<Ref<NavLink>> links;                    // by link id
     int maxAgents = 0;
     Engine* engine = nullptr;  // learnt from the first agent, for its registry
     bool warnedFull = false;

@@ -6,6 +6,7 @@ page beside the native simulator's on the same run. Prints one JSON line; --scre
 the start screen, --profile a CPU profile of the page while the player runs.
 
 Usage: python3 web/measure.py --site build-web/site [--sim build/apps/parkour-sim]
+                              [--game build/apps/parkour]
                               [--chromium chromium] [--scale S] [--play-seconds S]
                               [--screenshot FILE] [--world-screenshot FILE]
                               [--profile FILE.cpuprofile] [--top N]
@@ -15,7 +16,11 @@ figures are the means over that window, from the running totals the page keeps (
 fine-grained when the page is cross-origin isolated, as web/serve.py serves it; the report says
 whether it was). "step" is the frame's logic with the sound's mix, "logic" without it; the
 simulator runs the same script twice, without sound and with its mix recorded, so each
-compares like with like. A profile wants the site built with `scripts/web.sh --profiling`.
+compares like with like. With --game the desktop game runs the same script in its window,
+paced at 60 frames a second, and reports the same logic step as the page (`--step-times`):
+the simulator's frames run back to back with nothing drawn between them, the page's and the
+game's are paced and share the machine with a software GL. A profile wants the site built with
+`scripts/web.sh --profiling`.
 """
 
 import argparse
@@ -145,6 +150,37 @@ class Simulator:
         return round(max(0.0, to_end - to_start) / (window * 60) * 1e6, 1)
 
 
+# --- The native game in its window ----------------------------------------------------------
+class NativeGame:
+    """The desktop game on the page's run, in its window (SDL's offscreen driver, Mesa's
+    software GL as the page's is), paced at 60 frames a second as the page is: the same logic
+    step timed the same way (`--step-times`, the last ten seconds' frames), so the page's figure
+    compares with what the same code costs natively under the same conditions. The simulator's
+    frames run back to back with nothing drawn between them, their caches warm."""
+
+    def __init__(self, game):
+        self.game = str(game)
+        self.folder = tempfile.mkdtemp(prefix="parkour-measure-game-")
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def steps(self, ready, settle, window, scale):
+        script = pathlib.Path(self.folder) / "input.txt"
+        script.write_text(f"1 click Play\n{ready:.3f} joystick 0 1\n")
+        settings = pathlib.Path(self.folder) / "settings.json"
+        settings.unlink(missing_ok=True)
+        env = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy")
+        # The window as large as the page's drawing buffer (at most 2 pixels a CSS pixel).
+        pixels = min(scale, 2.0)
+        size = f"{round(WIDTH * pixels)}x{round(HEIGHT * pixels)}"
+        command = [self.game, "--seconds", f"{ready + settle + window:.3f}", "--input",
+                   str(script), "--settings", str(settings), "--window", size, "--step-times"]
+        out = subprocess.run(command, capture_output=True, text=True, check=True, env=env).stdout
+        line = [line for line in out.splitlines() if line.startswith("steps: ")][-1]
+        return json.loads(line[len("steps: "):])
+
+
 # --- The CPU profile ------------------------------------------------------------------------
 def summarise_profile(profile, top):
     """Where the sampled time went: the main thread's busy share, the time under the game's
@@ -265,7 +301,7 @@ def compare_native(report, sim_path, window):
         mixed = sim.step_us(ready, SETTLE_SECONDS, window, sound=True)
     finally:
         sim.close()
-    report["native"] = {"logic_us": quiet, "step_us": mixed}
+    report["native"] = {"logic_us": quiet, "step_us": mixed, "world_ready_s": ready}
     ratio = lambda page_us, native_us: round(page_us / native_us, 2) if page_us and native_us > 0 else None  # noqa: E731,E501
     report["ratio"] = {
         "logic": ratio(page["logic_us"], quiet),
@@ -275,10 +311,34 @@ def compare_native(report, sim_path, window):
     }
 
 
+def compare_native_game(report, game_path, window, scale):
+    page = report["page"]
+    game = NativeGame(game_path)
+    try:
+        ready = report["native"]["world_ready_s"]
+        steps = game.steps(ready, SETTLE_SECONDS, window, scale)
+    finally:
+        game.close()
+    report["native_game"] = {"window": f"{round(WIDTH * min(scale, 2.0))}x"
+                                       f"{round(HEIGHT * min(scale, 2.0))}",
+                             "logic_us": steps["logic_us_mean"],
+                             "logic_us_p50": steps["logic_us_p50"],
+                             "step_us": steps["step_us_mean"], "step_us_p50": steps["step_us_p50"]}
+    ratio = lambda page_us, native_us: round(page_us / native_us, 2) if page_us and native_us > 0 else None  # noqa: E731,E501
+    report["ratio_game"] = {
+        "logic": ratio(page["logic_us"], steps["logic_us_mean"]),
+        "logic_p50": ratio(page["logic_us_p50"], steps["logic_us_p50"]),
+        "step": ratio(page["step_us"], steps["step_us_mean"]),
+    }
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--site", default="build-web/site")
     parser.add_argument("--sim", help="the native simulator, for the step beside the page's")
+    parser.add_argument("--game", help="the native game (build/apps/parkour), run in its "
+                        "window on the same run, for the step beside the page's (with --sim, "
+                        "which finds when the world is ready)")
     parser.add_argument("--chromium", default=devtools.find_chromium() or "chromium")
     parser.add_argument("--screenshot", help="save the start screen here (PNG)")
     parser.add_argument("--world-screenshot", help="save the world, finger still down (PNG)")
@@ -301,6 +361,8 @@ def main():
             report = measure(devtools.Tab(browser), args, site, url)
         if args.sim:
             compare_native(report, args.sim, args.play_seconds)
+        if args.game and args.sim:
+            compare_native_game(report, args.game, args.play_seconds, args.scale)
         # Other work on the machine slows the page far more than the simulator's short runs.
         report["load_average"] = [round(load, 1) for load in (load_before, os.getloadavg()[0])]
         print(json.dumps(report))

@@ -40,6 +40,7 @@
 #include "racing/jumper_bot.h"
 #include "rooms/checkpoint.h"
 #include "scripted_controls.h"
+#include "step_timer.h"
 #include "trace_line.h"
 
 namespace parkour::app {
@@ -294,7 +295,7 @@ std::string Usage(const std::string& program) {
         "       [--connectivity-status N] [--offline] [--input FILE] [--trace N]\n"
         "       [--picture-url URL] [--application-url URL] [--http-connect-timeout S]\n"
         "       [--http-timeout S] [--http-max-body BYTES] [--json-max-depth N]\n"
-        "       [--race-stats] [--record-audio FILE]\n";
+        "       [--race-stats] [--step-times] [--record-audio FILE]\n";
     if (program != "parkour-sim") {
         text +=
             "       [--fullscreen] [--gles] [--fixed-clock] [--window WxH]\n"
@@ -345,11 +346,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         if (flag == "--offline" || flag == "--fullscreen" || flag == "--gles" ||
-            flag == "--fixed-clock" || flag == "--race-stats") {
+            flag == "--fixed-clock" || flag == "--race-stats" || flag == "--step-times") {
             (flag == "--offline"      ? options.offline
              : flag == "--fullscreen" ? options.fullscreen
              : flag == "--gles"       ? options.gles
              : flag == "--race-stats" ? options.raceStats
+             : flag == "--step-times" ? options.stepTimes
                                       : options.fixedClock) = true;
             continue;
         }
@@ -777,6 +779,8 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
 
     RaceStats raceStats;
     SpeedMeter speed;
+    StepTimer steps;
+    if (options.stepTimes) MarkSteps(engine, steps);
     const long long frames =
         RunFrames(session, options, script, out, windowed && !options.secondsGiven,
                   options.raceStats ? &raceStats : nullptr, hooks, speed);
@@ -791,6 +795,7 @@ int RunApp(const Options& options, std::ostream& out, AppKind kind, bool windowe
     const bool recorded = !recorder || FinishRecording(*recorder);
     engine::Log::SetSink({});
     if (options.raceStats) out << raceStats.ToJson().dump() << "\n";
+    if (options.stepTimes) out << "steps: " << steps.Json() << "\n";
     if (options.summary) PrintSummary(frames, gameSeconds, wallStart, speed, out);
     if (windowed && options.summary && session.Pacer()) PrintFrameTimes(*session.Pacer(), out);
     return screenshot.failed || !recorded ? 1 : 0;

@@ -49,6 +49,9 @@ struct Options {
     /// Print the race's figures (per bot and parkour area, and the finishing order) as one
     /// JSON line at the end of the run.
     bool raceStats = false;
+    /// Prints "steps: {json}" at the end: the logic step of the last ten seconds' frames (from
+    /// the input to the drawing, the sound's share apart), as the web page measures it.
+    bool stepTimes = false;
     /// Print the closing summary line.
     bool summary = true;
     /// Write the game's sound to this WAV file instead of playing it; empty records none.

@@ -21,148 +21,15 @@
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "game_session.h"
+#include "step_timer.h"
 #include "trace_line.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using parkour::app::StepTimer;
 
 // The content preloaded into the page's file system (--preload-file content@/content).
 constexpr const char* kContentDir = "/content";
-
-// The logic of a frame: from the start of its input to the start of its drawing, with the
-// sound's part (the mix and its hand-over to Web Audio) measured on its own. Three small
-// subsystems mark the points; the drawing (the browser's GPU) is left out, so the figures
-// compare with the simulator's frames, which draw nothing.
-//
-// The page's clock is coarse unless the page is cross-origin isolated (100 µs in Chromium,
-// with jitter), against steps of tens of microseconds: the running totals let a reader take
-// the mean over thousands of steps, between two of its readings, rather than trust one step.
-class StepTimer {
-public:
-    void Begin() {
-        const Clock::time_point now = Clock::now();
-        if (frames_ > 0) interval_ = Milliseconds(now - start_);
-        start_ = now;
-        soundStart_ = {};
-    }
-    void SoundBegins() { soundStart_ = Clock::now(); }
-    void End() {
-        const Clock::time_point now = Clock::now();
-        const double us = Microseconds(now - start_);
-        const double soundUs =
-            soundStart_ == Clock::time_point{} ? 0.0 : Microseconds(now - soundStart_);
-        const Step step{us, soundUs, interval_};
-        if (steps_.size() < kKept) {
-            steps_.push_back(step);
-        } else {
-            steps_[next_] = step;
-            next_ = (next_ + 1) % kKept;
-        }
-        ++frames_;
-        totalStepUs_ += us;
-        totalSoundUs_ += soundUs;
-        totalIntervalMs_ += interval_;
-    }
-    // {"frames":N,"step_us_mean":..,"step_us_p99":..,"frame_ms_mean":..} over the last kKept
-    // steps (frame_ms_mean: the mean time from each of those frames to the one before, the
-    // drawing and the browser's own work included, which says how much game time a step
-    // covered), their medians with and without the sound ("step_us_p50", "logic_us_p50": a
-    // busy machine's pauses of the page leave them be), and the totals since the first frame:
-    // "step_us_total", "sound_us_total" (the sound's part of it) and "frame_ms_total".
-    std::string Json() const {
-        double mean = 0, p99 = 0, p50 = 0, logicP50 = 0, interval = 0;
-        std::size_t intervals = 0;
-        if (!steps_.empty()) {
-            std::vector<double> sorted, logic;
-            for (const Step& step : steps_) {
-                sorted.push_back(step.us);
-                logic.push_back(step.us - step.soundUs);
-                mean += step.us;
-                if (step.intervalMs > 0) {
-                    interval += step.intervalMs;
-                    ++intervals;
-                }
-            }
-            std::sort(sorted.begin(), sorted.end());
-            mean /= static_cast<double>(sorted.size());
-            const auto at = static_cast<std::size_t>(std::ceil(0.99 * sorted.size())) - 1;
-            p99 = sorted[std::min(at, sorted.size() - 1)];
-            p50 = sorted[sorted.size() / 2];
-            std::nth_element(logic.begin(), logic.begin() + logic.size() / 2, logic.end());
-            logicP50 = logic[logic.size() / 2];
-        }
-        nlohmann::json stats;
-        stats["frames"] = frames_;
-        stats["step_us_mean"] = Tenths(mean);
-        stats["step_us_p99"] = Tenths(p99);
-        stats["step_us_p50"] = Tenths(p50);
-        stats["logic_us_p50"] = Tenths(logicP50);
-        stats["frame_ms_mean"] = intervals > 0 ? Tenths(interval / intervals) : 0.0;
-        stats["step_us_total"] = Tenths(totalStepUs_);
-        stats["sound_us_total"] = Tenths(totalSoundUs_);
-        stats["frame_ms_total"] = Tenths(totalIntervalMs_);
-        return stats.dump();
-    }
-
-private:
-    struct Step {
-        double us;
-        double soundUs;
-        double intervalMs;  // 0 for the first frame
-    };
-    static double Microseconds(Clock::duration span) {
-        return std::chrono::duration<double, std::micro>(span).count();
-    }
-    static double Milliseconds(Clock::duration span) {
-        return std::chrono::duration<double, std::milli>(span).count();
-    }
-    static double Tenths(double value) { return std::round(value * 10.0) / 10.0; }
-
-    static constexpr std::size_t kKept = 600;  // ten seconds at 60 frames a second
-    Clock::time_point start_{}, soundStart_{};
-    double interval_ = 0;
-    std::vector<Step> steps_;
-    std::size_t next_ = 0;
-    long long frames_ = 0;
-    double totalStepUs_ = 0, totalSoundUs_ = 0, totalIntervalMs_ = 0;
-};
-
-class StepMark : public engine::Subsystem {
-public:
-    enum class Point { Begin, Sound, End };
-    StepMark(StepTimer& timer, Point point) : timer_(timer), point_(point) {}
-    engine::PhaseMask Phases() const override {
-        switch (point_) {
-            case Point::Begin:
-                return engine::PhaseBit(engine::FramePhase::Input);
-            case Point::Sound:
-                return engine::PhaseBit(engine::FramePhase::Audio);
-            case Point::End:
-                break;
-        }
-        return engine::PhaseBit(engine::FramePhase::Draw);
-    }
-    // First of all in the input and in the sound; before the world's drawing.
-    int Priority() const override {
-        return point_ == Point::End ? engine::priority::kRenderer - 1000
-                                    : std::numeric_limits<int>::min();
-    }
-    void Run(engine::FramePhase, float) override {
-        switch (point_) {
-            case Point::Begin:
-                return timer_.Begin();
-            case Point::Sound:
-                return timer_.SoundBegins();
-            case Point::End:
-                return timer_.End();
-        }
-    }
-
-private:
-    StepTimer& timer_;
-    Point point_;
-};
 
 struct WebGame {
     std::unique_ptr<engine::FileSettings> settings;
@@ -317,9 +184,7 @@ void StartGame(const engine::browser::StorageMount&) {
         return;
     }
     engine::Engine& engine = game.session->GetEngine();
-    engine.AddSubsystem<StepMark>(game.steps, StepMark::Point::Begin);
-    engine.AddSubsystem<StepMark>(game.steps, StepMark::Point::Sound);
-    engine.AddSubsystem<StepMark>(game.steps, StepMark::Point::End);
+    parkour::app::MarkSteps(engine, game.steps);
     game.reached = std::make_unique<parkour::app::ReachedCheckpoints>();
     engine.Scenes().AddLoadedListener(
         [](engine::Scene& scene) { engine::Log::Message("scene loaded: " + scene.Name()); });

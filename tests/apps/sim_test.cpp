@@ -283,6 +283,24 @@ TEST(Sim, ThePeakMemoryIsTheSimulatorsOwnAndNotItsParents) {
     EXPECT_LT(peak, 1024.0) << "the parent's peak: " << out;
 }
 
+// The logic step as the web page reports it: the last ten seconds' frames (of 12 s run),
+// with the sound's share inside the step and the medians within the spread.
+TEST(Sim, StepTimesReportTheLastTenSecondsOfFramesWithTheSoundApart) {
+    const std::string out = RunSim({"--offline", "--seconds", "12", "--step-times"});
+    const std::size_t at = out.find("\nsteps: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    const std::string line = out.substr(at + 8, out.find('\n', at + 1) - at - 8);
+    const nlohmann::json steps = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_TRUE(steps.is_object()) << line;
+    EXPECT_EQ(steps["frames"], 720);
+    EXPECT_GT(steps["step_us_mean"].get<double>(), 0.0);
+    EXPECT_LE(steps["logic_us_mean"].get<double>(), steps["step_us_mean"].get<double>());
+    EXPECT_LE(steps["logic_us_p50"].get<double>(), steps["step_us_p99"].get<double>());
+    EXPECT_LE(steps["sound_us_total"].get<double>(), steps["step_us_total"].get<double>());
+    EXPECT_EQ(out.find("steps: "), out.rfind("steps: ")) << "one line, at the end";
+    EXPECT_EQ(RunSim({"--offline", "--seconds", "1"}).find("steps: "), std::string::npos);
+}
+
 TEST(Sim, ARefusedConnectivityPageStaysOfflineInTheStartScene) {
     const std::string out =
         RunSim({"--seconds", "3", "--trace", "60", "--connectivity-url", "http://127.0.0.1:9/"});

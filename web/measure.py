@@ -347,6 +347,8 @@ def main():
     parser.add_argument("--profile", help="save a CPU profile of the measured window here")
     parser.add_argument("--top", type=int, default=25, help="functions listed from the profile")
     args = parser.parse_args()
+    if args.game and not args.sim:
+        parser.error("--game needs --sim, which finds when the world is ready")
     site = pathlib.Path(args.site)
 
     server = subprocess.Popen([sys.executable, str(HERE / "serve.py"), "--root", str(site),
@@ -361,7 +363,7 @@ def main():
             report = measure(devtools.Tab(browser), args, site, url)
         if args.sim:
             compare_native(report, args.sim, args.play_seconds)
-        if args.game and args.sim:
+        if args.game:
             compare_native_game(report, args.game, args.play_seconds, args.scale)
         # Other work on the machine slows the page far more than the simulator's short runs.
         report["load_average"] = [round(load, 1) for load in (load_before, os.getloadavg()[0])]

@@ -15,6 +15,7 @@
 #include "engine/engine.h"
 #include "game_app.h"
 #include "process_statics.h"
+#include "sim_harness.h"
 
 namespace parkour::app::alloc_test {
 
@@ -77,13 +78,9 @@ inline CountedRun RunCounted(bool windowed) {
 }
 
 inline std::vector<nlohmann::json> CountedTrace(const std::string& output) {
-    std::vector<nlohmann::json> lines;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] != '{') continue;
-        nlohmann::json json = nlohmann::json::parse(line, nullptr, false);
-        if (!json.is_discarded() && json["t"].get<double>() > kCountFrom) lines.push_back(json);
-    }
+    std::vector<nlohmann::json> lines = sim_test::Trace(output);
+    std::erase_if(lines,
+                  [](const nlohmann::json& line) { return line["t"].get<double>() <= kCountFrom; });
     return lines;
 }
 

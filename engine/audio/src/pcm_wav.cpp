@@ -10,17 +10,12 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "wav_decode.h"
 
 namespace engine::audio {
 namespace {
 
 constexpr std::uint32_t kPcm = 1, kFloat = 3, kExtensible = 0xFFFE;
-
-std::uint32_t Le(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
 
 struct Layout {
     std::uint32_t format = 0, channels = 0, rate = 0, bits = 0;
@@ -35,18 +30,18 @@ std::string ReadLayout(const unsigned char* bytes, std::size_t size, Layout& lay
     bool hasFormat = false;
     std::size_t at = 12;
     while (layout.data == nullptr && size - at >= 8) {
-        const std::uint32_t chunkSize = Le(bytes + at + 4, 4);
+        const std::uint32_t chunkSize = detail::LittleEndian(bytes + at + 4, 4);
         const unsigned char* body = bytes + at + 8;
         const std::size_t room = size - at - 8;
         if (std::memcmp(bytes + at, "fmt ", 4) == 0) {
             if (chunkSize < 16 || room < 16) return "has a damaged format chunk";
-            layout.format = Le(body, 2);
-            layout.channels = Le(body + 2, 2);
-            layout.rate = Le(body + 4, 4);
-            layout.bits = Le(body + 14, 2);
+            layout.format = detail::LittleEndian(body, 2);
+            layout.channels = detail::LittleEndian(body + 2, 2);
+            layout.rate = detail::LittleEndian(body + 4, 4);
+            layout.bits = detail::LittleEndian(body + 14, 2);
             // The extensible kind names its real one in the first bytes of its sub-format.
             if (layout.format == kExtensible && chunkSize >= 26 && room >= 26)
-                layout.format = Le(body + 24, 2);
+                layout.format = detail::LittleEndian(body + 24, 2);
             hasFormat = true;
         } else if (std::memcmp(bytes + at, "data", 4) == 0) {
             layout.data = body;
@@ -77,16 +72,19 @@ float SampleAt(const Layout& layout, const unsigned char* at) {
         case 8:
             return (static_cast<float>(at[0]) - 128.f) / 128.f;
         case 16:
-            return static_cast<float>(static_cast<std::int16_t>(Le(at, 2))) / 32768.f;
+            return static_cast<float>(static_cast<std::int16_t>(detail::LittleEndian(at, 2))) /
+                   32768.f;
         case 24:
-            return static_cast<float>(static_cast<std::int32_t>(Le(at, 3) << 8)) / 2147483648.f;
+            return static_cast<float>(static_cast<std::int32_t>(detail::LittleEndian(at, 3) << 8)) /
+                   2147483648.f;
         case 32:
             if (layout.format == kFloat) {
                 float value;
                 std::memcpy(&value, at, sizeof value);
                 return std::isfinite(value) ? value : 0.f;
             }
-            return static_cast<float>(static_cast<std::int32_t>(Le(at, 4))) / 2147483648.f;
+            return static_cast<float>(static_cast<std::int32_t>(detail::LittleEndian(at, 4))) /
+                   2147483648.f;
         default: {
             double value;
             std::memcpy(&value, at, sizeof value);
@@ -130,8 +128,8 @@ std::shared_ptr<const SoundData> DecodePcmWav(const void* bytes, std::size_t siz
         for (std::size_t i = 0; i < inFrames; ++i) {
             for (std::uint32_t side = 0; side < kChannels; ++side) {
                 const std::uint32_t from = layout.channels == 1 ? 0 : side;
-                sound->samples[i * kChannels + side] =
-                    static_cast<std::int16_t>(Le(layout.data + i * bytesPerFrame + from * 2, 2));
+                sound->samples[i * kChannels + side] = static_cast<std::int16_t>(
+                    detail::LittleEndian(layout.data + i * bytesPerFrame + from * 2, 2));
             }
         }
         return sound;

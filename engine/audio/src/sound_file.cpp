@@ -20,11 +20,6 @@ namespace {
 
 // Bigger than any sound of ours: ten minutes of 48 kHz stereo float is 230 MB.
 constexpr std::uintmax_t kMaxWavBytes = 256u << 20;
-std::uint32_t Le(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-    return value;
-}
 
 // What the length needs from a WAV's chunks.
 struct WavHeader {
@@ -45,7 +40,7 @@ bool ReadWavHeader(std::istream& in, std::uintmax_t fileSize, WavHeader& header,
     std::uint64_t at = sizeof riff;
     unsigned char chunk[8];
     while (!header.hasData && in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
-        const std::uint32_t size = Le(chunk + 4, 4);
+        const std::uint32_t size = detail::LittleEndian(chunk + 4, 4);
         at += sizeof chunk;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             unsigned char fmt[16];
@@ -53,10 +48,10 @@ bool ReadWavHeader(std::istream& in, std::uintmax_t fileSize, WavHeader& header,
                 error = "has a damaged format chunk";
                 return false;
             }
-            header.format = Le(fmt, 2);
-            header.channels = Le(fmt + 2, 2);
-            header.rate = Le(fmt + 4, 4);
-            header.blockAlign = Le(fmt + 12, 2);
+            header.format = detail::LittleEndian(fmt, 2);
+            header.channels = detail::LittleEndian(fmt + 2, 2);
+            header.rate = detail::LittleEndian(fmt + 4, 4);
+            header.blockAlign = detail::LittleEndian(fmt + 12, 2);
             header.hasFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             // A cut-off file holds what it holds.

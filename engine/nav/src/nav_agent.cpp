@@ -353,9 +353,11 @@ void NavWorld::PlaceAgent(NavAgent& agent) {
         parts_->warnedFull = true;
         return;
     }
-    if (agent.hasDestination_ && !agent.stopped_)
+    if (agent.hasDestination_ && !agent.stopped_) {
+        agent.waitingForWay_ = false;
         parts_->crowd->requestMoveTarget(agent.crowdIndex_, agent.targetRef_,
                                          Ptr(agent.destination_));
+    }
 }
 
 void NavWorld::RequestDestinationAgain(NavAgent& agent) {

@@ -1,10 +1,17 @@
-// The small ids fingers get, shared by the desktop's and the web's events: the lowest free
-// one for each new finger, given back when it lifts.
+// What the desktop's and the web's events share: the engine's input they feed, and the small
+// ids fingers get (the lowest free one for each new finger, given back when it lifts).
 #include <algorithm>
 
+#include "engine/assert.h"
 #include "engine/platform_events.h"
 
 namespace engine::platform {
+
+input::Input& PlatformEvents::RequireInput(Engine& engine) {
+    auto* input = engine.Get<input::Input>();
+    ENGINE_ASSERT(input, "the platform events need the engine's input");
+    return *input;
+}
 
 int PlatformEvents::FingerId(std::int64_t touchId, std::int64_t sdlFinger, bool create) {
     for (const Finger& finger : fingers_) {

@@ -62,12 +62,6 @@ std::optional<Key> KeyOf(SDL_Scancode code) {
     }
 }
 
-input::Input& RequireInput(Engine& engine) {
-    auto* input = engine.Get<input::Input>();
-    ENGINE_ASSERT(input, "the platform events need the engine's input");
-    return *input;
-}
-
 }  // namespace
 
 PlatformEvents::PlatformEvents(Engine& engine, Window& window)

@@ -120,12 +120,6 @@ std::optional<Key> KeyOf(std::string_view code) {
     return std::nullopt;
 }
 
-input::Input& RequireInput(Engine& engine) {
-    auto* input = engine.Get<input::Input>();
-    ENGINE_ASSERT(input, "the platform events need the engine's input");
-    return *input;
-}
-
 }  // namespace
 
 // The callbacks, with the events' object as their user data.

@@ -76,6 +76,8 @@ private:
     /// The small id of an SDL finger; a new one takes the lowest free id.
     int FingerId(std::int64_t touchId, std::int64_t sdlFinger, bool create);
     void ReleaseFinger(std::int64_t touchId, std::int64_t sdlFinger);
+    /// The engine's input, which the events feed; asserted to be there.
+    static input::Input& RequireInput(Engine& engine);
     /// From window coordinates (top-left origin) to drawable pixels from the bottom left.
     glm::vec2 FromWindow(int x, int y) const;
     /// From normalised touch coordinates (0..1, top-left origin).
